@@ -1,0 +1,35 @@
+# Header-only dependencies from the host's /usr/include are exposed through a
+# directory of links, so a cross build never sees the host's system headers.
+set(MORVIK_DEPS_INCLUDE ${CMAKE_BINARY_DIR}/deps/include)
+file(MAKE_DIRECTORY ${MORVIK_DEPS_INCLUDE})
+foreach(dep flatbuffers simde)
+  if(NOT EXISTS /usr/include/${dep})
+    message(FATAL_ERROR "/usr/include/${dep} is missing: run scripts/install_deps.sh")
+  endif()
+  if(NOT EXISTS ${MORVIK_DEPS_INCLUDE}/${dep})
+    file(CREATE_LINK /usr/include/${dep} ${MORVIK_DEPS_INCLUDE}/${dep} SYMBOLIC)
+  endif()
+endforeach()
+
+find_program(MORVIK_FLATC flatc REQUIRED)
+
+if(MORVIK_BUILD_TESTS)
+  if(CMAKE_CROSSCOMPILING)
+    # Debian ships GoogleTest as sources; build them for the target.
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endif()
+
+if(MORVIK_BUILD_BENCHMARKS AND NOT CMAKE_CROSSCOMPILING)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    set(MORVIK_BUILD_BENCHMARKS OFF)
+  endif()
+endif()

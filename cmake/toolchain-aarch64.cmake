@@ -1,0 +1,16 @@
+# Cross build for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu; tests
+# run under qemu-user. MORVIK_QEMU_CPU picks the emulated core.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+set(MORVIK_SYSROOT /usr/aarch64-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH ${MORVIK_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+if(NOT MORVIK_QEMU_CPU)
+  set(MORVIK_QEMU_CPU cortex-a76)
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64;-L;${MORVIK_SYSROOT};-cpu;${MORVIK_QEMU_CPU})

@@ -1,0 +1,112 @@
+#include "core/memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "backends/host/target_wrapper.h"
+#include "core/target_wrapper.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+bool Aligned64(const void* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; }
+
+TEST(HostMemory, AlignmentAndRelease) {
+  for (size_t size : {1, 7, 63, 64, 65, 4096, 100001}) {
+    void* p = TargetMalloc(TARGET(kHost), size);
+    EXPECT_TRUE(Aligned64(p)) << size;
+    std::memset(p, 0xab, size + 64);  // 64 spare bytes follow the block
+    TargetFree(TARGET(kHost), p);
+    void* q = host::malloc(size);
+    EXPECT_TRUE(Aligned64(q)) << size;
+    std::memset(q, 0xcd, size);
+    host::free(q);
+  }
+  TargetFree(TARGET(kARM), nullptr);
+  host::free(nullptr);
+  TargetWrapperHost::MemcpySync(nullptr, nullptr, 0, IoDirection::kHtoH);
+  host::memcpy(nullptr, nullptr, 0);
+}
+
+TEST(HostMemoryDeathTest, Failures) {
+  EXPECT_DEATH(TargetMalloc(TARGET(kOpenCL), 16), "Unknown supported target opencl\n");
+  EXPECT_DEATH(TargetFree(TARGET(kCUDA), nullptr), "Unknown type\n");
+  char c = 0;
+  EXPECT_DEATH(TargetCopy(TARGET(kMetal), &c, &c, 1), "unsupported type\n");
+  EXPECT_DEATH(TargetWrapperHost::Malloc(0), "Check failed: size: \n");
+  EXPECT_DEATH(TargetWrapperHost::Malloc(SIZE_MAX - 10),
+               "Check failed: \\(offset \\+ size > size\\): ");
+  EXPECT_DEATH(TargetWrapperHost::Malloc(SIZE_MAX - 100),
+               "Check failed: \\(sum_size \\+ extra_size > sum_size\\): ");
+  EXPECT_DEATH(TargetWrapperHost::MemcpySync(nullptr, &c, 1, IoDirection::kHtoH),
+               "Check failed: dst: Error: the destination of MemcpySync can not be nullptr.");
+  EXPECT_DEATH(TargetWrapperHost::MemcpySync(&c, nullptr, 1, IoDirection::kHtoH),
+               "Check failed: src: Error: the source of MemcpySync can not be nullptr.");
+  EXPECT_DEATH(host::memcpy(nullptr, &c, 1),
+               "Check failed: dst: Error: the destination of memcpy can not be nullptr.");
+  EXPECT_DEATH(host::memcpy(&c, nullptr, 1),
+               "Check failed: src: Error: the source of memcpy can not be nullptr.");
+}
+
+TEST(Buffer, GrowOnlyAndTargetChange) {
+  Buffer b;
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_EQ(b.target(), TARGET(kHost));
+  EXPECT_TRUE(b.own_data());
+  b.ResetLazy(TARGET(kHost), 0);  // space 0 is not below 0
+  EXPECT_EQ(b.data(), nullptr);
+  b.ResetLazy(TARGET(kHost), 100);
+  void* first = b.data();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(Aligned64(first));
+  EXPECT_EQ(b.space(), 100u);
+  b.ResetLazy(TARGET(kHost), 50);
+  EXPECT_EQ(b.data(), first);
+  EXPECT_EQ(b.space(), 100u);
+  b.ResetLazy(TARGET(kARM), 50);
+  EXPECT_EQ(b.target(), TARGET(kARM));
+  EXPECT_EQ(b.space(), 50u);
+  b.Free();
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_EQ(b.space(), 0u);
+  EXPECT_EQ(b.target(), TARGET(kHost));
+}
+
+TEST(Buffer, CopyDataFrom) {
+  Buffer src;
+  src.ResetLazy(TARGET(kARM), 16);
+  for (int i = 0; i < 16; ++i) static_cast<uint8_t*>(src.data())[i] = static_cast<uint8_t>(i);
+  Buffer dst;
+  dst.CopyDataFrom(src, 12);
+  EXPECT_EQ(dst.target(), TARGET(kARM));
+  EXPECT_EQ(dst.space(), 12u);
+  EXPECT_EQ(std::memcmp(dst.data(), src.data(), 12), 0);
+  void* kept = dst.data();
+  dst.CopyDataFrom(src, 8);  // large enough: no reallocation
+  EXPECT_EQ(dst.data(), kept);
+}
+
+TEST(Buffer, Borrowed) {
+  alignas(64) char storage[64];
+  Buffer b(storage, sizeof(storage), TARGET(kHost));
+  EXPECT_FALSE(b.own_data());
+  b.ResetLazy(TARGET(kHost), 64);
+  EXPECT_EQ(b.data(), storage);
+  EXPECT_DEATH(b.ResetLazy(TARGET(kHost), 65),
+               "Check failed: \\(own_data_ == true\\): 0!==1 Can not reset unowned buffer.");
+  b.Free();  // forgets without releasing
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_EQ(b.target(), TARGET(kHost));
+}
+
+TEST(BufferDeathTest, ZeroSizeOnNewTarget) {
+  Buffer b;
+  EXPECT_DEATH(b.ResetLazy(TARGET(kARM), 0), "Check failed: size: ");
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik

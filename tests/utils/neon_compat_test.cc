@@ -1,0 +1,126 @@
+// The intrinsics the compatibility layer defines, against their ARM
+// definitions. The same expectations hold for the native instructions on
+// aarch64, so both builds run this table.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "backends/arm/math/neon.h"
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+const std::vector<float> kInputs = {-2.5f, -1.5f, -0.5f, 0.5f, 1.5f, 2.5f, 2.4999998f,
+                                    -0.49999997f, 3e9f, -3e9f, kNaN, kInf, -kInf,
+                                    2147483520.0f, -2147483648.0f, -0.0f};
+
+template <typename F>
+std::vector<int32_t> ApplyInt(F f) {
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < kInputs.size(); i += 4) {
+    int32_t r[4];
+    vst1q_s32(r, f(vld1q_f32(&kInputs[i])));
+    out.insert(out.end(), r, r + 4);
+  }
+  return out;
+}
+
+TEST(NeonCompat, FloatToIntConversions) {
+  const int32_t MX = INT_MAX, MN = INT_MIN, B = 2147483520;
+  // -2.5 -1.5 -0.5 0.5 1.5 2.5 2.4999998 -0.49999997 3e9 -3e9 NaN inf -inf B -2^31 -0
+  const std::vector<int32_t> away = {-3, -2, -1, 1, 2, 3, 2, 0, MX, MN, 0, MX, MN, B, MN, 0};
+  const std::vector<int32_t> even = {-2, -2, 0, 0, 2, 2, 2, 0, MX, MN, 0, MX, MN, B, MN, 0};
+  const std::vector<int32_t> floor = {-3, -2, -1, 0, 1, 2, 2, -1, MX, MN, 0, MX, MN, B, MN, 0};
+  const std::vector<int32_t> ceil = {-2, -1, 0, 1, 2, 3, 3, 0, MX, MN, 0, MX, MN, B, MN, 0};
+  const std::vector<int32_t> trunc = {-2, -1, 0, 0, 1, 2, 2, 0, MX, MN, 0, MX, MN, B, MN, 0};
+  EXPECT_EQ(ApplyInt([](float32x4_t v) { return vcvtaq_s32_f32(v); }), away);
+  EXPECT_EQ(ApplyInt([](float32x4_t v) { return vcvtnq_s32_f32(v); }), even);
+  EXPECT_EQ(ApplyInt([](float32x4_t v) { return vcvtmq_s32_f32(v); }), floor);
+  EXPECT_EQ(ApplyInt([](float32x4_t v) { return vcvtpq_s32_f32(v); }), ceil);
+  // Not a compatibility definition, but kernels rely on its saturation too.
+  EXPECT_EQ(ApplyInt([](float32x4_t v) { return vcvtq_s32_f32(v); }), trunc);
+}
+
+TEST(NeonCompat, RoundToIntegralAway) {
+  float out[16];
+  for (size_t i = 0; i < kInputs.size(); i += 4) vst1q_f32(out + i, vrndaq_f32(vld1q_f32(&kInputs[i])));
+  const std::vector<float> expected = {-3, -2, -1, 1, 2, 3, 2, -0.0f, 3e9f, -3e9f, kNaN, kInf,
+                                       -kInf, 2147483520.0f, -2147483648.0f, -0.0f};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(out[i]));
+    } else {
+      EXPECT_EQ(out[i], expected[i]) << i;
+      EXPECT_EQ(std::signbit(out[i]), std::signbit(expected[i])) << i;
+    }
+  }
+}
+
+TEST(NeonCompat, DivideAndSquareRoot) {
+  const float a[4] = {1.f, 0.f, 6.f, -1.f};
+  const float b[4] = {0.f, 0.f, 3.f, 3.f};
+  float q[4], r[4];
+  vst1q_f32(q, vdivq_f32(vld1q_f32(a), vld1q_f32(b)));
+  EXPECT_EQ(q[0], kInf);
+  EXPECT_TRUE(std::isnan(q[1]));
+  EXPECT_EQ(q[2], 2.f);
+  EXPECT_EQ(q[3], -1.f / 3.f);
+  const float s[4] = {4.f, -1.f, 0.f, 2.f};
+  vst1q_f32(r, vsqrtq_f32(vld1q_f32(s)));
+  EXPECT_EQ(r[0], 2.f);
+  EXPECT_TRUE(std::isnan(r[1]));
+  EXPECT_EQ(r[2], 0.f);
+  EXPECT_EQ(r[3], 1.41421353816986083984375f);
+}
+
+TEST(NeonCompat, FusedAndUnfusedMultiplyAccumulate) {
+  const float e11 = std::ldexp(1.f, -11), e12 = std::ldexp(1.f, -12), e24 = std::ldexp(1.f, -24);
+  // b * c = 1 + 2^-11 + 2^-24 exactly; rounded alone it is 1 + 2^-11.
+  float32x4_t b = vdupq_n_f32(1.f + e12);
+  float out[4];
+  vst1q_f32(out, vfmsq_f32(vdupq_n_f32(1.f + e11), b, b));
+  EXPECT_EQ(out[0], -e24);  // one rounding
+  float lanes[2] = {0.f, 1.f + e12};
+  vst1q_f32(out, vmlaq_lane_f32(vdupq_n_f32(-(1.f + e11)), b, vld1_f32(lanes), 1));
+  EXPECT_EQ(out[0], 0.f);  // two roundings
+  float qlanes[4] = {0.f, 0.f, 0.f, 1.f + e12};
+  vst1q_f32(out, vmlaq_laneq_f32(vdupq_n_f32(-(1.f + e11)), b, vld1q_f32(qlanes), 3));
+  EXPECT_EQ(out[0], 0.f);
+  vst1q_f32(out, vmlaq_lane_f32(vdupq_n_f32(1.f), vdupq_n_f32(2.f), vld1_f32(lanes), 0));
+  EXPECT_EQ(out[0], 1.f);
+}
+
+TEST(NeonCompat, FixedPointToFloat) {
+  const int32_t in[4] = {8, -12, 1, 65536};
+  float out[4];
+  vst1q_f32(out, vcvtq_n_f32_s32(vld1q_s32(in), 3));
+  EXPECT_EQ(out[0], 1.f);
+  EXPECT_EQ(out[1], -1.5f);
+  EXPECT_EQ(out[2], 0.125f);
+  EXPECT_EQ(out[3], 8192.f);
+  vst1q_f32(out, vcvtq_n_f32_s32(vld1q_s32(in), 16));
+  EXPECT_EQ(out[3], 1.f);
+  EXPECT_EQ(out[2], 1.f / 65536.f);
+}
+
+TEST(NeonCompat, MultiVectorStores) {
+  float src[16], dst[18];
+  for (int i = 0; i < 16; ++i) src[i] = static_cast<float>(i);
+  std::memset(dst, 0, sizeof(dst));
+  vst1q_f32_x4(dst + 1, vld1q_f32_x4(src));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dst[i + 1], src[i]);
+  EXPECT_EQ(dst[0], 0.f);
+  EXPECT_EQ(dst[17], 0.f);
+  std::memset(dst, 0, sizeof(dst));
+  vst1q_f32_x2(dst + 1, vld1q_f32_x2(src));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(dst[i + 1], src[i]);
+  EXPECT_EQ(dst[9], 0.f);
+}
+
+}  // namespace
