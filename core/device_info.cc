@@ -237,7 +237,9 @@ void DeviceInfo::SetRunMode(PowerMode mode, int threads) {
   const int cores = static_cast<int>(big_core_ids_.size() + little_core_ids_.size());
   const int thread_num = std::min(threads, std::min(core_num_, cores));
   st.count += 1;
-  CHECK(static_cast<uint32_t>(mode) <= 5u) << "Unsupported power mode: " << static_cast<int>(mode);
+  if (static_cast<uint32_t>(mode) > 5u) {
+    LOG(FATAL) << "Unsupported power mode: " << static_cast<int>(mode);
+  }
   const int64_t big = static_cast<int64_t>(big_core_ids_.size());
   const int shift = static_cast<int>(big > 0 ? (st.count / 10) % big : st.count / 10);
   switch (mode) {
