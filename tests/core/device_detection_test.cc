@@ -81,9 +81,9 @@ void WritePhone44(TempTree* tree) {
     if (i < 4) {
       tree->Write(cpu + "/cpufreq/stats/time_in_state", "300000 100\n1800000 20\n1000000 50\n");
     } else if (i < 6) {
-      tree->Write("/sys/devices/system/cpu/cpufreq/stats/cpu" + std::to_string(i) +
-                      "/time_in_state",
-                  "700000 3\n2400000 1\n");
+      tree->Write(
+          "/sys/devices/system/cpu/cpufreq/stats/cpu" + std::to_string(i) + "/time_in_state",
+          "700000 3\n2400000 1\n");
       tree->Write(cpu + "/cpufreq/cpuinfo_max_freq", "9999999\n");  // stats win
     } else {
       if (i == 7) tree->Write(cpu + "/cpufreq/stats/time_in_state", "");
@@ -146,8 +146,8 @@ TEST_F(DeviceDetection, BigLittlePhoneFromSysfs) {
   EXPECT_EQ(d.archs(), Archs({kA55, kA55, kA55, kA55, kA77, kA77, kA77, kA77}));
   EXPECT_EQ(d.l1_cache_sizes(), Ints({32 * kKiB, 32 * kKiB, 32 * kKiB, 32 * kKiB, 64 * kKiB,
                                       64 * kKiB, 64 * kKiB, 64 * kKiB}));
-  EXPECT_EQ(d.l2_cache_sizes(), Ints({128 * kKiB, 128 * kKiB, 128 * kKiB, 128 * kKiB,
-                                      512 * kKiB, 512 * kKiB, 512 * kKiB, 512 * kKiB}));
+  EXPECT_EQ(d.l2_cache_sizes(), Ints({128 * kKiB, 128 * kKiB, 128 * kKiB, 128 * kKiB, 512 * kKiB,
+                                      512 * kKiB, 512 * kKiB, 512 * kKiB}));
   EXPECT_EQ(d.l3_cache_sizes(), Ints(8, 2048 * kKiB));
   EXPECT_EQ(d.dev_name(), "HARDWARE\t: EXAMPLE PHONE BOARD\n___");
   EXPECT_TRUE(d.a53_variant_allowed());
@@ -250,7 +250,8 @@ TEST_F(DeviceDetection, CpuNameFromCpuinfoAndProperties) {
   tree_.Write("/proc/cpuinfo",
               "model name\t: Cortex x\nHardware\t: Board One\nmodel name\t: second\n");
   TreeSources s(tree_);
-  s.state->props = {{"ro.product.board", "brd"}, {"ro.board.platform", "plat"}, {"ro.chipname", "chip"}};
+  s.state->props = {
+      {"ro.product.board", "brd"}, {"ro.board.platform", "plat"}, {"ro.chipname", "chip"}};
   EXPECT_EQ(get_cpu_name(s.src), "MODEL NAME\t: CORTEX X\nHARDWARE\t: BOARD ONE\n_BRD_PLAT_CHIP");
 }
 
@@ -278,14 +279,20 @@ TEST_F(DeviceDetection, KnownChipTableAndItsPrecedence) {
   const Case cases[] = {
       {"Qualcomm Technologies, Inc SM8150", {}, {4, 5, 6, 7}, big_little_76, Ints(8, 2 * kMiB)},
       // KONA comes before SM8150 in the table.
-      {"Qualcomm", {{"ro.board.platform", "kona"}, {"ro.chipname", "sm8150"}}, {4, 5, 6, 7},
-       {kA55, kA55, kA55, kA55, kA77, kA77, kA77, kA77}, Ints(8, 4 * kMiB)},
+      {"Qualcomm",
+       {{"ro.board.platform", "kona"}, {"ro.chipname", "sm8150"}},
+       {4, 5, 6, 7},
+       {kA55, kA55, kA55, kA55, kA77, kA77, kA77, kA77},
+       Ints(8, 4 * kMiB)},
       // MT6755T of an earlier row wins over MT6755.
       {"MT6755T", {}, {0, 1, 2, 3, 4, 5, 6, 7}, Archs(8, kA53), Ints(8, 0)},
       {"MT6755", {}, {4, 5, 6, 7}, Archs(8, kA53), Ints(8, 0)},
       {"x", {{"ro.product.board", "sdm636"}}, {4, 5, 6, 7}, Archs(8, kA73), Ints(8, 0)},
       // The last big core is the prime core.
-      {"SM8350", {}, {4, 5, 6, 7}, {kA55, kA55, kA55, kA55, kA78, kA78, kA78, kX1},
+      {"SM8350",
+       {},
+       {4, 5, 6, 7},
+       {kA55, kA55, kA55, kA55, kA78, kA78, kA78, kX1},
        Ints(8, 4 * kMiB)},
   };
   for (const Case& c : cases) {

@@ -37,35 +37,37 @@ TEST(PowerMode, ActiveCoresByMode) {
     Ints ids;
     PowerMode applied;
     const char* log;  // a line the request writes, or ""
+    int priority;     // of that line: 4 information, 5 warning
   };
   // Big cores follow the little ones: 4+4 is little 0-3, big 4-7.
   const Case cases[] = {
-      {4, 4, kPowerHigh, 2, {7, 6}, kPowerHigh, ""},
+      {4, 4, kPowerHigh, 2, {7, 6}, kPowerHigh, "", 0},
       {4, 4, kPowerHigh, 6, {4, 5, 6, 7}, kPowerHigh,
-       "Request thread num: 6, exceed the big cores size: 4, truncate thread num to 4"},
-      {4, 4, kPowerLow, 2, {0, 1}, kPowerLow, ""},
+       "Request thread num: 6, exceed the big cores size: 4, truncate thread num to 4", 4},
+      {4, 4, kPowerLow, 2, {0, 1}, kPowerLow, "", 0},
       {4, 4, kPowerLow, 5, {0, 1, 2, 3}, kPowerLow,
-       "Request thread num: 5, exceed the little cores size: 4, truncate thread num to 4"},
-      {4, 4, kPowerFull, 6, {4, 5, 6, 7, 0, 1}, kPowerFull, ""},
-      {4, 4, kPowerFull, 100, {4, 5, 6, 7, 0, 1, 2, 3}, kPowerFull, ""},
-      {4, 4, kPowerNoBind, 6, {4, 5, 6, 7, 0, 1}, kPowerNoBind, ""},
-      {4, 4, kPowerRandHigh, 9, {4, 5, 6, 7}, kPowerRandHigh, "exceed the big cores size: 4"},
-      {4, 4, kPowerRandLow, 2, {0, 1}, kPowerRandLow, ""},
-      {4, 4, kPowerHigh, 0, {0}, kPowerHigh, ""},
-      {4, 4, kPowerFull, -3, {0}, kPowerFull, ""},
+       "Request thread num: 5, exceed the little cores size: 4, truncate thread num to 4", 5},
+      {4, 4, kPowerFull, 6, {4, 5, 6, 7, 0, 1}, kPowerFull, "", 0},
+      {4, 4, kPowerFull, 100, {4, 5, 6, 7, 0, 1, 2, 3}, kPowerFull, "", 0},
+      {4, 4, kPowerNoBind, 6, {4, 5, 6, 7, 0, 1}, kPowerNoBind, "", 0},
+      {4, 4, kPowerRandHigh, 9, {4, 5, 6, 7}, kPowerRandHigh, "exceed the big cores size: 4", 5},
+      {4, 4, kPowerRandLow, 2, {0, 1}, kPowerRandLow, "", 0},
+      {4, 4, kPowerHigh, 0, {0}, kPowerHigh, "", 0},
+      {4, 4, kPowerFull, -3, {0}, kPowerFull, "", 0},
       // No big cores.
       {0, 4, kPowerHigh, 2, {0, 1}, kPowerLow,
-       "HIGH POWER MODE is not support, switch to little cores."},
-      {0, 4, kPowerHigh, 6, {0, 1, 2, 3}, kPowerLow, ""},
+       "HIGH POWER MODE is not support, switch to little cores.", 4},
+      {0, 4, kPowerHigh, 6, {0, 1, 2, 3}, kPowerLow, "", 0},
       {0, 4, kPowerRandHigh, 3, {0, 1, 2}, kPowerLow,
-       "HIGH POWER MODE is not support, switch to little cores."},
-      {0, 4, kPowerFull, 3, {0, 1, 2}, kPowerFull, ""},
+       "HIGH POWER MODE is not support, switch to little cores.", 5},
+      {0, 4, kPowerFull, 3, {0, 1, 2}, kPowerFull, "", 0},
       // No little cores (big ids 0-3).
-      {4, 0, kPowerLow, 2, {0, 1}, kPowerHigh, "LOW POWER MODE is not support, switch to big cores"},
+      {4, 0, kPowerLow, 2, {0, 1}, kPowerHigh, "LOW POWER MODE is not support, switch to big cores",
+       5},
       {4, 0, kPowerRandLow, 9, {0, 1, 2, 3}, kPowerHigh,
-       "LOW POWER MODE is not support, switch to big cores."},
+       "LOW POWER MODE is not support, switch to big cores.", 5},
       // Two big cores: more threads than the cluster.
-      {2, 6, kPowerHigh, 4, {6, 7}, kPowerHigh, "truncate thread num to 2"},
+      {2, 6, kPowerHigh, 4, {6, 7}, kPowerHigh, "truncate thread num to 2", 4},
   };
   for (const Case& c : cases) {
     ScopedDevice dev;
@@ -78,7 +80,7 @@ TEST(PowerMode, ActiveCoresByMode) {
     EXPECT_EQ(DeviceInfo::mode(), c.applied) << what;
     EXPECT_EQ(omp_get_max_threads(), static_cast<int>(c.ids.size())) << what;
     if (*c.log) {
-      EXPECT_TRUE(log.Contains(c.log)) << what;
+      EXPECT_EQ(log.PriorityOf(c.log), c.priority) << what;
     }
     if (c.applied == kPowerNoBind) {
       EXPECT_TRUE(dev.bound().empty()) << what;

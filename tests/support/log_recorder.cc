@@ -25,6 +25,14 @@ int LogRecorder::Count(const std::string& text) const {
   return n;
 }
 
+int LogRecorder::PriorityOf(const std::string& text) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const Record& r : records) {
+    if (r.text.find(text) != std::string::npos) return r.priority;
+  }
+  return -1;
+}
+
 }  // namespace test
 }  // namespace zent
 }  // namespace morvik

@@ -26,6 +26,8 @@ class LogRecorder {
   bool Contains(const std::string& text) const;
   // How many lines contain `text`.
   int Count(const std::string& text) const;
+  // The Android priority of the first line containing `text`; -1 if none.
+  int PriorityOf(const std::string& text) const;
 
   std::vector<Record> records;
 
