@@ -28,7 +28,7 @@ class Context<TargetType::kARM> {
   // The calling thread's workspace, reserved with
   // DeviceInfo::ReserveWorkspace beforehand.
   template <typename T>
-  T* WorkspaceData() {
+  T* WorkspaceData() const {
     return reinterpret_cast<T*>(WorkspaceBytes());
   }
 
