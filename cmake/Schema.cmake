@@ -7,7 +7,7 @@ if(EXISTS ${MORVIK_SCHEMA})
   set(MORVIK_SCHEMA_HEADER ${MORVIK_GENERATED_DIR}/model_parser/flatbuffers/framework_generated.h)
   add_custom_command(
     OUTPUT ${MORVIK_SCHEMA_HEADER}
-    COMMAND ${MORVIK_FLATC} --cpp --scoped-enums --gen-object-api
+    COMMAND ${MORVIK_FLATC} --cpp
             -o ${MORVIK_GENERATED_DIR}/model_parser/flatbuffers ${MORVIK_SCHEMA}
     DEPENDS ${MORVIK_SCHEMA}
     COMMENT "Generating the program-description schema header")

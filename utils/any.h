@@ -90,13 +90,13 @@ class Any {
  private:
   template <typename T>
   static T* Address(Storage* s) {
-    if (StoredInPlace<T>()) return std::launder(reinterpret_cast<T*>(s->bytes));
+    if constexpr (StoredInPlace<T>()) return std::launder(reinterpret_cast<T*>(s->bytes));
     return *reinterpret_cast<T**>(s->bytes);
   }
 
   template <typename T>
   static void Delete(Storage* s) {
-    if (StoredInPlace<T>()) {
+    if constexpr (StoredInPlace<T>()) {
       Address<T>(s)->~T();
     } else {
       delete Address<T>(s);
@@ -106,7 +106,7 @@ class Any {
   template <typename T>
   static void Clone(Storage* dst, const Storage* src) {
     const T& value = *Address<T>(const_cast<Storage*>(src));
-    if (StoredInPlace<T>()) {
+    if constexpr (StoredInPlace<T>()) {
       new (dst->bytes) T(value);
     } else {
       *reinterpret_cast<T**>(dst->bytes) = new T(value);
@@ -123,7 +123,7 @@ class Any {
 
   template <typename T, typename... Args>
   void Construct(Args&&... args) {
-    if (StoredInPlace<T>()) {
+    if constexpr (StoredInPlace<T>()) {
       new (storage_.bytes) T(std::forward<Args>(args)...);
     } else {
       *reinterpret_cast<T**>(storage_.bytes) = new T(std::forward<Args>(args)...);
