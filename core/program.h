@@ -1,0 +1,79 @@
+// The runtime program: one block of a program description as instructions,
+// each an attached operator with the one kernel chosen for it, run in block
+// order on the calling thread.
+//
+// Control-flow kernels build a nested program for their sub-block from the
+// description, scope and block index in their parameter record:
+//
+//   program_.reset(new RuntimeProgram(param.program_desc, param.scope,
+//                                     param.block_idx, false));
+//   program_->Run();
+//
+// Building a program for a block that is running on this thread (the block
+// of the building kernel itself or one enclosing it) is fatal: it would
+// nest without end.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/kernel.h"
+#include "core/op_zent.h"
+#include "core/scope.h"
+#include "model_parser/flatbuffers/program_desc.h"
+
+namespace morvik {
+namespace zent {
+
+class Instruction {
+ public:
+  Instruction(std::shared_ptr<OpZent> op, std::unique_ptr<KernelBase> kernel);
+
+  // The first run checks shapes; every run infers shapes (through the
+  // cache) and launches the kernel, except for run-once operators after
+  // their first launch.
+  void Run();
+
+  const OpZent* op() const { return op_.get(); }
+  const KernelBase* kernel() const { return kernel_.get(); }
+  KernelBase* mutable_kernel() { return kernel_.get(); }
+  bool is_feed_fetch() const { return is_feed_fetch_; }
+
+ private:
+  std::shared_ptr<OpZent> op_;
+  std::unique_ptr<KernelBase> kernel_;
+  bool is_feed_fetch_{false};
+  bool first_run_{true};
+  bool has_run_{false};
+};
+
+class RuntimeProgram {
+ public:
+  // Builds the instructions of block `block_idx` over `exec_scope` and
+  // initialises them. `flag` is kept and not consulted.
+  RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>& program_desc,
+                 Scope* exec_scope, int block_idx, bool flag);
+  RuntimeProgram(const RuntimeProgram&) = delete;
+  RuntimeProgram& operator=(const RuntimeProgram&) = delete;
+  ~RuntimeProgram();
+
+  // Gives every kernel (but OpenCL and Metal ones) its execution context.
+  void Init();
+  // Runs the instructions in order, skipping "feed" and "fetch".
+  void Run();
+
+  const std::vector<Instruction>& instructions() const { return instructions_.front(); }
+  std::vector<Instruction>* mutable_instructions() { return &instructions_.front(); }
+  Scope* exec_scope() const { return exec_scope_; }
+
+ private:
+  bool flag_;
+  std::vector<std::vector<Instruction>> instructions_;
+  Scope* exec_scope_;
+  // Identify the block while it runs, for the nesting check.
+  const fbs::ProgramDescView* program_desc_;
+  int block_idx_;
+};
+
+}  // namespace zent
+}  // namespace morvik
