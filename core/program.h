@@ -20,6 +20,7 @@
 #include "core/kernel.h"
 #include "core/op_zent.h"
 #include "core/scope.h"
+#include "core/types.h"
 #include "model_parser/flatbuffers/program_desc.h"
 
 namespace morvik {
@@ -51,8 +52,8 @@ class RuntimeProgram {
  public:
   // Builds the instructions of block `block_idx` over `exec_scope` and
   // initialises them. `flag` is kept and not consulted.
-  RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>& program_desc,
-                 Scope* exec_scope, int block_idx, bool flag);
+  MORVIK_API RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>& program_desc,
+                            Scope* exec_scope, int block_idx, bool flag);
   RuntimeProgram(const RuntimeProgram&) = delete;
   RuntimeProgram& operator=(const RuntimeProgram&) = delete;
   ~RuntimeProgram();
@@ -60,7 +61,7 @@ class RuntimeProgram {
   // Gives every kernel (but OpenCL and Metal ones) its execution context.
   void Init();
   // Runs the instructions in order, skipping "feed" and "fetch".
-  void Run();
+  MORVIK_API void Run();
 
   const std::vector<Instruction>& instructions() const { return instructions_.front(); }
   std::vector<Instruction>* mutable_instructions() { return &instructions_.front(); }

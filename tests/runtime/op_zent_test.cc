@@ -22,13 +22,7 @@ using test::TestOpConfig;
 using test::TestOpCounts;
 using test::TestParam;
 
-constexpr TargetType kHost = TargetType::kHost;
-constexpr TargetType kARM = TargetType::kARM;
-constexpr PrecisionType kFloat = PrecisionType::kFloat;
-constexpr PrecisionType kInt8 = PrecisionType::kInt8;
-constexpr PrecisionType kAnyP = PrecisionType::kAny;
-constexpr DataLayoutType kNCHW = DataLayoutType::kNCHW;
-constexpr DataLayoutType kAnyL = DataLayoutType::kAny;
+using namespace test::places;
 
 // A second operator class, to tell creators apart.
 class OtherOp : public TestOp {

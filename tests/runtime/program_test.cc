@@ -27,12 +27,7 @@ using test::TestOpConfig;
 using test::TestParam;
 using test::XYScope;
 
-constexpr TargetType kHost = TargetType::kHost;
-constexpr TargetType kARM = TargetType::kARM;
-constexpr PrecisionType kFloat = PrecisionType::kFloat;
-constexpr PrecisionType kAnyP = PrecisionType::kAny;
-constexpr DataLayoutType kNCHW = DataLayoutType::kNCHW;
-constexpr DataLayoutType kAnyL = DataLayoutType::kAny;
+using namespace test::places;
 // Kernels registered here under the library's own operator names use a
 // place the default choice never widens to, so they are found only by a
 // kernel-type attribute naming their test-only alias.
@@ -222,14 +217,22 @@ TEST(InstructionDeathTest, NullOperatorOrKernel) {
                "Check failed: kernel_: kernel null");
 }
 
+// Registers `type` with an ARM float "def" kernel, builds x -> type -> y
+// and runs it `runs` times after clearing the kernel events.
+std::unique_ptr<Built> RunSingle(const std::string& type, TestOpConfig config,
+                                 const std::string& kernel_type, int runs) {
+  test::RegisterTestOp(type, config);
+  test::RegisterAffineKernel<kARM, kFloat, kNCHW>(type, "def");
+  auto built = BuildSingle(type, kernel_type);
+  KernelEvents().clear();
+  for (int i = 0; i < runs; ++i) built->program->Run();
+  return built;
+}
+
 TEST(RuntimeProgram, ChecksShapesAndPreparesOnceOverManyRuns) {
   TestOpConfig cached;
   cached.uses_cache = true;
-  test::RegisterTestOp("rt_many", cached);
-  test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_many", "def");
-  auto built = BuildSingle("rt_many", "rt_many/def/4/1/1");
-  KernelEvents().clear();
-  for (int i = 0; i < 5; ++i) built->program->Run();
+  auto built = RunSingle("rt_many", cached, "rt_many/def/4/1/1", 5);
   EXPECT_EQ(CountsOf("rt_many").attach, 1);
   EXPECT_EQ(CountsOf("rt_many").check, 1);
   EXPECT_EQ(CountsOf("rt_many").infer, 1) << "unchanged inputs hit the shape cache";
@@ -247,11 +250,7 @@ TEST(RuntimeProgram, ChecksShapesAndPreparesOnceOverManyRuns) {
 TEST(RuntimeProgram, RunOnceOperatorsLaunchOnlyOnTheFirstRun) {
   TestOpConfig once;
   once.runs_once = true;
-  test::RegisterTestOp("rt_once", once);
-  test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_once", "def");
-  auto built = BuildSingle("rt_once", "");
-  KernelEvents().clear();
-  for (int i = 0; i < 3; ++i) built->program->Run();
+  RunSingle("rt_once", once, "", 3);
   EXPECT_EQ(CountsOf("rt_once").check, 1);
   EXPECT_EQ(CountsOf("rt_once").infer, 1);
   EXPECT_EQ(CountEvents("rt_once/def:run"), 1);
@@ -261,10 +260,7 @@ TEST(RuntimeProgram, RunOnceOperatorsLaunchOnlyOnTheFirstRun) {
 TEST(RuntimeProgramDeathTest, FailedShapeCheckStopsTheFirstRun) {
   TestOpConfig failing;
   failing.check_result = false;
-  test::RegisterTestOp("rt_badshape", failing);
-  test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_badshape", "def");
-  auto built = BuildSingle("rt_badshape", "");
-  EXPECT_DEATH(built->program->Run(), "Check failed: op_->CheckShape\\(\\)");
+  EXPECT_DEATH(RunSingle("rt_badshape", failing, "", 1), "Check failed: op_->CheckShape\\(\\)");
 }
 
 TEST(RuntimeProgram, FeedAndFetchAreBuiltWithContextsButNotRun) {

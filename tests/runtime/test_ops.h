@@ -31,6 +31,17 @@ namespace test {
 
 namespace mw = model_writer;
 
+// Short names of the places the tests register at.
+namespace places {
+constexpr TargetType kHost = TargetType::kHost;
+constexpr TargetType kARM = TargetType::kARM;
+constexpr PrecisionType kFloat = PrecisionType::kFloat;
+constexpr PrecisionType kInt8 = PrecisionType::kInt8;
+constexpr PrecisionType kAnyP = PrecisionType::kAny;
+constexpr DataLayoutType kNCHW = DataLayoutType::kNCHW;
+constexpr DataLayoutType kAnyL = DataLayoutType::kAny;
+}  // namespace places
+
 struct TestParam : operators::ParamBase {
   const TensorZent* x{nullptr};
   TensorZent* out{nullptr};
