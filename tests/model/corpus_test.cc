@@ -16,6 +16,13 @@
 
 #include "tests/model/model_fixtures.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Every corpus case forks this process. Freed memory held back by the
+// sanitizer's quarantine makes each fork and child exit costlier; a smaller
+// quarantine keeps the corpus fast.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 namespace morvik {
 namespace zent {
 namespace {
