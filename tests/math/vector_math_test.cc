@@ -57,6 +57,12 @@ TEST(VectorMath, LogarithmAndItsInvalidLanes) {
   EXPECT_TRUE(std::isnan(edges[5]));
   EXPECT_NEAR(edges[6], std::log(2.0), 1e-7);
   EXPECT_NEAR(edges[7], std::log(0.5), 1e-7);
+  // Subnormal arguments keep their full exponent.
+  const std::vector<float> tiny = {1e-40f, 3e-39f, std::ldexp(1.0f, -149), 1.17e-38f};
+  const std::vector<float> tiny_log = Lanes(tiny, log_f32x4);
+  for (size_t i = 0; i < tiny.size(); ++i) {
+    EXPECT_NEAR(tiny_log[i], std::log(double(tiny[i])), 2e-5) << tiny[i];
+  }
 }
 
 TEST(VectorMath, RefinedReciprocal) {

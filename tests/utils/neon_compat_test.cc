@@ -153,4 +153,18 @@ TEST(NeonCompat, ReciprocalEstimateAndStep) {
   EXPECT_EQ(out[3], 0.5f);
 }
 
+TEST(NeonCompat, IntegerMultiplyWraps) {
+  const int32_t a[4] = {1 << 30, INT_MIN, -9, 46341};
+  const int32_t b[4] = {4, -1, INT_MIN + 1, 46341};
+  int32_t out[4];
+  vst1q_s32(out, vmulq_s32(vld1q_s32(a), vld1q_s32(b)));
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], INT_MIN);
+  EXPECT_EQ(out[2], 2147483639);  // -9 * (-2^31 + 1) mod 2^32
+  EXPECT_EQ(out[3], -2147479015);
+  vst1q_s32(out, vmlaq_s32(vdupq_n_s32(INT_MAX), vld1q_s32(a), vld1q_s32(b)));
+  EXPECT_EQ(out[0], INT_MAX);
+  EXPECT_EQ(out[1], -1);
+}
+
 }  // namespace

@@ -103,6 +103,20 @@ inline float32x4_t vrecpsq_f32(float32x4_t a, float32x4_t b) {
   for (int i = 0; i < 4; ++i) x[i] = morvik::zent::neon_compat::RecipStep(x[i], y[i]);
   return vld1q_f32(x);
 }
+// SIMDe multiplies the lanes as signed C++ values, which is undefined on
+// overflow; the lanes wrap on ARM.
+#undef vmulq_s32
+#undef vmlaq_s32
+inline int32x4_t vmulq_s32(int32x4_t a, int32x4_t b) {
+  int32_t x[4], y[4];
+  vst1q_s32(x, a);
+  vst1q_s32(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = morvik::zent::arm::WrapMul(x[i], y[i]);
+  return vld1q_s32(x);
+}
+inline int32x4_t vmlaq_s32(int32x4_t a, int32x4_t b, int32x4_t c) {
+  return vaddq_s32(a, vmulq_s32(b, c));
+}
 
 // FCVTAS: round to nearest with ties away from zero, saturating, NaN to 0.
 inline int32x4_t vcvtaq_s32_f32(float32x4_t a) {

@@ -4,6 +4,7 @@
 // Scalar remainders call the math library instead.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 #include "backends/arm/math/neon.h"
@@ -40,14 +41,18 @@ inline float32x4_t exp_f32x4(float32x4_t x) {
 }
 
 // ln(x) per lane. Lanes holding zero, a negative value or NaN give NaN;
-// +infinity gives +infinity.
+// +infinity gives +infinity; subnormal lanes are normalised first.
 inline float32x4_t log_f32x4(float32x4_t x) {
   const uint32x4_t invalid = vmvnq_u32(vcgtq_f32(x, vdupq_n_f32(0.0f)));
   const uint32x4_t infinite = vceqq_f32(x, vdupq_n_f32(INFINITY));
   x = vmaxq_f32(x, vdupq_n_f32(0.0f));
+  // Subnormal lanes are scaled by 2^23 first, so that the exponent field
+  // holds their exponent.
+  const uint32x4_t subnormal = vcltq_f32(x, vdupq_n_f32(FLT_MIN));
+  x = vbslq_f32(subnormal, vmulq_f32(x, vdupq_n_f32(8388608.0f)), x);
   const int32x4_t bits = vreinterpretq_s32_f32(x);
   float32x4_t e = vcvtq_f32_s32(vsubq_s32(vshrq_n_s32(bits, 23), vdupq_n_s32(127)));
-  e = vaddq_f32(e, vdupq_n_f32(1.0f));
+  e = vaddq_f32(e, vbslq_f32(subnormal, vdupq_n_f32(1.0f - 23.0f), vdupq_n_f32(1.0f)));
   // Mantissa with the exponent of 0.5: m in [0.5, 1).
   const int32x4_t m_bits = vorrq_s32(vandq_s32(bits, vdupq_n_s32(~0x7f800000)),
                                      vreinterpretq_s32_f32(vdupq_n_f32(0.5f)));
