@@ -41,6 +41,24 @@ inline float32x4_t MapLanes(float32x4_t a, Op op) {
   return vld1q_f32(in);
 }
 
+template <typename Op>
+inline float32x4_t ZipLanes(float32x4_t a, float32x4_t b, Op op) {
+  float x[4], y[4];
+  vst1q_f32(x, a);
+  vst1q_f32(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = op(x[i], y[i]);
+  return vld1q_f32(x);
+}
+
+template <typename Op>
+inline int32x4_t ZipLanes(int32x4_t a, int32x4_t b, Op op) {
+  int32_t x[4], y[4];
+  vst1q_s32(x, a);
+  vst1q_s32(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = op(x[i], y[i]);
+  return vld1q_s32(x);
+}
+
 // FRECPE on one lane (flush-to-zero off, round to nearest): an 8-bit
 // estimate of 1/x from the top 8 fraction bits.
 inline float RecipEstimate(float x) {
@@ -97,22 +115,14 @@ inline float32x4_t vrecpeq_f32(float32x4_t a) {
   return morvik::zent::neon_compat::MapLanes(a, morvik::zent::neon_compat::RecipEstimate);
 }
 inline float32x4_t vrecpsq_f32(float32x4_t a, float32x4_t b) {
-  float x[4], y[4];
-  vst1q_f32(x, a);
-  vst1q_f32(y, b);
-  for (int i = 0; i < 4; ++i) x[i] = morvik::zent::neon_compat::RecipStep(x[i], y[i]);
-  return vld1q_f32(x);
+  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::neon_compat::RecipStep);
 }
 // SIMDe multiplies the lanes as signed C++ values, which is undefined on
 // overflow; the lanes wrap on ARM.
 #undef vmulq_s32
 #undef vmlaq_s32
 inline int32x4_t vmulq_s32(int32x4_t a, int32x4_t b) {
-  int32_t x[4], y[4];
-  vst1q_s32(x, a);
-  vst1q_s32(y, b);
-  for (int i = 0; i < 4; ++i) x[i] = morvik::zent::arm::WrapMul(x[i], y[i]);
-  return vld1q_s32(x);
+  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::arm::WrapMul<int32_t>);
 }
 inline int32x4_t vmlaq_s32(int32x4_t a, int32x4_t b, int32x4_t c) {
   return vaddq_s32(a, vmulq_s32(b, c));
