@@ -32,8 +32,8 @@ namespace mw = model_writer;
 
 #if defined(__aarch64__)
 // Under qemu every child costs far more: sample the corpus.
-constexpr size_t kMemoryStride = 16;
-constexpr size_t kFileStride = 64;
+constexpr size_t kMemoryStride = 4;
+constexpr size_t kFileStride = 16;
 #else
 constexpr size_t kMemoryStride = 1;
 constexpr size_t kFileStride = 5;
