@@ -15,16 +15,9 @@ namespace {
 
 constexpr size_t kConverterVersionSize = 16;
 
-template <typename T>
-T ReadValue(model_parser::ByteReader* reader) {
-  T value;
-  reader->Read(&value, sizeof(T));
-  return value;
-}
-
 // Reads meta_version and stops on layouts this library does not load.
 uint16_t ReadMetaVersion(model_parser::ByteReader* reader) {
-  const uint16_t meta_version = ReadValue<uint16_t>(reader);
+  const uint16_t meta_version = model_parser::ReadValue<uint16_t>(reader);
   VLOG(4) << "Meta_version:" << meta_version;
   switch (meta_version) {
     case 2:
@@ -115,7 +108,7 @@ void LoadModelFbsFromFile(model_parser::ByteReader* reader, Scope* scope,
                  << "version of zif:" << converter_version << "\n      "
                  << "version of current Morvik-Zent:" << kMorvikZentVersion;
   }
-  const uint64_t topo_size = ReadValue<uint64_t>(reader);
+  const uint64_t topo_size = model_parser::ReadValue<uint64_t>(reader);
   VLOG(4) << "topo_size: " << topo_size;
   ReadProgram(reader, topo_size, cpp_prog);
   ReadParams(reader, scope, meta_version);
@@ -124,7 +117,7 @@ void LoadModelFbsFromFile(model_parser::ByteReader* reader, Scope* scope,
 void LoadModelFbsFromMemory(model_parser::ByteReader* reader, Scope* scope,
                             fbs::ProgramDescView* cpp_prog, uint16_t meta_version) {
   ReadConverterVersion(reader);
-  const uint64_t prog_size = ReadValue<uint64_t>(reader);
+  const uint64_t prog_size = model_parser::ReadValue<uint64_t>(reader);
   VLOG(4) << "prog_size:" << prog_size;
   ReadProgram(reader, prog_size, cpp_prog);
   ReadParams(reader, scope, meta_version);

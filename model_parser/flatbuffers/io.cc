@@ -19,23 +19,16 @@ ParamDeserializer::ParamDeserializer(model_parser::ByteReader* reader) : reader_
   ReadHeader();
 }
 
-template <typename T>
-T ParamDeserializer::ReadValue() {
-  T value;
-  reader_->Read(&value, sizeof(T));
-  return value;
-}
-
 void ParamDeserializer::ReadHeader() {
-  const uint16_t version = ReadValue<uint16_t>();
+  const uint16_t version = model_parser::ReadValue<uint16_t>(reader_);
   CHECK_EQ(version, 0U) << "File format error: The version of params must be zero.";
-  const uint16_t header_size = ReadValue<uint16_t>();
+  const uint16_t header_size = model_parser::ReadValue<uint16_t>(reader_);
   model_parser::ReadMessage(reader_, &buf_, header_size);
 }
 
 void ParamDeserializer::ForwardRead(Scope* scope) {
   CHECK(scope) << "The pointer of scope is nullptr";
-  const uint16_t info_size = ReadValue<uint16_t>();
+  const uint16_t info_size = model_parser::ReadValue<uint16_t>(reader_);
   CHECK_GE(info_size, 6U) << "File format error: the params info must hold the record count "
                              "and the read-buffer size.";
   model_parser::ReadMessage(reader_, &buf_, info_size);
@@ -48,8 +41,8 @@ void ParamDeserializer::ForwardRead(Scope* scope) {
   buf_.ResetLazy(std::min<size_t>(buffer_size, reader_->remaining()));
 
   for (uint16_t i = 0; i < count; ++i) {
-    const uint32_t total = ReadValue<uint32_t>();
-    const uint32_t offset = ReadValue<uint32_t>();
+    const uint32_t total = model_parser::ReadValue<uint32_t>(reader_);
+    const uint32_t offset = model_parser::ReadValue<uint32_t>(reader_);
     CHECK_GE(offset, 4U) << "File format error: param record " << i
                          << " places its message inside its own size fields.";
     CHECK_GE(total, offset) << "File format error: param record " << i

@@ -21,8 +21,6 @@ class ParamDeserializer {
 
  private:
   void ReadHeader();
-  template <typename T>
-  T ReadValue();
 
   model_parser::ByteReader* reader_;
   model_parser::ParserBuffer buf_;

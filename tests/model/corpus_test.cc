@@ -11,10 +11,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/model/model_fixtures.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Every corpus case forks this process. Freed memory held back by the
+// sanitizer's quarantine makes each fork and child exit costlier; a smaller
+// quarantine keeps the corpus fast.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
 
 namespace morvik {
 namespace zent {
@@ -24,8 +32,8 @@ namespace mw = model_writer;
 
 #if defined(__aarch64__)
 // Under qemu every child costs far more: sample the corpus.
-constexpr size_t kMemoryStride = 16;
-constexpr size_t kFileStride = 64;
+constexpr size_t kMemoryStride = 4;
+constexpr size_t kFileStride = 16;
 #else
 constexpr size_t kMemoryStride = 1;
 constexpr size_t kFileStride = 5;
@@ -39,7 +47,7 @@ constexpr char kFatalOrLoaded[] = "(\\[F [^]]*\\] )|(loaded cleanly)";
 
 mw::ProgramBuilder CorpusProgram() {
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.AddTensorVar("x", mw::var_type::kFP32, {2});
   b.AddTensorVar("w", mw::var_type::kFP32, {2}, true);
   b.AddOp("mul").Input("X", {"x"}).Input("Y", {"w"}).Output("Out", {"x"}).SetInts("k", {1, 2});
@@ -102,6 +110,28 @@ void Add(std::vector<Case>* cases, const std::string& name, const std::string& b
   if (index % kFileStride == 0) cases->push_back({name, bytes, true, may_load, regex});
 }
 
+bool IsMessageField(const mw::ContainerField& f) {
+  return f.name == "program" || f.name == "params" ||
+         f.name.find(".message") != std::string::npos;
+}
+
+// Header and record fields that hold one number.
+bool IsNumericField(const mw::ContainerField& f) {
+  return f.size > 0 && f.size <= 8 && !IsMessageField(f) && f.name.find(".padding") == std::string::npos;
+}
+
+// Calls fn(name prefix, container, field) for the fields `keep` accepts, in the corpus
+// models of both layouts.
+template <typename Fn>
+void ForEachField(bool (*keep)(const mw::ContainerField&), Fn fn) {
+  for (uint16_t layout : {1, 2}) {
+    const mw::Container base = CorpusModel(layout);
+    for (const mw::ContainerField& f : base.fields) {
+      if (keep(f)) fn("layout " + std::to_string(layout) + " " + f.name, base, f);
+    }
+  }
+}
+
 TEST(MalformedContainerDeathTest, ValidCorpusModelLoads) {
   for (uint16_t layout : {1, 2}) {
     const std::string bytes = CorpusModel(layout).bytes;
@@ -136,25 +166,22 @@ TEST(MalformedContainerDeathTest, EveryTruncationPoint) {
 TEST(MalformedContainerDeathTest, HeaderAndRecordFieldsAtBoundaries) {
   std::vector<Case> cases;
   size_t index = 0;
-  for (uint16_t layout : {1, 2}) {
-    const mw::Container base = CorpusModel(layout);
-    for (const mw::ContainerField& f : base.fields) {
-      if (f.size == 0 || f.size > 8 || f.name == "program" || f.name == "params") continue;
-      const uint64_t max = f.size == 8 ? UINT64_MAX : (uint64_t{1} << (8 * f.size)) - 1;
-      uint64_t current = 0;
-      std::memcpy(&current, base.bytes.data() + f.offset, f.size);
-      for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{3}, uint64_t{4}, current - 1,
-                         current + 1, max / 2, max / 2 + 1, max - 1, max}) {
-        v &= max;
-        if (v == current) continue;
-        mw::Container c = base;
-        mw::PatchField(&c, f.name, v);
-        Add(&cases, "layout " + std::to_string(layout) + " " + f.name + "=" + std::to_string(v),
-            c.bytes, true, kFatalOrLoaded, index++);
-      }
+  ForEachField(IsNumericField, [&](const std::string& name, const mw::Container& base, const mw::ContainerField& f) {
+    const uint64_t max = f.size == 8 ? UINT64_MAX : (uint64_t{1} << (8 * f.size)) - 1;
+    uint64_t current = 0;
+    std::memcpy(&current, base.bytes.data() + f.offset, f.size);
+    for (uint64_t v : {uint64_t{0}, uint64_t{1}, uint64_t{3}, uint64_t{4}, current - 1, current + 1,
+                       max / 2, max / 2 + 1, max - 1, max}) {
+      v &= max;
+      if (v == current) continue;
+      mw::Container c = base;
+      mw::PatchField(&c, f.name, v);
+      Add(&cases, name + "=" + std::to_string(v), c.bytes, true, kFatalOrLoaded, index++);
     }
+  });
+  for (uint16_t layout : {1, 2}) {
     // A converter version of 16 non-zero bytes is only a warning.
-    mw::Container c = base;
+    mw::Container c = CorpusModel(layout);
     mw::PatchField(&c, "converter_version", 'z');
     Add(&cases, "converter_version all z", c.bytes, true, "loaded cleanly", 0);
   }
@@ -189,22 +216,16 @@ TEST(MalformedContainerDeathTest, BadRootOffsets) {
 TEST(MalformedContainerDeathTest, EveryMessageWordOverwritten) {
   std::vector<Case> cases;
   size_t index = 0;
-  for (uint16_t layout : {1, 2}) {
-    const mw::Container base = CorpusModel(layout);
-    for (const mw::ContainerField& f : base.fields) {
-      if (f.name != "program" && f.name != "params" && f.name.find(".message") == std::string::npos) {
-        continue;
-      }
-      for (size_t at = 0; at + 4 <= f.size; at += 4) {
-        for (uint64_t v : {uint64_t{0xffffffff}, uint64_t{0x7ffffff0}}) {
-          mw::Container c = base;
-          mw::PatchInt(&c.bytes, f.offset + at, 4, v);
-          Add(&cases, f.name + " word " + std::to_string(at) + "=" + std::to_string(v), c.bytes,
-              true, kFatalOrLoaded, index++);
-        }
+  ForEachField(IsMessageField, [&](const std::string& name, const mw::Container& base, const mw::ContainerField& f) {
+    for (size_t at = 0; at + 4 <= f.size; at += 4) {
+      for (uint64_t v : {uint64_t{0xffffffff}, uint64_t{0x7ffffff0}}) {
+        mw::Container c = base;
+        mw::PatchInt(&c.bytes, f.offset + at, 4, v);
+        Add(&cases, name + " word " + std::to_string(at) + "=" + std::to_string(v), c.bytes,
+            true, kFatalOrLoaded, index++);
       }
     }
-  }
+  });
   RunCorpus(cases);
 }
 
@@ -213,7 +234,7 @@ TEST(MalformedContainerDeathTest, MissingRequiredFieldsAndVectors) {
   struct Damage {
     const char* name;
     void (*program)(mw::ProgramBuilder*);
-    void (*param)(mw::ParamSpec*);
+    void (*param)(mw::ParamDef*);
     const char* regex;
   };
   const char* kProgram = "Program verification failed\\.";
@@ -233,14 +254,14 @@ TEST(MalformedContainerDeathTest, MissingRequiredFieldsAndVectors) {
        kProgram},
       {"ops vector", [](mw::ProgramBuilder* p) { p->block(0).omit_ops = true; }, nullptr,
        "Check failed: desc_->ops\\(\\)"},
-      {"param name", nullptr, [](mw::ParamSpec* p) { p->omit_name = true; },
+      {"param name", nullptr, [](mw::ParamDef* p) { p->omit_name = true; },
        "verification failed\\."},
-      {"param tensor table", nullptr, [](mw::ParamSpec* p) { p->omit_variable = true; },
+      {"param tensor table", nullptr, [](mw::ParamDef* p) { p->omit_variable = true; },
        "Check failed: tensor_desc_: "},
-      {"param data", nullptr, [](mw::ParamSpec* p) { p->data.reset(); },
+      {"param data", nullptr, [](mw::ParamDef* p) { p->data.reset(); },
        "Check failed: tensor_desc_->data\\(\\)"},
-      {"param dims", nullptr, [](mw::ParamSpec* p) { p->dims.reset(); }, "Check failed: dims: "},
-      {"param union type", nullptr, [](mw::ParamSpec* p) { p->variable_type = 0; },
+      {"param dims", nullptr, [](mw::ParamDef* p) { p->dims.reset(); }, "Check failed: dims: "},
+      {"param union type", nullptr, [](mw::ParamDef* p) { p->variable_type = 0; },
        "Check failed: desc_->variable_type\\(\\) == "},
   };
   std::vector<Case> cases;
@@ -248,7 +269,7 @@ TEST(MalformedContainerDeathTest, MissingRequiredFieldsAndVectors) {
     for (const Damage& d : damages) {
       mw::ProgramBuilder prog = CorpusProgram();
       if (d.program) d.program(&prog);
-      mw::ParamSpec w = mw::MakeParam("w", {2}, std::vector<float>{0.5f, -1.f});
+      mw::ParamDef w = mw::MakeParam("w", {2}, std::vector<float>{0.5f, -1.f});
       if (d.param) d.param(&w);
       mw::ContainerWriter writer(layout);
       writer.set_program(prog).AddParam(w);

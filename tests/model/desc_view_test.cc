@@ -29,7 +29,7 @@ constexpr char kReadOnly[] =
 
 // One operator built by `fill`, kept with its program.
 struct OneOp {
-  explicit OneOp(const std::function<void(mw::OpSpec&)>& fill) {
+  explicit OneOp(const std::function<void(mw::OpDef&)>& fill) {
     mw::ProgramBuilder prog;
     fill(prog.AddBlock().AddOp("op"));
     program = ProgramView(prog.Serialize());
@@ -44,30 +44,30 @@ TEST(OpDescView, AttributeOfEveryKind) {
   struct Row {
     const char* name;
     AttrType kind;
-    std::function<void(mw::OpSpec&)> set;
+    std::function<void(mw::OpDef&)> set;
     std::function<void(const OpDescView&, const std::string&)> expect_value;
     std::function<void(const OpDescView&, const std::string&)> expect_default;
   };
   const std::vector<Row> rows = {
-      {"i32", AttrType::INT32, [](mw::OpSpec& o) { o.SetInt("i32", -7); },
+      {"i32", AttrType::INT32, [](mw::OpDef& o) { o.SetInt("i32", -7); },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<int32_t>(n), -7); },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<int32_t>(n), 0); }},
-      {"f32", AttrType::FLOAT32, [](mw::OpSpec& o) { o.SetFloat("f32", 0.25f); },
+      {"f32", AttrType::FLOAT32, [](mw::OpDef& o) { o.SetFloat("f32", 0.25f); },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<float>(n), 0.25f); },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<float>(n), 0.f); }},
-      {"str", AttrType::STRING, [](mw::OpSpec& o) { o.SetString("str", std::string("a\0b", 3)); },
+      {"str", AttrType::STRING, [](mw::OpDef& o) { o.SetString("str", std::string("a\0b", 3)); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(v.GetAttr<std::string>(n), std::string("a\0b", 3));
        },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<std::string>(n), ""); }},
-      {"i32s", AttrType::INT32_LIST, [](mw::OpSpec& o) { o.SetInts("i32s", {3, -1, 2}); },
+      {"i32s", AttrType::INT32_LIST, [](mw::OpDef& o) { o.SetInts("i32s", {3, -1, 2}); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(std::vector<int>(v.GetAttr<std::vector<int>>(n)), (std::vector<int>{3, -1, 2}));
        },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_TRUE(v.GetAttr<std::vector<int>>(n).empty());
        }},
-      {"f32s", AttrType::FLOAT32_LIST, [](mw::OpSpec& o) { o.SetFloats("f32s", {0.5f, -8.f}); },
+      {"f32s", AttrType::FLOAT32_LIST, [](mw::OpDef& o) { o.SetFloats("f32s", {0.5f, -8.f}); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(std::vector<float>(v.GetAttr<std::vector<float>>(n)),
                    (std::vector<float>{0.5f, -8.f}));
@@ -75,7 +75,7 @@ TEST(OpDescView, AttributeOfEveryKind) {
        [](const OpDescView& v, const std::string& n) {
          EXPECT_TRUE(v.GetAttr<std::vector<float>>(n).empty());
        }},
-      {"strs", AttrType::STRING_LIST, [](mw::OpSpec& o) { o.SetStrings("strs", {"", "xy"}); },
+      {"strs", AttrType::STRING_LIST, [](mw::OpDef& o) { o.SetStrings("strs", {"", "xy"}); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(std::vector<std::string>(v.GetAttr<std::vector<std::string>>(n)),
                    (std::vector<std::string>{"", "xy"}));
@@ -83,24 +83,24 @@ TEST(OpDescView, AttributeOfEveryKind) {
        [](const OpDescView& v, const std::string& n) {
          EXPECT_TRUE(v.GetAttr<std::vector<std::string>>(n).empty());
        }},
-      {"b", AttrType::BOOL, [](mw::OpSpec& o) { o.SetBool("b", true); },
+      {"b", AttrType::BOOL, [](mw::OpDef& o) { o.SetBool("b", true); },
        [](const OpDescView& v, const std::string& n) { EXPECT_TRUE(v.GetAttr<bool>(n)); },
        [](const OpDescView& v, const std::string& n) { EXPECT_FALSE(v.GetAttr<bool>(n)); }},
       // No getter reads bool lists or block lists; only their kind is seen.
-      {"bs", AttrType::BOOL_LIST, [](mw::OpSpec& o) { o.SetBools("bs", {true, false}); }, nullptr,
+      {"bs", AttrType::BOOL_LIST, [](mw::OpDef& o) { o.SetBools("bs", {true, false}); }, nullptr,
        nullptr},
       // Block indices are read from the int32 slot.
-      {"blk", AttrType::BLOCK, [](mw::OpSpec& o) { o.SetBlock("blk", 3); },
+      {"blk", AttrType::BLOCK, [](mw::OpDef& o) { o.SetBlock("blk", 3); },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<int32_t>(n), 3); },
        nullptr},
-      {"i64", AttrType::INT64, [](mw::OpSpec& o) { o.SetInt64("i64", int64_t{1} << 40); },
+      {"i64", AttrType::INT64, [](mw::OpDef& o) { o.SetInt64("i64", int64_t{1} << 40); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(v.GetAttr<int64_t>(n), int64_t{1} << 40);
        },
        [](const OpDescView& v, const std::string& n) { EXPECT_EQ(v.GetAttr<int64_t>(n), 0); }},
-      {"blks", AttrType::BLOCK_LIST, [](mw::OpSpec& o) { o.SetBlocks("blks", {1, 2}); }, nullptr,
+      {"blks", AttrType::BLOCK_LIST, [](mw::OpDef& o) { o.SetBlocks("blks", {1, 2}); }, nullptr,
        nullptr},
-      {"i64s", AttrType::INT64_LIST, [](mw::OpSpec& o) { o.SetInt64s("i64s", {-1, int64_t{1} << 33}); },
+      {"i64s", AttrType::INT64_LIST, [](mw::OpDef& o) { o.SetInt64s("i64s", {-1, int64_t{1} << 33}); },
        [](const OpDescView& v, const std::string& n) {
          EXPECT_EQ(std::vector<int64_t>(v.GetAttr<std::vector<int64_t>>(n)),
                    (std::vector<int64_t>{-1, int64_t{1} << 33}));
@@ -109,9 +109,9 @@ TEST(OpDescView, AttributeOfEveryKind) {
          EXPECT_TRUE(v.GetAttr<std::vector<int64_t>>(n).empty());
        }},
   };
-  OneOp m([&](mw::OpSpec& op) {
+  OneOp m([&](mw::OpDef& op) {
     for (const Row& r : rows) r.set(op);
-    mw::AttrSpec empty;
+    mw::AttrDef empty;
     empty.name = "empty";
     empty.type = mw::attr_type::kInt64List;
     op.SetAttr(empty);
@@ -132,7 +132,7 @@ TEST(OpDescView, AttributeOfEveryKind) {
 }
 
 TEST(OpDescViewDeathTest, MissingAttributes) {
-  OneOp m([](mw::OpSpec& op) { op.omit_attrs = true; });
+  OneOp m([](mw::OpDef& op) { op.omit_attrs = true; });
   const OpDescView& op = m.op();
   EXPECT_FALSE(op.ContainsAttr("scale"));
   EXPECT_TRUE(op.AttrNames().empty());
@@ -140,9 +140,9 @@ TEST(OpDescViewDeathTest, MissingAttributes) {
   EXPECT_DEATH(op.GetAttr<std::vector<int>>("pads"), "Check failed: it: Attr padsdoes not exist\\.");
   EXPECT_DEATH(op.GetAttrType("axis"), "Check failed: attr: Can not find attr: axis");
 
-  OneOp bad([](mw::OpSpec& op) {
+  OneOp bad([](mw::OpDef& op) {
     for (int32_t kind : {-1, 12}) {
-      mw::AttrSpec a;
+      mw::AttrDef a;
       a.name = "k" + std::to_string(kind);
       a.type = kind;
       op.SetAttr(a);
@@ -156,7 +156,7 @@ TEST(OpDescView, NameLookupsAreBinarySearches) {
   // Keys with shared prefixes and bytes above 0x7f; strcmp order.
   const std::vector<std::string> keys = {"X",  "",     "X0",  "Xa",    "a",       "Filter",
                                          "Y",  "Bias", "X00", "\xc3z", "ResidualData"};
-  OneOp m([&](mw::OpSpec& op) {
+  OneOp m([&](mw::OpDef& op) {
     for (size_t i = 0; i < keys.size(); ++i) {
       op.Input(keys[i], {"in" + std::to_string(i), "more"});
       op.Output(keys[i], {"out" + std::to_string(i)});
@@ -184,7 +184,7 @@ TEST(OpDescView, NameLookupsAreBinarySearches) {
   EXPECT_EQ(op.AttrNames(), sorted);
 
   // Left unsorted, the search misses entries a linear scan would find.
-  OneOp unsorted([](mw::OpSpec& op) {
+  OneOp unsorted([](mw::OpDef& op) {
     op.sorted = false;
     op.Input("c", {"1"}).Input("b", {"2"}).Input("a", {"3"});
   });
@@ -194,9 +194,9 @@ TEST(OpDescView, NameLookupsAreBinarySearches) {
 }
 
 TEST(OpDescView, ArgumentListsInStoredOrder) {
-  OneOp m([](mw::OpSpec& op) {
+  OneOp m([](mw::OpDef& op) {
     op.Input("X", {"x1", std::string("x\0y", 3)}).Input("Y", {"y1"}).Input("Z", {});
-    op.outputs.push_back(mw::OpVarSpec{"Out", false, std::nullopt});  // no argument vector
+    op.outputs.push_back(mw::OpVarDef{"Out", false, std::nullopt});  // no argument vector
   });
   const OpDescView& op = m.op();
   EXPECT_EQ(op.Type(), "op");
@@ -206,7 +206,7 @@ TEST(OpDescView, ArgumentListsInStoredOrder) {
   EXPECT_TRUE(op.Output("Out").empty());
   EXPECT_EQ(op.input_vars(), (std::vector<std::string>{"x1", std::string("x\0y", 3), "y1"}));
 
-  OneOp bare([](mw::OpSpec& op) {
+  OneOp bare([](mw::OpDef& op) {
     op.omit_inputs = true;
     op.omit_outputs = true;
   });
@@ -224,7 +224,7 @@ TEST(OpDescView, ArgumentListsInStoredOrder) {
 
 TEST(DescViewDeathTest, WriteOperationsStop) {
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.AddTensorVar("x", mw::var_type::kFP32, {1});
   b.AddOp("relu");
   auto view = ProgramView(prog.Serialize());
@@ -298,7 +298,7 @@ TEST(BlockDescViewDeathTest, AbsentVectors) {
   EXPECT_EQ(ProgramView(no_blocks.Serialize())->BlocksSize(), 0u);
 
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.omit_vars = true;
   b.AddOp("relu");
   auto view = ProgramView(prog.Serialize());
@@ -319,13 +319,13 @@ TEST(BlockDescViewDeathTest, AbsentVectors) {
 
 TEST(VarDescViewDeathTest, TypeShapeAndTensorDescription) {
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.AddTensorVar("w", mw::var_type::kInt8, {4, -1, 2}, true);
   b.AddVar("feed", mw::var_type::kFeedList);
   b.AddTensorVar("nodims", mw::var_type::kFP32, {}).dims.reset();
-  mw::VarSpec& odd = b.AddTensorVar("odd", mw::var_type::kFP32, {1});
+  mw::VarDef& odd = b.AddTensorVar("odd", mw::var_type::kFP32, {1});
   odd.kind.reset();   // reads as stored 0: not a LoD tensor
-  mw::VarSpec& bad = b.AddTensorVar("bad", mw::var_type::kFP32, {1});
+  mw::VarDef& bad = b.AddTensorVar("bad", mw::var_type::kFP32, {1});
   bad.kind = 16;
   auto view = ProgramView(prog.Serialize());
   const BlockDescView* block = view->GetBlock(0);
@@ -417,7 +417,7 @@ TEST(KeyIteratorDeathTest, LowerBoundMustMatch) {
 }
 
 TEST(VectorViewDeathTest, ViewsCopiesAndBounds) {
-  OneOp m([](mw::OpSpec& op) { op.SetInts("v", {4, 5, 6}).SetStrings("s", {"p", "q"}); });
+  OneOp m([](mw::OpDef& op) { op.SetInts("v", {4, 5, 6}).SetStrings("s", {"p", "q"}); });
   VectorView<int32_t> v = m.op().GetAttr<std::vector<int>>("v");
   EXPECT_EQ(v.size(), 3u);
   EXPECT_EQ(v[2], 6);
@@ -453,11 +453,11 @@ TEST(VectorViewDeathTest, ViewsCopiesAndBounds) {
 }
 
 TEST(ParamDescViewDeathTest, ChecksOnParameters) {
-  auto combined = [](const std::vector<mw::ParamSpec>& params, bool omit = false) {
+  auto combined = [](const std::vector<mw::ParamDef>& params, bool omit = false) {
     CombinedParamsDescView view(ToParserBuffer(mw::SerializeCombinedParams(params, omit)));
     return view.GetParamsSize();
   };
-  mw::ParamSpec good = mw::MakeParam(std::string("w\0tail", 6), {2}, std::vector<int16_t>{-3, 9});
+  mw::ParamDef good = mw::MakeParam(std::string("w\0tail", 6), {2}, std::vector<int16_t>{-3, 9});
   CombinedParamsDescView view(ToParserBuffer(mw::SerializeCombinedParams({good, good})));
   ASSERT_EQ(view.GetParamsSize(), 2u);
   const ParamDescReadAPI* p = view.GetParamDesc(1);
@@ -470,13 +470,13 @@ TEST(ParamDescViewDeathTest, ChecksOnParameters) {
   EXPECT_EQ(combined({}), 0u);
   EXPECT_DEATH(combined({}, true), "Check failed: desc_->params\\(\\): ");
 
-  mw::ParamSpec no_data = good;
+  mw::ParamDef no_data = good;
   no_data.data.reset();
   EXPECT_DEATH(combined({good, no_data}), "Check failed: tensor_desc_->data\\(\\): ");
-  mw::ParamSpec no_table = good;
+  mw::ParamDef no_table = good;
   no_table.omit_variable = true;
   EXPECT_DEATH(combined({no_table}), "Check failed: tensor_desc_: ");
-  mw::ParamSpec no_dims = good;
+  mw::ParamDef no_dims = good;
   no_dims.dims.reset();
   model_parser::ParserBuffer buf = ToParserBuffer(mw::SerializeParam(no_dims));
   ParamDescView single(&buf);

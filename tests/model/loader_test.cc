@@ -46,7 +46,7 @@ std::map<std::string, TensorSnapshot> Snapshot(const Scope& scope) {
 }
 
 // Parameters of every element type a tensor can hold.
-std::vector<mw::ParamSpec> EveryElementType() {
+std::vector<mw::ParamDef> EveryElementType() {
   return {mw::MakeParam("f32", {2, 2}, std::vector<float>{1.f, -2.5f, 3e8f, 0.f}),
           mw::MakeParam("i8", {3}, std::vector<int8_t>{-128, 0, 127}),
           mw::MakeParam("u8", {1, 2}, std::vector<uint8_t>{0, 255}),
@@ -58,15 +58,15 @@ std::vector<mw::ParamSpec> EveryElementType() {
           mw::MakeParam("scalar", {}, std::vector<float>{6.f})};
 }
 
-std::string Model(uint16_t meta_version, const std::vector<mw::ParamSpec>& params) {
+std::string Model(uint16_t meta_version, const std::vector<mw::ParamDef>& params) {
   mw::ContainerWriter writer(meta_version);
   writer.set_program(test_models::SmallProgram());
-  for (const mw::ParamSpec& p : params) writer.AddParam(p);
+  for (const mw::ParamDef& p : params) writer.AddParam(p);
   return writer.ToBytes();
 }
 
 TEST(ModelLoader, BothLayoutsFromFileAndMemoryFillIdenticalScopes) {
-  const std::vector<mw::ParamSpec> params = EveryElementType();
+  const std::vector<mw::ParamDef> params = EveryElementType();
   std::map<std::string, TensorSnapshot> expected;
   const PrecisionType precisions[] = {PRECISION(kFloat), PRECISION(kInt8),  PRECISION(kUInt8),
                                       PRECISION(kInt16), PRECISION(kInt32), PRECISION(kInt64),
@@ -140,7 +140,7 @@ TEST(ModelLoaderDeathTest, ProgramWithoutVersionTable) {
   for (uint16_t layout : {1, 2}) {
     mw::ContainerWriter writer(layout);
     writer.set_program(prog);
-    for (const mw::ParamSpec& p : test_models::SmallParams()) writer.AddParam(p);
+    for (const mw::ParamDef& p : test_models::SmallParams()) writer.AddParam(p);
     const std::string bytes = writer.ToBytes();
     EXPECT_EQ(LoadFromMemory(bytes).scope->LocalVarNames().size(), 2u);
     EXPECT_DEATH(LoadThroughFile(bytes, "unversioned"), "Check failed: HasVersion\\(\\): ");
@@ -281,9 +281,9 @@ TEST(ModelLoaderDeathTest, SizesFromTheContainerAreChecked) {
 }
 
 TEST(ModelLoaderDeathTest, RejectedParameterMessages) {
-  mw::ParamSpec other_union = mw::MakeParam("w", {1}, std::vector<float>{1.f});
+  mw::ParamDef other_union = mw::MakeParam("w", {1}, std::vector<float>{1.f});
   other_union.variable_type = 2;
-  mw::ParamSpec no_data = mw::MakeParam("w", {1}, std::vector<float>{1.f});
+  mw::ParamDef no_data = mw::MakeParam("w", {1}, std::vector<float>{1.f});
   no_data.data.reset();
   for (uint16_t layout : {1, 2}) {
     EXPECT_DEATH(LoadFromMemory(Model(layout, {other_union})),
@@ -298,7 +298,7 @@ TEST(ModelLoaderDeathTest, RejectedParameterMessages) {
 }
 
 // FillTensor over one parameter of a combined message.
-void Fill(TensorZent* tensor, const mw::ParamSpec& param) {
+void Fill(TensorZent* tensor, const mw::ParamDef& param) {
   fbs::CombinedParamsDescView view(ToParserBuffer(mw::SerializeCombinedParams({param})));
   fbs::FillTensor(tensor, *view.GetParamDesc(0));
 }
@@ -314,7 +314,7 @@ TEST(FillTensorDeathTest, DimsAgainstDataBytes) {
   EXPECT_EQ(t.lod(), (LoD{{0, 1}}));  // untouched
 
   struct Case {
-    mw::ParamSpec param;
+    mw::ParamDef param;
     std::string message;
   };
   const std::vector<Case> cases = {

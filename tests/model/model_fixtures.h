@@ -41,7 +41,7 @@ inline std::unique_ptr<fbs::ProgramDescView> ProgramView(const std::string& mess
 inline mw::ProgramBuilder SmallProgram() {
   mw::ProgramBuilder prog;
   prog.SetVersion(2012);
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.AddFeedFetchVars();
   b.AddTensorVar("x", mw::var_type::kFP32, {1, 3});
   b.AddTensorVar("w", mw::var_type::kFP32, {3}, true);
@@ -57,7 +57,7 @@ inline mw::ProgramBuilder SmallProgram() {
   return prog;
 }
 
-inline std::vector<mw::ParamSpec> SmallParams() {
+inline std::vector<mw::ParamDef> SmallParams() {
   return {mw::MakeParam("w", {3}, std::vector<float>{1.5f, -2.f, 4.f}),
           mw::MakeParam("idx", {2}, std::vector<int32_t>{7, -9})};
 }
@@ -65,7 +65,7 @@ inline std::vector<mw::ParamSpec> SmallParams() {
 inline mw::ContainerWriter SmallModel(uint16_t meta_version) {
   mw::ContainerWriter writer(meta_version);
   writer.set_program(SmallProgram());
-  for (const mw::ParamSpec& p : SmallParams()) writer.AddParam(p);
+  for (const mw::ParamDef& p : SmallParams()) writer.AddParam(p);
   return writer;
 }
 

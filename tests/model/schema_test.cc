@@ -51,20 +51,20 @@ TEST(SchemaDeathTest, ZeroLengthReadLeavesAnUnverifiableByte) {
 TEST(SchemaDeathTest, MissingRequiredFields) {
   struct Case {
     const char* what;
-    std::function<void(mw::BlockSpec*)> damage;
+    std::function<void(mw::BlockDef*)> damage;
   };
   const std::vector<Case> cases = {
-      {"VarDesc.name", [](mw::BlockSpec* b) { b->vars[0].omit_name = true; }},
-      {"VarDesc.type", [](mw::BlockSpec* b) { b->vars[0].omit_type = true; }},
-      {"LoDTensorDesc.tensor", [](mw::BlockSpec* b) { b->vars[0].omit_tensor = true; }},
-      {"OpDesc.type", [](mw::BlockSpec* b) { b->ops[0].omit_type = true; }},
-      {"OpAttr.name", [](mw::BlockSpec* b) { b->ops[0].attrs[0].omit_name = true; }},
-      {"OpVar.parameter", [](mw::BlockSpec* b) { b->ops[0].inputs[0].omit_parameter = true; }},
+      {"VarDesc.name", [](mw::BlockDef* b) { b->vars[0].omit_name = true; }},
+      {"VarDesc.type", [](mw::BlockDef* b) { b->vars[0].omit_type = true; }},
+      {"LoDTensorDesc.tensor", [](mw::BlockDef* b) { b->vars[0].omit_tensor = true; }},
+      {"OpDesc.type", [](mw::BlockDef* b) { b->ops[0].omit_type = true; }},
+      {"OpAttr.name", [](mw::BlockDef* b) { b->ops[0].attrs[0].omit_name = true; }},
+      {"OpVar.parameter", [](mw::BlockDef* b) { b->ops[0].inputs[0].omit_parameter = true; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     mw::ProgramBuilder prog;
-    mw::BlockSpec& b = prog.AddBlock();
+    mw::BlockDef& b = prog.AddBlock();
     b.AddTensorVar("x", mw::var_type::kFP32, {2});
     b.AddOp("relu").Input("X", {"x"}).Output("Out", {"x"}).SetInt("k", 1);
     EXPECT_EQ(ProgramView(prog.Serialize())->BlocksSize(), 1u);  // intact: accepted
@@ -72,7 +72,7 @@ TEST(SchemaDeathTest, MissingRequiredFields) {
     EXPECT_DEATH(ProgramView(prog.Serialize()), kProgramRejected);
   }
 
-  mw::ParamSpec nameless = mw::MakeParam("w", {1}, std::vector<float>{1.f});
+  mw::ParamDef nameless = mw::MakeParam("w", {1}, std::vector<float>{1.f});
   nameless.omit_name = true;
   EXPECT_DEATH(InitParam(mw::SerializeParam(nameless)), kParamRejected);
   EXPECT_DEATH(InitCombined(mw::SerializeCombinedParams({nameless})), kCombinedRejected);
@@ -80,7 +80,7 @@ TEST(SchemaDeathTest, MissingRequiredFields) {
 
 TEST(SchemaDeathTest, UnionTypesOtherThanTensorPassVerificationAndAreRejectedAfter) {
   for (uint8_t type : {0, 2}) {
-    mw::ParamSpec p = mw::MakeParam("w", {1}, std::vector<float>{1.f});
+    mw::ParamDef p = mw::MakeParam("w", {1}, std::vector<float>{1.f});
     p.variable_type = type;
     const std::string message = mw::SerializeParam(p);
     flatbuffers::Verifier verifier(reinterpret_cast<const uint8_t*>(message.data()),
@@ -94,11 +94,11 @@ TEST(SchemaDeathTest, UnionTypesOtherThanTensorPassVerificationAndAreRejectedAft
 
 TEST(Schema, DefaultsOfAbsentFields) {
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.idx.reset();
-  mw::BlockSpec& sub = prog.AddBlock(0);
+  mw::BlockDef& sub = prog.AddBlock(0);
   sub.forward_block_idx = 0;
-  mw::AttrSpec mismatched;  // says float, carries only the int slot
+  mw::AttrDef mismatched;  // says float, carries only the int slot
   mismatched.name = "m";
   mismatched.type = mw::attr_type::kFloat32;
   mismatched.int32_value = 5;

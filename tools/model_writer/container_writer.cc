@@ -50,7 +50,7 @@ ContainerWriter& ContainerWriter::set_converter_version(const std::string& v) {
   return *this;
 }
 
-ContainerWriter& ContainerWriter::AddParam(const ParamSpec& param, uint32_t padding) {
+ContainerWriter& ContainerWriter::AddParam(const ParamDef& param, uint32_t padding) {
   records_.push_back({param, SerializeParam(param), padding});
   return *this;
 }
@@ -74,7 +74,7 @@ Container ContainerWriter::Write() const {
     if (combined_message_) {
       b.Bytes("params", *combined_message_);
     } else {
-      std::vector<ParamSpec> params;
+      std::vector<ParamDef> params;
       for (const Record& r : records_) {
         CHECK(r.param) << "Raw parameter messages belong to layout 2";
         params.push_back(*r.param);

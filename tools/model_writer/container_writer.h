@@ -55,7 +55,7 @@ class ContainerWriter {
 
   // A parameter: an entry of the combined message (layout 1) or a record of
   // the stream (layout 2), with `padding` bytes before its message.
-  ContainerWriter& AddParam(const ParamSpec& param, uint32_t padding = 0);
+  ContainerWriter& AddParam(const ParamDef& param, uint32_t padding = 0);
   // A record whose message is given as raw bytes (layout 2 only).
   ContainerWriter& AddRawParamMessage(std::string message, uint32_t padding = 0);
 
@@ -90,7 +90,7 @@ class ContainerWriter {
 
  private:
   struct Record {
-    std::optional<ParamSpec> param;
+    std::optional<ParamDef> param;
     std::string message;
     uint32_t padding;
   };

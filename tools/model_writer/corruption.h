@@ -1,6 +1,6 @@
 // Helpers that damage a written container or message for negative tests.
 // Missing tables, vectors and required fields are built directly through
-// the omit_* switches of the program and parameter specs.
+// the omit_* switches of the program and parameter definitions.
 #pragma once
 
 #include <cstddef>

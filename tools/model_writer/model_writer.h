@@ -3,7 +3,7 @@
 //
 //   namespace mw = morvik::zent::model_writer;
 //   mw::ProgramBuilder prog;                       // version table 0 included
-//   mw::BlockSpec& b = prog.AddBlock();
+//   mw::BlockDef& b = prog.AddBlock();
 //   b.AddFeedFetchVars();
 //   b.AddTensorVar("x", mw::var_type::kFP32, {1, 4});
 //   b.AddTensorVar("w", mw::var_type::kFP32, {4}, /*persistable=*/true);

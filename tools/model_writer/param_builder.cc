@@ -14,16 +14,8 @@ namespace proto = ::morvik::zent::fbs::proto;
 
 namespace {
 
-template <typename T>
-ParamSpec FromValues(const std::string& name, std::vector<int64_t> dims, int32_t data_type,
-                     const std::vector<T>& values) {
-  return MakeRawParam(name, std::move(dims), data_type,
-                      std::string(reinterpret_cast<const char*>(values.data()),
-                                  values.size() * sizeof(T)));
-}
-
 flatbuffers::Offset<proto::ParamDesc> WriteParam(flatbuffers::FlatBufferBuilder* fbb,
-                                                 const ParamSpec& p) {
+                                                 const ParamDef& p) {
   auto name = p.omit_name ? 0 : fbb->CreateString(p.name);
   flatbuffers::Offset<void> variable = 0;
   if (!p.omit_variable) {
@@ -50,9 +42,9 @@ flatbuffers::Offset<proto::ParamDesc> WriteParam(flatbuffers::FlatBufferBuilder*
 
 }  // namespace
 
-ParamSpec MakeRawParam(const std::string& name, std::vector<int64_t> dims, int32_t data_type,
+ParamDef MakeRawParam(const std::string& name, std::vector<int64_t> dims, int32_t data_type,
                        std::string bytes) {
-  ParamSpec p;
+  ParamDef p;
   p.name = name;
   p.dims = std::move(dims);
   p.data_type = data_type;
@@ -60,48 +52,24 @@ ParamSpec MakeRawParam(const std::string& name, std::vector<int64_t> dims, int32
   return p;
 }
 
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<float>& values) {
-  return FromValues(name, std::move(dims), var_type::kFP32, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int8_t>& values) {
-  return FromValues(name, std::move(dims), var_type::kInt8, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<uint8_t>& values) {
-  return FromValues(name, std::move(dims), var_type::kUInt8, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int16_t>& values) {
-  return FromValues(name, std::move(dims), var_type::kInt16, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int32_t>& values) {
-  return FromValues(name, std::move(dims), var_type::kInt32, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int64_t>& values) {
-  return FromValues(name, std::move(dims), var_type::kInt64, values);
-}
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
+ParamDef MakeParam(const std::string& name, std::vector<int64_t> dims,
                     const std::vector<bool>& values) {
   std::string bytes;
   for (bool v : values) bytes.push_back(v ? 1 : 0);
   return MakeRawParam(name, std::move(dims), var_type::kBool, std::move(bytes));
 }
 
-std::string SerializeParam(const ParamSpec& param) {
+std::string SerializeParam(const ParamDef& param) {
   flatbuffers::FlatBufferBuilder fbb;
   return FinishMessage(&fbb, WriteParam(&fbb, param));
 }
 
-std::string SerializeCombinedParams(const std::vector<ParamSpec>& params, bool omit_params) {
+std::string SerializeCombinedParams(const std::vector<ParamDef>& params, bool omit_params) {
   flatbuffers::FlatBufferBuilder fbb;
   flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::ParamDesc>>> vec = 0;
   if (!omit_params) {
     std::vector<flatbuffers::Offset<proto::ParamDesc>> offsets;
-    for (const ParamSpec& p : params) offsets.push_back(WriteParam(&fbb, p));
+    for (const ParamDef& p : params) offsets.push_back(WriteParam(&fbb, p));
     vec = fbb.CreateVector(offsets);
   }
   TableWriter t(&fbb);

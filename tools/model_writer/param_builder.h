@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tools/model_writer/program_builder.h"
 
 namespace morvik {
 namespace zent {
 namespace model_writer {
 
-struct ParamSpec {
+struct ParamDef {
   std::string name;
   bool omit_name = false;  // a required field
   std::optional<std::vector<int64_t>> dims;
@@ -25,30 +28,43 @@ struct ParamSpec {
   bool omit_variable = false;
 };
 
-// The bytes of `values` with the matching stored element code.
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<float>& values);
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int8_t>& values);
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<uint8_t>& values);
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int16_t>& values);
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int32_t>& values);
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<int64_t>& values);
-// One byte per element, 0 or 1.
-ParamSpec MakeParam(const std::string& name, std::vector<int64_t> dims,
-                    const std::vector<bool>& values);
+// Stored element code of a value type.
+template <typename T>
+struct StoredElementType;
+#define MORVIK_STORED_ELEMENT_TYPE(T, CODE)         \
+  template <>                                      \
+  struct StoredElementType<T> {                    \
+    static constexpr int32_t value = var_type::CODE; \
+  };
+MORVIK_STORED_ELEMENT_TYPE(float, kFP32)
+MORVIK_STORED_ELEMENT_TYPE(int16_t, kInt16)
+MORVIK_STORED_ELEMENT_TYPE(int32_t, kInt32)
+MORVIK_STORED_ELEMENT_TYPE(int64_t, kInt64)
+MORVIK_STORED_ELEMENT_TYPE(uint8_t, kUInt8)
+MORVIK_STORED_ELEMENT_TYPE(int8_t, kInt8)
+#undef MORVIK_STORED_ELEMENT_TYPE
+
 // Any element code with raw bytes (fp16, odd codes, short data).
-ParamSpec MakeRawParam(const std::string& name, std::vector<int64_t> dims, int32_t data_type,
+ParamDef MakeRawParam(const std::string& name, std::vector<int64_t> dims, int32_t data_type,
                        std::string bytes);
 
+// The bytes of `values` (float, int8, uint8, int16, int32, int64) with the
+// matching stored element code.
+template <typename T>
+ParamDef MakeParam(const std::string& name, std::vector<int64_t> dims,
+                    const std::vector<T>& values) {
+  return MakeRawParam(name, std::move(dims), StoredElementType<T>::value,
+                      std::string(reinterpret_cast<const char*>(values.data()),
+                                  values.size() * sizeof(T)));
+}
+// One byte per element, 0 or 1.
+ParamDef MakeParam(const std::string& name, std::vector<int64_t> dims,
+                    const std::vector<bool>& values);
+
 // One ParamDesc message.
-std::string SerializeParam(const ParamSpec& param);
+std::string SerializeParam(const ParamDef& param);
 // One CombinedParamsDesc message; `omit_params` leaves its vector out.
-std::string SerializeCombinedParams(const std::vector<ParamSpec>& params,
+std::string SerializeCombinedParams(const std::vector<ParamDef>& params,
                                     bool omit_params = false);
 
 }  // namespace model_writer

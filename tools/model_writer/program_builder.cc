@@ -14,34 +14,53 @@ namespace proto = ::morvik::zent::fbs::proto;
 
 namespace {
 
-OpVarSpec MakeOpVar(const std::string& parameter, std::vector<std::string> arguments) {
-  OpVarSpec var;
+OpVarDef MakeOpVar(const std::string& parameter, std::vector<std::string> arguments) {
+  OpVarDef var;
   var.parameter = parameter;
   var.arguments = std::move(arguments);
   return var;
 }
 
-AttrSpec MakeAttr(const std::string& name, int32_t type) {
-  AttrSpec attr;
+AttrDef MakeAttr(const std::string& name, int32_t type) {
+  AttrDef attr;
   attr.name = name;
   attr.type = type;
   return attr;
 }
 
-template <typename Spec, typename Key>
-std::vector<const Spec*> Ordered(const std::vector<Spec>& specs, bool sorted, Key key) {
-  std::vector<const Spec*> out;
-  for (const Spec& s : specs) out.push_back(&s);
+template <typename Def, typename Key>
+std::vector<const Def*> Ordered(const std::vector<Def>& defs, bool sorted, Key key) {
+  std::vector<const Def*> out;
+  for (const Def& s : defs) out.push_back(&s);
   if (sorted) {
-    std::stable_sort(out.begin(), out.end(), [&](const Spec* a, const Spec* b) {
+    std::stable_sort(out.begin(), out.end(), [&](const Def* a, const Def* b) {
       return std::strcmp(key(*a).c_str(), key(*b).c_str()) < 0;
     });
   }
   return out;
 }
 
+template <typename T>
+const T& Deref(const T& def) {
+  return def;
+}
+template <typename T>
+const T& Deref(const T* def) {
+  return *def;
+}
+
+// A vector of tables, one written by `write` per def; absent when `omit`.
+template <typename TableT, typename Defs, typename Write>
+flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<TableT>>> WriteTables(
+    flatbuffers::FlatBufferBuilder* fbb, const Defs& defs, bool omit, Write write) {
+  if (omit) return 0;
+  std::vector<flatbuffers::Offset<TableT>> offsets;
+  for (const auto& def : defs) offsets.push_back(write(fbb, Deref(def)));
+  return fbb->CreateVector(offsets);
+}
+
 flatbuffers::Offset<proto::OpAttr> WriteAttr(flatbuffers::FlatBufferBuilder* fbb,
-                                             const AttrSpec& a) {
+                                             const AttrDef& a) {
   auto name = a.omit_name ? 0 : fbb->CreateString(a.name);
   auto string_value = a.string_value ? fbb->CreateString(*a.string_value) : 0;
   auto int32_list = OptionalVector(fbb, a.int32_list);
@@ -74,7 +93,7 @@ flatbuffers::Offset<proto::OpAttr> WriteAttr(flatbuffers::FlatBufferBuilder* fbb
 }
 
 flatbuffers::Offset<proto::OpVar> WriteOpVar(flatbuffers::FlatBufferBuilder* fbb,
-                                             const OpVarSpec& v) {
+                                             const OpVarDef& v) {
   auto parameter = v.omit_parameter ? 0 : fbb->CreateString(v.parameter);
   auto arguments = v.arguments ? fbb->CreateVectorOfStrings(*v.arguments) : 0;
   TableWriter t(fbb);
@@ -83,31 +102,17 @@ flatbuffers::Offset<proto::OpVar> WriteOpVar(flatbuffers::FlatBufferBuilder* fbb
   return t.Finish<proto::OpVar>();
 }
 
-flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::OpVar>>> WriteOpVars(
-    flatbuffers::FlatBufferBuilder* fbb, const std::vector<OpVarSpec>& vars, bool sorted,
-    bool omit) {
-  if (omit) return 0;
-  std::vector<flatbuffers::Offset<proto::OpVar>> offsets;
-  for (const OpVarSpec* v :
-       Ordered(vars, sorted, [](const OpVarSpec& s) -> const std::string& { return s.parameter; })) {
-    offsets.push_back(WriteOpVar(fbb, *v));
-  }
-  return fbb->CreateVector(offsets);
-}
+const std::string& ParameterOf(const OpVarDef& s) { return s.parameter; }
+const std::string& NameOf(const AttrDef& s) { return s.name; }
 
-flatbuffers::Offset<proto::OpDesc> WriteOp(flatbuffers::FlatBufferBuilder* fbb, const OpSpec& op) {
+flatbuffers::Offset<proto::OpDesc> WriteOp(flatbuffers::FlatBufferBuilder* fbb, const OpDef& op) {
   auto type = op.omit_type ? 0 : fbb->CreateString(op.type);
-  auto inputs = WriteOpVars(fbb, op.inputs, op.sorted, op.omit_inputs);
-  auto outputs = WriteOpVars(fbb, op.outputs, op.sorted, op.omit_outputs);
-  flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::OpAttr>>> attrs = 0;
-  if (!op.omit_attrs) {
-    std::vector<flatbuffers::Offset<proto::OpAttr>> offsets;
-    for (const AttrSpec* a :
-         Ordered(op.attrs, op.sorted, [](const AttrSpec& s) -> const std::string& { return s.name; })) {
-      offsets.push_back(WriteAttr(fbb, *a));
-    }
-    attrs = fbb->CreateVector(offsets);
-  }
+  auto inputs = WriteTables<proto::OpVar>(fbb, Ordered(op.inputs, op.sorted, ParameterOf),
+                                          op.omit_inputs, WriteOpVar);
+  auto outputs = WriteTables<proto::OpVar>(fbb, Ordered(op.outputs, op.sorted, ParameterOf),
+                                           op.omit_outputs, WriteOpVar);
+  auto attrs = WriteTables<proto::OpAttr>(fbb, Ordered(op.attrs, op.sorted, NameOf),
+                                          op.omit_attrs, WriteAttr);
   TableWriter t(fbb);
   t.Offset(proto::OpDesc::VT_TYPE, type);
   t.Offset(proto::OpDesc::VT_INPUTS, inputs);
@@ -117,7 +122,7 @@ flatbuffers::Offset<proto::OpDesc> WriteOp(flatbuffers::FlatBufferBuilder* fbb, 
 }
 
 flatbuffers::Offset<proto::VarDesc> WriteVar(flatbuffers::FlatBufferBuilder* fbb,
-                                             const VarSpec& v) {
+                                             const VarDef& v) {
   auto name = v.omit_name ? 0 : fbb->CreateString(v.name);
   flatbuffers::Offset<proto::VarTypeDesc> type = 0;
   if (!v.omit_type) {
@@ -149,19 +154,9 @@ flatbuffers::Offset<proto::VarDesc> WriteVar(flatbuffers::FlatBufferBuilder* fbb
 }
 
 flatbuffers::Offset<proto::BlockDesc> WriteBlock(flatbuffers::FlatBufferBuilder* fbb,
-                                                 const BlockSpec& b) {
-  flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::VarDesc>>> vars = 0;
-  if (!b.omit_vars) {
-    std::vector<flatbuffers::Offset<proto::VarDesc>> offsets;
-    for (const VarSpec& v : b.vars) offsets.push_back(WriteVar(fbb, v));
-    vars = fbb->CreateVector(offsets);
-  }
-  flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::OpDesc>>> ops = 0;
-  if (!b.omit_ops) {
-    std::vector<flatbuffers::Offset<proto::OpDesc>> offsets;
-    for (const OpSpec& op : b.ops) offsets.push_back(WriteOp(fbb, op));
-    ops = fbb->CreateVector(offsets);
-  }
+                                                 const BlockDef& b) {
+  auto vars = WriteTables<proto::VarDesc>(fbb, b.vars, b.omit_vars, WriteVar);
+  auto ops = WriteTables<proto::OpDesc>(fbb, b.ops, b.omit_ops, WriteOp);
   TableWriter t(fbb);
   t.Scalar(proto::BlockDesc::VT_IDX, b.idx);
   t.Scalar(proto::BlockDesc::VT_PARENT_IDX, b.parent_idx);
@@ -173,25 +168,25 @@ flatbuffers::Offset<proto::BlockDesc> WriteBlock(flatbuffers::FlatBufferBuilder*
 
 }  // namespace
 
-OpSpec& OpSpec::Input(const std::string& parameter, std::vector<std::string> arguments) {
+OpDef& OpDef::Input(const std::string& parameter, std::vector<std::string> arguments) {
   inputs.push_back(MakeOpVar(parameter, std::move(arguments)));
   return *this;
 }
 
-OpSpec& OpSpec::Output(const std::string& parameter, std::vector<std::string> arguments) {
+OpDef& OpDef::Output(const std::string& parameter, std::vector<std::string> arguments) {
   outputs.push_back(MakeOpVar(parameter, std::move(arguments)));
   return *this;
 }
 
-AttrSpec* OpSpec::FindAttr(const std::string& name) {
-  for (AttrSpec& a : attrs) {
+AttrDef* OpDef::FindAttr(const std::string& name) {
+  for (AttrDef& a : attrs) {
     if (a.name == name) return &a;
   }
   return nullptr;
 }
 
-OpSpec& OpSpec::SetAttr(AttrSpec attr) {
-  AttrSpec* existing = FindAttr(attr.name);
+OpDef& OpDef::SetAttr(AttrDef attr) {
+  AttrDef* existing = FindAttr(attr.name);
   if (existing != nullptr) {
     *existing = std::move(attr);
   } else {
@@ -200,91 +195,66 @@ OpSpec& OpSpec::SetAttr(AttrSpec attr) {
   return *this;
 }
 
-OpSpec& OpSpec::SetInt(const std::string& name, int32_t value) {
-  AttrSpec a = MakeAttr(name, attr_type::kInt32);
-  a.int32_value = value;
-  return SetAttr(std::move(a));
+// An attribute of `kind` whose value sits in `slot`.
+template <typename V>
+AttrDef Typed(const std::string& name, int32_t kind, std::optional<V> AttrDef::*slot, V value) {
+  AttrDef a = MakeAttr(name, kind);
+  a.*slot = std::move(value);
+  return a;
 }
 
-OpSpec& OpSpec::SetFloat(const std::string& name, float value) {
-  AttrSpec a = MakeAttr(name, attr_type::kFloat32);
-  a.float_value = value;
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetInt(const std::string& name, int32_t value) {
+  return SetAttr(Typed(name, attr_type::kInt32, &AttrDef::int32_value, value));
 }
-
-OpSpec& OpSpec::SetString(const std::string& name, const std::string& value) {
-  AttrSpec a = MakeAttr(name, attr_type::kString);
-  a.string_value = value;
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetFloat(const std::string& name, float value) {
+  return SetAttr(Typed(name, attr_type::kFloat32, &AttrDef::float_value, value));
 }
-
-OpSpec& OpSpec::SetInts(const std::string& name, std::vector<int32_t> values) {
-  AttrSpec a = MakeAttr(name, attr_type::kInt32List);
-  a.int32_list = std::move(values);
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetString(const std::string& name, const std::string& value) {
+  return SetAttr(Typed(name, attr_type::kString, &AttrDef::string_value, value));
 }
-
-OpSpec& OpSpec::SetFloats(const std::string& name, std::vector<float> values) {
-  AttrSpec a = MakeAttr(name, attr_type::kFloat32List);
-  a.float_list = std::move(values);
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetInts(const std::string& name, std::vector<int32_t> values) {
+  return SetAttr(Typed(name, attr_type::kInt32List, &AttrDef::int32_list, std::move(values)));
 }
-
-OpSpec& OpSpec::SetStrings(const std::string& name, std::vector<std::string> values) {
-  AttrSpec a = MakeAttr(name, attr_type::kStringList);
-  a.string_list = std::move(values);
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetFloats(const std::string& name, std::vector<float> values) {
+  return SetAttr(Typed(name, attr_type::kFloat32List, &AttrDef::float_list, std::move(values)));
 }
-
-OpSpec& OpSpec::SetBool(const std::string& name, bool value) {
-  AttrSpec a = MakeAttr(name, attr_type::kBool);
-  a.bool_value = value;
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetStrings(const std::string& name, std::vector<std::string> values) {
+  return SetAttr(Typed(name, attr_type::kStringList, &AttrDef::string_list, std::move(values)));
 }
-
-OpSpec& OpSpec::SetBools(const std::string& name, std::vector<bool> values) {
-  AttrSpec a = MakeAttr(name, attr_type::kBoolList);
-  a.bool_list = std::move(values);
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetBool(const std::string& name, bool value) {
+  return SetAttr(Typed(name, attr_type::kBool, &AttrDef::bool_value, value));
 }
-
-OpSpec& OpSpec::SetBlock(const std::string& name, int32_t block_idx) {
-  AttrSpec a = MakeAttr(name, attr_type::kBlock);
-  a.int32_value = block_idx;
+OpDef& OpDef::SetBools(const std::string& name, std::vector<bool> values) {
+  return SetAttr(Typed(name, attr_type::kBoolList, &AttrDef::bool_list, std::move(values)));
+}
+OpDef& OpDef::SetBlock(const std::string& name, int32_t block_idx) {
+  AttrDef a = Typed(name, attr_type::kBlock, &AttrDef::int32_value, block_idx);
   a.block_index = block_idx;
   return SetAttr(std::move(a));
 }
-
-OpSpec& OpSpec::SetBlocks(const std::string& name, std::vector<int32_t> block_idxs) {
-  AttrSpec a = MakeAttr(name, attr_type::kBlockList);
-  a.block_index_list = std::move(block_idxs);
-  return SetAttr(std::move(a));
+OpDef& OpDef::SetBlocks(const std::string& name, std::vector<int32_t> block_idxs) {
+  return SetAttr(
+      Typed(name, attr_type::kBlockList, &AttrDef::block_index_list, std::move(block_idxs)));
+}
+OpDef& OpDef::SetInt64(const std::string& name, int64_t value) {
+  return SetAttr(Typed(name, attr_type::kInt64, &AttrDef::int64_value, value));
+}
+OpDef& OpDef::SetInt64s(const std::string& name, std::vector<int64_t> values) {
+  return SetAttr(Typed(name, attr_type::kInt64List, &AttrDef::int64_list, std::move(values)));
 }
 
-OpSpec& OpSpec::SetInt64(const std::string& name, int64_t value) {
-  AttrSpec a = MakeAttr(name, attr_type::kInt64);
-  a.int64_value = value;
-  return SetAttr(std::move(a));
-}
-
-OpSpec& OpSpec::SetInt64s(const std::string& name, std::vector<int64_t> values) {
-  AttrSpec a = MakeAttr(name, attr_type::kInt64List);
-  a.int64_list = std::move(values);
-  return SetAttr(std::move(a));
-}
-
-OpSpec& OpSpec::KernelType(const std::string& alias, TargetType target, PrecisionType precision,
+OpDef& OpDef::KernelType(const std::string& alias, TargetType target, PrecisionType precision,
                            DataLayoutType layout) {
   return KernelTypeText(type + "/" + alias + "/" + std::to_string(static_cast<int>(target)) + "/" +
                         std::to_string(static_cast<int>(precision)) + "/" +
                         std::to_string(static_cast<int>(layout)));
 }
 
-OpSpec& OpSpec::KernelTypeText(const std::string& value) { return SetString(kKernelTypeAttr, value); }
+OpDef& OpDef::KernelTypeText(const std::string& value) { return SetString(kKernelTypeAttr, value); }
 
-VarSpec& BlockSpec::AddTensorVar(const std::string& name, int32_t data_type,
+VarDef& BlockDef::AddTensorVar(const std::string& name, int32_t data_type,
                                  std::vector<int64_t> dims, bool persistable) {
-  VarSpec v;
+  VarDef v;
   v.name = name;
   v.data_type = data_type;
   v.dims = std::move(dims);
@@ -293,8 +263,8 @@ VarSpec& BlockSpec::AddTensorVar(const std::string& name, int32_t data_type,
   return vars.back();
 }
 
-VarSpec& BlockSpec::AddVar(const std::string& name, int32_t kind) {
-  VarSpec v;
+VarDef& BlockDef::AddVar(const std::string& name, int32_t kind) {
+  VarDef v;
   v.name = name;
   v.kind = kind;
   v.has_tensor_desc = false;
@@ -302,28 +272,28 @@ VarSpec& BlockSpec::AddVar(const std::string& name, int32_t kind) {
   return vars.back();
 }
 
-OpSpec& BlockSpec::AddOp(const std::string& type) {
-  OpSpec op;
+OpDef& BlockDef::AddOp(const std::string& type) {
+  OpDef op;
   op.type = type;
   ops.push_back(std::move(op));
   return ops.back();
 }
 
-void BlockSpec::AddFeedFetchVars() {
+void BlockDef::AddFeedFetchVars() {
   AddVar("feed", var_type::kFeedList).Persistable();
   AddVar("fetch", var_type::kFetchList).Persistable();
 }
 
-OpSpec& BlockSpec::AddFeed(const std::string& var, int32_t col) {
+OpDef& BlockDef::AddFeed(const std::string& var, int32_t col) {
   return AddOp("feed").Input("X", {"feed"}).Output("Out", {var}).SetInt("col", col);
 }
 
-OpSpec& BlockSpec::AddFetch(const std::string& var, int32_t col) {
+OpDef& BlockDef::AddFetch(const std::string& var, int32_t col) {
   return AddOp("fetch").Input("X", {var}).Output("Out", {"fetch"}).SetInt("col", col);
 }
 
-BlockSpec& ProgramBuilder::AddBlock(std::optional<int32_t> parent_idx) {
-  BlockSpec b;
+BlockDef& ProgramBuilder::AddBlock(std::optional<int32_t> parent_idx) {
+  BlockDef b;
   b.idx = static_cast<int32_t>(blocks_.size());
   b.parent_idx = parent_idx;
   blocks_.push_back(std::move(b));
@@ -333,12 +303,7 @@ BlockSpec& ProgramBuilder::AddBlock(std::optional<int32_t> parent_idx) {
 std::string ProgramBuilder::Serialize() const {
   flatbuffers::FlatBufferBuilder fbb;
   fbb.ForceDefaults(true);
-  flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<proto::BlockDesc>>> blocks = 0;
-  if (!omit_blocks_) {
-    std::vector<flatbuffers::Offset<proto::BlockDesc>> offsets;
-    for (const BlockSpec& b : blocks_) offsets.push_back(WriteBlock(&fbb, b));
-    blocks = fbb.CreateVector(offsets);
-  }
+  auto blocks = WriteTables<proto::BlockDesc>(&fbb, blocks_, omit_blocks_, WriteBlock);
   flatbuffers::Offset<proto::ProgramVersionDesc> version = 0;
   if (version_) version = proto::CreateProgramVersionDesc(fbb, *version_);
   flatbuffers::Offset<proto::OpVersionMapDesc> op_version_map = 0;

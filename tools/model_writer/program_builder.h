@@ -54,7 +54,7 @@ constexpr char kKernelTypeAttr[] = "__@kernel_type_attr@__";
 // One attribute. `type` is the stored kind; each value field is written only
 // when set, so any combination (for instance a kind that disagrees with the
 // filled field) can be built.
-struct AttrSpec {
+struct AttrDef {
   std::string name;
   bool omit_name = false;
   std::optional<int32_t> type;
@@ -73,18 +73,18 @@ struct AttrSpec {
 };
 
 // One input or output parameter with its argument names.
-struct OpVarSpec {
+struct OpVarDef {
   std::string parameter;
   bool omit_parameter = false;
   std::optional<std::vector<std::string>> arguments;
 };
 
-struct OpSpec {
+struct OpDef {
   std::string type;
   bool omit_type = false;
-  std::vector<OpVarSpec> inputs;
-  std::vector<OpVarSpec> outputs;
-  std::vector<AttrSpec> attrs;
+  std::vector<OpVarDef> inputs;
+  std::vector<OpVarDef> outputs;
+  std::vector<AttrDef> attrs;
   bool omit_inputs = false;
   bool omit_outputs = false;
   bool omit_attrs = false;
@@ -92,35 +92,35 @@ struct OpSpec {
   // unless this is false; then they keep their insertion order.
   bool sorted = true;
 
-  OpSpec& Input(const std::string& parameter, std::vector<std::string> arguments);
-  OpSpec& Output(const std::string& parameter, std::vector<std::string> arguments);
+  OpDef& Input(const std::string& parameter, std::vector<std::string> arguments);
+  OpDef& Output(const std::string& parameter, std::vector<std::string> arguments);
 
   // Typed attributes: the kind and its value slot. A name set again is
   // replaced.
-  OpSpec& SetInt(const std::string& name, int32_t value);
-  OpSpec& SetFloat(const std::string& name, float value);
-  OpSpec& SetString(const std::string& name, const std::string& value);
-  OpSpec& SetInts(const std::string& name, std::vector<int32_t> values);
-  OpSpec& SetFloats(const std::string& name, std::vector<float> values);
-  OpSpec& SetStrings(const std::string& name, std::vector<std::string> values);
-  OpSpec& SetBool(const std::string& name, bool value);
-  OpSpec& SetBools(const std::string& name, std::vector<bool> values);
+  OpDef& SetInt(const std::string& name, int32_t value);
+  OpDef& SetFloat(const std::string& name, float value);
+  OpDef& SetString(const std::string& name, const std::string& value);
+  OpDef& SetInts(const std::string& name, std::vector<int32_t> values);
+  OpDef& SetFloats(const std::string& name, std::vector<float> values);
+  OpDef& SetStrings(const std::string& name, std::vector<std::string> values);
+  OpDef& SetBool(const std::string& name, bool value);
+  OpDef& SetBools(const std::string& name, std::vector<bool> values);
   // Block indices go to int32_value (where readers take them) and to
   // block_index; lists to block_index_list.
-  OpSpec& SetBlock(const std::string& name, int32_t block_idx);
-  OpSpec& SetBlocks(const std::string& name, std::vector<int32_t> block_idxs);
-  OpSpec& SetInt64(const std::string& name, int64_t value);
-  OpSpec& SetInt64s(const std::string& name, std::vector<int64_t> values);
-  OpSpec& SetAttr(AttrSpec attr);
+  OpDef& SetBlock(const std::string& name, int32_t block_idx);
+  OpDef& SetBlocks(const std::string& name, std::vector<int32_t> block_idxs);
+  OpDef& SetInt64(const std::string& name, int64_t value);
+  OpDef& SetInt64s(const std::string& name, std::vector<int64_t> values);
+  OpDef& SetAttr(AttrDef attr);
   // "__@kernel_type_attr@__" = type/alias/target/precision/layout.
-  OpSpec& KernelType(const std::string& alias, TargetType target, PrecisionType precision,
+  OpDef& KernelType(const std::string& alias, TargetType target, PrecisionType precision,
                      DataLayoutType layout);
-  OpSpec& KernelTypeText(const std::string& value);
+  OpDef& KernelTypeText(const std::string& value);
 
-  AttrSpec* FindAttr(const std::string& name);
+  AttrDef* FindAttr(const std::string& name);
 };
 
-struct VarSpec {
+struct VarDef {
   std::string name;
   bool omit_name = false;
   bool omit_type = false;  // no VarTypeDesc at all (a required field)
@@ -134,40 +134,40 @@ struct VarSpec {
   std::optional<int32_t> lod_level;
   std::optional<bool> persistable;
 
-  VarSpec& Persistable(bool value = true) {
+  VarDef& Persistable(bool value = true) {
     persistable = value;
     return *this;
   }
 };
 
-struct BlockSpec {
+struct BlockDef {
   std::optional<int32_t> idx;
   std::optional<int32_t> parent_idx;
   std::optional<int32_t> forward_block_idx;
-  std::deque<VarSpec> vars;
-  std::deque<OpSpec> ops;
+  std::deque<VarDef> vars;
+  std::deque<OpDef> ops;
   bool omit_vars = false;
   bool omit_ops = false;
 
   // References stay valid as more are added.
-  VarSpec& AddTensorVar(const std::string& name, int32_t data_type, std::vector<int64_t> dims,
+  VarDef& AddTensorVar(const std::string& name, int32_t data_type, std::vector<int64_t> dims,
                         bool persistable = false);
   // A variable of another kind, without tensor description.
-  VarSpec& AddVar(const std::string& name, int32_t kind);
-  OpSpec& AddOp(const std::string& type);
+  VarDef& AddVar(const std::string& name, int32_t kind);
+  OpDef& AddOp(const std::string& type);
   // The persistable "feed" and "fetch" list variables.
   void AddFeedFetchVars();
   // feed: X = {"feed"}, Out = {var}; fetch: X = {var}, Out = {"fetch"};
   // both with the int attribute "col".
-  OpSpec& AddFeed(const std::string& var, int32_t col);
-  OpSpec& AddFetch(const std::string& var, int32_t col);
+  OpDef& AddFeed(const std::string& var, int32_t col);
+  OpDef& AddFetch(const std::string& var, int32_t col);
 };
 
 class ProgramBuilder {
  public:
   // Block i gets idx i; `parent_idx` is written when given.
-  BlockSpec& AddBlock(std::optional<int32_t> parent_idx = std::nullopt);
-  BlockSpec& block(size_t i) { return blocks_.at(i); }
+  BlockDef& AddBlock(std::optional<int32_t> parent_idx = std::nullopt);
+  BlockDef& block(size_t i) { return blocks_.at(i); }
   size_t blocks_size() const { return blocks_.size(); }
 
   // The version table: present with version 0 until changed or removed.
@@ -193,7 +193,7 @@ class ProgramBuilder {
   std::string Serialize() const;
 
  private:
-  std::deque<BlockSpec> blocks_;
+  std::deque<BlockDef> blocks_;
   std::optional<int64_t> version_ = 0;
   std::vector<std::pair<std::string, int32_t>> op_versions_;
   bool omit_blocks_ = false;

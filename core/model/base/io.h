@@ -89,6 +89,14 @@ class ParserBuffer {
   size_t size_{0};
 };
 
+// Reads one fixed-width field (little-endian, as the host).
+template <typename T>
+T ReadValue(ByteReader* reader) {
+  T value;
+  reader->Read(&value, sizeof(T));
+  return value;
+}
+
 // Checks that `size` bytes remain, sizes `buf` for them and reads them in.
 void ReadMessage(ByteReader* reader, ParserBuffer* buf, size_t size);
 
