@@ -56,7 +56,7 @@ struct OneOpDesc {
   test::ProgramPtr program;
   const fbs::OpDescView* op = nullptr;
 
-  explicit OneOpDesc(const std::function<void(mw::OpSpec&)>& fill) {
+  explicit OneOpDesc(const std::function<void(mw::OpDef&)>& fill) {
     mw::ProgramBuilder builder;
     fill(builder.AddBlock().AddOp("rt_desc"));
     program = test::BuildProgram(builder);
@@ -89,7 +89,7 @@ TEST(OpZentCreateKernels, WidensPlacesAndOrdersHostFirstExactFirst) {
   RegisterPlaceKernels("rt_order");
   test::RegisterTestOp("rt_order");
   test::XYScope s;
-  OneOpDesc desc([](mw::OpSpec& op) {
+  OneOpDesc desc([](mw::OpDef& op) {
     op.Input("X", {"x"}).Output("Out", {"y"}).SetFloat("scale", 7.f);
   });
   auto op = OpCreatorRegistry::Global().Create("rt_order");
@@ -150,7 +150,7 @@ TEST(OpZentCreateKernelsDeathTest, NamedPlaceWithoutKernelAndEmptyTypeAreFatal) 
 TEST(OpZentAttach, KeepsItsOwnCopyOfTheDescription) {
   test::RegisterTestOp("rt_attach");
   test::XYScope s;
-  OneOpDesc desc([](mw::OpSpec& op) { op.Input("X", {"x"}).Output("Out", {"y"}); });
+  OneOpDesc desc([](mw::OpDef& op) { op.Input("X", {"x"}).Output("Out", {"y"}); });
   TestOp op("rt_attach");
   fbs::OpDescView view(*desc.op);
   ASSERT_TRUE(op.Attach(view, &s.scope));
@@ -167,7 +167,7 @@ TEST(OpZentAttach, KeepsItsOwnCopyOfTheDescription) {
 
 TEST(OpZentAttach, ArgumentBinding) {
   test::XYScope s;
-  OneOpDesc desc([](mw::OpSpec& op) {
+  OneOpDesc desc([](mw::OpDef& op) {
     op.Input("X", {"x", "y"}).Input("Empty", {}).Output("Out", {"y"}).Output("NoOut", {});
   });
   TestOp op("rt_bind");
@@ -196,7 +196,7 @@ TEST(OpZentAttach, ArgumentBinding) {
 
 TEST(OpZentAttachDeathTest, MissingArgumentsAndVariablesAreFatal) {
   test::XYScope s;
-  OneOpDesc desc([](mw::OpSpec& op) {
+  OneOpDesc desc([](mw::OpDef& op) {
     op.Input("X", {"x"}).Input("Ghost", {"ghost_in"}).Input("Empty", {});
     op.Output("Out", {"y"}).Output("GhostOut", {"ghost_out"}).Output("NoOut", {});
   });
@@ -249,7 +249,7 @@ TEST(OpZentLookupDeathTest, MissingOrForeignVariablesAreFatal) {
 // An operator of the type attached to x -> y of a fresh scope.
 struct AttachedOp {
   test::XYScope s;
-  OneOpDesc desc{[](mw::OpSpec& op) { op.Input("X", {"x"}).Output("Out", {"y"}); }};
+  OneOpDesc desc{[](mw::OpDef& op) { op.Input("X", {"x"}).Output("Out", {"y"}); }};
   TestOp op;
 
   AttachedOp(const std::string& type, TestOpConfig config) : op(Configured(type, config)) {
@@ -352,7 +352,7 @@ TEST(OpZentDeathTest, DefaultsThatStop) {
 }
 
 TEST(OpInfo, ScaleAttributesByFullName) {
-  OneOpDesc desc([](mw::OpSpec& op) {
+  OneOpDesc desc([](mw::OpDef& op) {
     op.Input("Input", {"x"}).Output("Output", {"y"});
     op.SetFloats("Input0_scale", {0.5f, 0.25f}).SetFloats("Output0_scale", {2.f});
   });
@@ -366,7 +366,7 @@ TEST(OpInfo, ScaleAttributesByFullName) {
 }
 
 TEST(OpInfoDeathTest, ScaleByVariableNameNeedsTheArgumentMaps) {
-  OneOpDesc desc([](mw::OpSpec& op) { op.Input("Input", {"x"}).SetFloats("Input0_scale", {1.f}); });
+  OneOpDesc desc([](mw::OpDef& op) { op.Input("Input", {"x"}).SetFloats("Input0_scale", {1.f}); });
   OpInfo info(*desc.op);
   const char* kReadOnly =
       "This additional interface is temporarily unavailable in flatbuffers read-only mode\\.";

@@ -201,7 +201,7 @@ TEST(RuntimeProgramDeathTest, OperatorWithoutKernelStopsWhenItsTurnComes) {
   RegisterKernel<MarkerKernel>("rt_before", kHost, kFloat, kNCHW, "def");
   test::RegisterTestOp("rt_nokernel_run");
   mw::ProgramBuilder builder;
-  mw::BlockSpec& b = builder.AddBlock();
+  mw::BlockDef& b = builder.AddBlock();
   b.AddOp("rt_before").Input("X", {"x"}).Output("Out", {"y"});
   b.AddOp("rt_nokernel_run").Input("X", {"y"}).Output("Out", {"x"});
   XYScope s;
@@ -274,7 +274,7 @@ TEST(RuntimeProgram, FeedAndFetchAreBuiltWithContextsButNotRun) {
   test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_between", "def");
 
   mw::ProgramBuilder builder;
-  mw::BlockSpec& b = builder.AddBlock();
+  mw::BlockDef& b = builder.AddBlock();
   b.AddFeed("x", 0).KernelType("rt_ff", kHost, kTestP, kTestL);
   b.AddOp("rt_between").Input("X", {"x"}).Output("Out", {"y"});
   b.AddFetch("y", 0).KernelType("rt_ff", kHost, kTestP, kTestL);
@@ -311,7 +311,7 @@ TEST(RuntimeProgram, SubBlockOperatorsReceiveTheDescriptionBeforeAttaching) {
   test::RegisterTestOp("rt_plain", passive);
 
   mw::ProgramBuilder builder;
-  mw::BlockSpec& b = builder.AddBlock();
+  mw::BlockDef& b = builder.AddBlock();
   for (const std::string& type : control) b.AddOp(type).SetBlock("sub_block", 1);
   b.AddOp("rt_plain");
   builder.AddBlock(0);
@@ -348,12 +348,12 @@ class NestingKernel : public KernelZent<kHost, kTestP, kTestL> {
 // y = 3x + 1).
 ProgramPtr NestedProgram(const std::vector<int>& outer, const std::vector<int>& inner) {
   mw::ProgramBuilder builder;
-  mw::BlockSpec& b0 = builder.AddBlock();
+  mw::BlockDef& b0 = builder.AddBlock();
   for (int sub : outer) {
     b0.AddOp("while").SetBlock("sub_block", sub).KernelType("rt_nest", kHost, kTestP, kTestL);
   }
   for (int sub : inner) {
-    mw::BlockSpec& b = builder.AddBlock(0);
+    mw::BlockDef& b = builder.AddBlock(0);
     if (sub < 0) {
       b.AddOp("rt_nested_affine")
           .Input("X", {"x"})
@@ -440,7 +440,7 @@ TEST(RuntimeProgram, RunsAModelWrittenByTheTooling) {
   test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_model_b", "def");
 
   mw::ProgramBuilder prog;
-  mw::BlockSpec& b = prog.AddBlock();
+  mw::BlockDef& b = prog.AddBlock();
   b.AddFeedFetchVars();
   b.AddTensorVar("x", mw::var_type::kFP32, {2, 3});
   b.AddTensorVar("h", mw::var_type::kFP32, {2, 3});

@@ -202,10 +202,10 @@ inline TensorZent* FloatVar(Scope* scope, const std::string& name, const DDim& d
 // One-block program "x" -> op(type) -> "y"; the caller adds attributes.
 struct SingleOpProgram {
   mw::ProgramBuilder builder;
-  mw::OpSpec* op;
+  mw::OpDef* op;
 
   explicit SingleOpProgram(const std::string& type) {
-    mw::BlockSpec& b = builder.AddBlock();
+    mw::BlockDef& b = builder.AddBlock();
     b.AddTensorVar("x", mw::var_type::kFP32, {2});
     b.AddTensorVar("y", mw::var_type::kFP32, {2});
     op = &b.AddOp(type).Input("X", {"x"}).Output("Out", {"y"});
