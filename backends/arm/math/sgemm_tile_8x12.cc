@@ -1,0 +1,208 @@
+// 8 x 12 tile kernels (generic and Cortex-A53) on a tail-split panel: full
+// 12-column tiles, then 8 x 4 sub-tiles, then single columns.
+#include <cmath>
+#include <cstdint>
+
+#include "backends/arm/math/neon.h"
+#include "backends/arm/math/sgemm_tiles.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+// Accumulators are c[row][quarter]: rows of the tile, column quarters 0 to 2.
+#define MV_ROWS4(X, base) X(base) X(base + 1) X(base + 2) X(base + 3)
+
+// One k step of kRows rows by 12 columns: A supplies the rows (lanes of av0
+// and av1), B the columns.
+#define MV_FMA3(r, av, lane)                          \
+  c[r][0] = vfmaq_laneq_f32(c[r][0], b0, av, lane); \
+  c[r][1] = vfmaq_laneq_f32(c[r][1], b1, av, lane); \
+  c[r][2] = vfmaq_laneq_f32(c[r][2], b2, av, lane);
+
+#define MV_FMA1(r, av, lane) c[r] = vfmaq_laneq_f32(c[r], b0, av, lane);
+
+// Computes kRows rows of a 12-column tile. `a` points at the first of them in
+// the row block (8 floats per k), `b` at the tile's 12 * K floats.
+template <int kRows, int kUnroll>
+inline void Rows12(const float* a, const float* b, int K, float* const* o, const float* brow,
+                   bool has_beta, float32x4_t vbeta, const ActVectors& act) {
+  float32x4_t c[kRows][3];
+#define MV_INIT(r)                                         \
+  c[r][0] = c[r][1] = c[r][2] = vdupq_n_f32(brow[r]);     \
+  if (has_beta) {                                          \
+    c[r][0] = vfmaq_f32(c[r][0], vbeta, vld1q_f32(o[r]));     \
+    c[r][1] = vfmaq_f32(c[r][1], vbeta, vld1q_f32(o[r] + 4)); \
+    c[r][2] = vfmaq_f32(c[r][2], vbeta, vld1q_f32(o[r] + 8)); \
+  }
+  MV_ROWS4(MV_INIT, 0)
+  if constexpr (kRows == 8) {
+    MV_ROWS4(MV_INIT, 4)
+  }
+#undef MV_INIT
+
+#define MV_STEP                                     \
+  {                                                 \
+    const float32x4_t b0 = vld1q_f32(b);            \
+    const float32x4_t b1 = vld1q_f32(b + 4);        \
+    const float32x4_t b2 = vld1q_f32(b + 8);        \
+    const float32x4_t av0 = vld1q_f32(a);           \
+    MV_FMA3(0, av0, 0)                              \
+    MV_FMA3(1, av0, 1)                              \
+    MV_FMA3(2, av0, 2)                              \
+    MV_FMA3(3, av0, 3)                              \
+    if constexpr (kRows == 8) {                     \
+      const float32x4_t av1 = vld1q_f32(a + 4);     \
+      MV_FMA3(4, av1, 0)                            \
+      MV_FMA3(5, av1, 1)                            \
+      MV_FMA3(6, av1, 2)                            \
+      MV_FMA3(7, av1, 3)                            \
+    }                                               \
+    a += 8;                                         \
+    b += 12;                                        \
+  }
+  const int passes = (K + kUnroll - 1) / kUnroll - 1;
+  for (int n = 0; n < passes; ++n) {
+    MV_STEP
+    MV_STEP
+    if constexpr (kUnroll == 4) {
+      MV_STEP
+      MV_STEP
+    }
+  }
+  for (int k = passes * kUnroll; k < K; ++k) MV_STEP
+#undef MV_STEP
+
+#define MV_STORE(r)                                   \
+  vst1q_f32(o[r], ActVector(c[r][0], act));         \
+  vst1q_f32(o[r] + 4, ActVector(c[r][1], act));     \
+  vst1q_f32(o[r] + 8, ActVector(c[r][2], act));
+  MV_ROWS4(MV_STORE, 0)
+  if constexpr (kRows == 8) {
+    MV_ROWS4(MV_STORE, 4)
+  }
+#undef MV_STORE
+}
+
+// A full 8 x 12 tile. With 32 vector registers all 24 accumulators stay in
+// registers; where there are 16 (SIMDe on x86-64) the rows are done in two
+// passes of four, which keeps every value the same.
+template <int kUnroll>
+inline void Full8x12(const float* a, const float* b, int K, float* const* o, const float* brow,
+                     bool has_beta, float32x4_t vbeta, const ActVectors& act) {
+#if MORVIK_NEON_NATIVE
+  Rows12<8, kUnroll>(a, b, K, o, brow, has_beta, vbeta, act);
+#else
+  Rows12<4, kUnroll>(a, b, K, o, brow, has_beta, vbeta, act);
+  Rows12<4, kUnroll>(a + 4, b, K, o + 4, brow + 4, has_beta, vbeta, act);
+#endif
+}
+
+// An 8 x 4 sub-tile, 4 k steps per pass.
+inline void Sub8x4(const float* a, const float* b, int K, float* const* o, const float* brow,
+                   bool has_beta, float32x4_t vbeta, const ActVectors& act) {
+  float32x4_t c[8];
+#define MV_INIT(r)                                              \
+  c[r] = vdupq_n_f32(brow[r]);                                  \
+  if (has_beta) c[r] = vfmaq_f32(c[r], vbeta, vld1q_f32(o[r]));
+  MV_ROWS4(MV_INIT, 0)
+  MV_ROWS4(MV_INIT, 4)
+#undef MV_INIT
+#define MV_STEP                                 \
+  {                                             \
+    const float32x4_t b0 = vld1q_f32(b);        \
+    const float32x4_t av0 = vld1q_f32(a);       \
+    const float32x4_t av1 = vld1q_f32(a + 4);   \
+    MV_FMA1(0, av0, 0)                          \
+    MV_FMA1(1, av0, 1)                          \
+    MV_FMA1(2, av0, 2)                          \
+    MV_FMA1(3, av0, 3)                          \
+    MV_FMA1(4, av1, 0)                          \
+    MV_FMA1(5, av1, 1)                          \
+    MV_FMA1(6, av1, 2)                          \
+    MV_FMA1(7, av1, 3)                          \
+    a += 8;                                     \
+    b += 4;                                     \
+  }
+  const int passes = (K + 3) / 4 - 1;
+  for (int n = 0; n < passes; ++n) {
+    MV_STEP
+    MV_STEP
+    MV_STEP
+    MV_STEP
+  }
+  for (int k = passes * 4; k < K; ++k) MV_STEP
+#undef MV_STEP
+#define MV_STORE(r) vst1q_f32(o[r], ActVector(c[r], act));
+  MV_ROWS4(MV_STORE, 0)
+  MV_ROWS4(MV_STORE, 4)
+#undef MV_STORE
+}
+
+// A single column: products of even and of odd k summed apart, each from 0,
+// then added together and to bias (+ beta * C).
+inline void Single8x1(const float* a, const float* b, int K, float* const* o, const float* brow,
+                      bool has_beta, float beta, const ActVectors& act) {
+  float32x4_t even0 = vdupq_n_f32(0.f), even1 = even0, odd0 = even0, odd1 = even0;
+  int k = 0;
+  for (; k + 2 <= K; k += 2) {
+    even0 = vfmaq_n_f32(even0, vld1q_f32(a), b[k]);
+    even1 = vfmaq_n_f32(even1, vld1q_f32(a + 4), b[k]);
+    odd0 = vfmaq_n_f32(odd0, vld1q_f32(a + 8), b[k + 1]);
+    odd1 = vfmaq_n_f32(odd1, vld1q_f32(a + 12), b[k + 1]);
+    a += 16;
+  }
+  if (k < K) {
+    even0 = vfmaq_n_f32(even0, vld1q_f32(a), b[k]);
+    even1 = vfmaq_n_f32(even1, vld1q_f32(a + 4), b[k]);
+  }
+  float init[8];
+  for (int r = 0; r < 8; ++r) init[r] = has_beta ? std::fma(beta, *o[r], brow[r]) : brow[r];
+  float out[8];
+  vst1q_f32(out, ActVector(vaddq_f32(vld1q_f32(init), vaddq_f32(even0, odd0)), act));
+  vst1q_f32(out + 4, ActVector(vaddq_f32(vld1q_f32(init + 4), vaddq_f32(even1, odd1)), act));
+  for (int r = 0; r < 8; ++r) *o[r] = out[r];
+}
+
+template <int kUnroll>
+void Tile8x12(const SgemmTileArgs& t) {
+  float scratch[8][12] = {};
+  float brow[8];
+  for (int r = 0; r < 8; ++r) brow[r] = t.bias != nullptr && r < t.rows ? t.bias[r] : 0.f;
+  // Row pointers at column col; scratch rows stay at their start.
+  auto at = [&](float** p, int col) {
+    for (int r = 0; r < 8; ++r) {
+      p[r] = r < t.rows ? t.c + static_cast<int64_t>(r) * t.ldc + col : scratch[r];
+    }
+  };
+  const float32x4_t vbeta = vdupq_n_f32(t.beta);
+  const int K = t.K;
+  const float* b = t.panel;
+  const int full = t.remain == 12 ? t.bblocks : t.bblocks - 1;
+  float* p[8];
+  for (int j = 0; j < full; ++j) {
+    at(p, 12 * j);
+    Full8x12<kUnroll>(t.a, b, K, p, brow, t.has_beta, vbeta, t.act);
+    b += static_cast<int64_t>(12) * K;
+  }
+  if (full == t.bblocks) return;
+  int col = 12 * full;
+  for (int s = 0; s < t.remain / 4; ++s, col += 4) {
+    at(p, col);
+    Sub8x4(t.a, b, K, p, brow, t.has_beta, vbeta, t.act);
+    b += static_cast<int64_t>(4) * K;
+  }
+  for (int s = 0; s < t.remain % 4; ++s, ++col) {
+    at(p, col);
+    Single8x1(t.a, b, K, p, brow, t.has_beta, t.beta, t.act);
+    b += K;
+  }
+}
+
+}  // namespace
+
+void sgemm_tile_8x12(const SgemmTileArgs& args) { Tile8x12<4>(args); }
+void sgemm_tile_8x12_a53(const SgemmTileArgs& args) { Tile8x12<2>(args); }
+
+}  // namespace zent
+}  // namespace morvik
