@@ -47,15 +47,18 @@ struct PlaneAct {
   }
 };
 
-// Checks the activation against what the routine fuses (fatal otherwise) and
-// builds it.
-PlaneAct MakePlaneAct(const FusedActivation* act, bool hard_swish_ok) {
+// Whether the routine fuses the activation: relu, relu6, leaky_relu and,
+// when hard_swish_ok, hard_swish.
+bool Fusable(const FusedActivation* act, bool hard_swish_ok) {
+  if (act == nullptr || !act->has_active) return true;
+  const int type = static_cast<int>(act->active_type);
+  return type == 1 || type == 2 || type == 4 || (type == 10 && hard_swish_ok);
+}
+
+PlaneAct MakePlaneAct(const FusedActivation* act) {
   PlaneAct a;
   if (act != nullptr && act->has_active) {
-    const int type = static_cast<int>(act->active_type);
-    const bool ok = type == 1 || type == 2 || type == 4 || (type == 10 && hard_swish_ok);
-    if (!ok) LOG(FATAL) << "this act_type: " << type << " fuse not support";
-    a.type = type;
+    a.type = static_cast<int>(act->active_type);
     a.clip = act->relu_clipped_coef;
     a.alpha = act->leaky_relu_alpha;
     a.offset = act->hard_swish_offset;
@@ -86,7 +89,10 @@ void ForEachPlane(int channel, int channel_size, Vec vec, One one) {
 
 void fill_bias_act(float* data, const float* bias, int channel, int channel_size, bool flag_bias,
                    const FusedActivation* act) {
-  const PlaneAct a = MakePlaneAct(act, true);
+  if (!Fusable(act, true)) {
+    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
+  }
+  const PlaneAct a = MakePlaneAct(act);
   ForEachPlane(
       channel, channel_size,
       [&](int c, int i) {
@@ -135,7 +141,10 @@ void CalibPlanes(const int32_t* din, const float* bias, const float* scale, int 
 void fill_bias_act_calib(float* dout, const int32_t* din, const float* bias, const float* scale,
                          int channel, int channel_size, bool flag_bias,
                          const FusedActivation* act) {
-  const PlaneAct a = MakePlaneAct(act, false);
+  if (!Fusable(act, false)) {
+    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
+  }
+  const PlaneAct a = MakePlaneAct(act);
   CalibPlanes(
       din, bias, scale, channel, channel_size, flag_bias, a,
       [&](int64_t off, const float32x4_t* v) {
@@ -147,7 +156,10 @@ void fill_bias_act_calib(float* dout, const int32_t* din, const float* bias, con
 void fill_bias_act_calib(int8_t* dout, const int32_t* din, const float* bias, const float* scale,
                          int channel, int channel_size, bool flag_bias,
                          const FusedActivation* act) {
-  const PlaneAct a = MakePlaneAct(act, false);
+  if (!Fusable(act, false)) {
+    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
+  }
+  const PlaneAct a = MakePlaneAct(act);
   CalibPlanes(
       din, bias, scale, channel, channel_size, flag_bias, a,
       [&](int64_t off, const float32x4_t* v) {

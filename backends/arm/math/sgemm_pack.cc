@@ -20,8 +20,8 @@ inline void Transpose4x4(float32x4_t* v) {
 }
 
 // Interleaves n source rows (n <= 12) of K floats: out[k * n + r] = rows[r][k]
-// for k in [0, K). A null row reads as zeros. Values are multiplied by alpha
-// when scale is set.
+// for k in [0, K). Values are multiplied by alpha when scale is set; a null
+// row gives +0.
 void InterleaveRows(const float* const* rows, int n, int K, float* out, bool scale, float alpha) {
   const float32x4_t zero = vdupq_n_f32(0.f);
   const float32x4_t valpha = vdupq_n_f32(alpha);
@@ -33,8 +33,7 @@ void InterleaveRows(const float* const* rows, int n, int K, float* out, bool sca
       float32x4_t v[4];
       for (int i = 0; i < 4; ++i) {
         const float* p = rows[4 * g + i];
-        v[i] = p != nullptr ? vld1q_f32(p + k) : zero;
-        if (scale) v[i] = vmulq_f32(v[i], valpha);
+        v[i] = p == nullptr ? zero : scale ? vmulq_f32(vld1q_f32(p + k), valpha) : vld1q_f32(p + k);
       }
       Transpose4x4(v);
       for (int i = 0; i < 4; ++i) vst1q_f32(o + i * n + 4 * g, v[i]);
@@ -42,16 +41,15 @@ void InterleaveRows(const float* const* rows, int n, int K, float* out, bool sca
     for (int r = 4 * groups; r < n; ++r) {
       const float* p = rows[r];
       for (int i = 0; i < 4; ++i) {
-        const float x = p != nullptr ? p[k + i] : 0.f;
-        o[i * n + r] = scale ? alpha * x : x;
+        o[i * n + r] = p == nullptr ? 0.f : scale ? alpha * p[k + i] : p[k + i];
       }
     }
   }
   for (; k < K; ++k) {
     float* o = out + static_cast<int64_t>(k) * n;
     for (int r = 0; r < n; ++r) {
-      const float x = rows[r] != nullptr ? rows[r][k] : 0.f;
-      o[r] = scale ? alpha * x : x;
+      const float* p = rows[r];
+      o[r] = p == nullptr ? 0.f : scale ? alpha * p[k] : p[k];
     }
   }
 }
