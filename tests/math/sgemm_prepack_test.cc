@@ -158,13 +158,7 @@ TEST_P(SgemmPrepackPaths, ShapeTableOnSmallIntegers) {
 TEST_P(SgemmPrepackPaths, ShapeTableOnRandomReals) {
   test::ScopedDevice dev;
   dev.Arch(GetParam().arch).Caches(32768, GetParam().l2, 0);
-  const auto cases = ShapeTable(false);
-#if defined(__aarch64__)
-  // Under emulation a quarter of the table.
-  for (size_t i = 0; i < cases.size(); i += 4) RunCase(cases[i]);
-#else
-  for (const GemmCase& c : cases) RunCase(c);
-#endif
+  for (const GemmCase& c : ShapeTable(false)) RunCase(c);
 }
 
 TEST_P(SgemmPrepackPaths, SameBitsAtOneThreeAndFourThreads) {

@@ -5,6 +5,7 @@
 
 #include "backends/arm/math/neon.h"
 #include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/sgemm_tiles.h"
 
 namespace morvik {
 namespace zent {
@@ -69,27 +70,34 @@ inline void CopyPadded(float* dst, const float* src, int n, int width, bool scal
   for (; i < width; ++i) dst[i] = 0.f;
 }
 
-// Runs row(k) for every k in [0, K): groups of four rows over the threads,
-// then the remaining rows one per iteration.
+// Runs row(k) for every k in [0, K) as work-sharing loops of the enclosing
+// team: groups of four rows, then the remaining rows one per iteration. Ends
+// with a barrier; outside a parallel region it runs on the calling thread.
 template <typename Row>
-void ForRowsParallel(int K, Row row) {
+void ForRowsInTeam(int K, Row row) {
   const int groups = K / 4;
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static) nowait
   for (int g = 0; g < groups; ++g) {
     for (int i = 0; i < 4; ++i) row(4 * g + i);
   }
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static)
   for (int k = 4 * groups; k < K; ++k) row(k);
 }
 
-// Zero-padded panel from plain B.
-void PackBPadded(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax,
+template <typename Row>
+void ForRowsParallel(int K, Row row) {
+#pragma omp parallel
+  ForRowsInTeam(K, row);
+}
+
+// Zero-padded panel from plain B, shared by the team.
+void PackBPaddedInTeam(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax,
                  int nb) {
   const int K = kmax - k0;
   const int W = nmax - nstart;
   const int blocks = (W + nb - 1) / nb;
   const int64_t block_stride = static_cast<int64_t>(nb) * K;
-  ForRowsParallel(K, [&](int k) {
+  ForRowsInTeam(K, [&](int k) {
     const float* src = in + static_cast<int64_t>(k0 + k) * ldin + nstart;
     float* dst = out + static_cast<int64_t>(nb) * k;
     for (int j = 0; j < blocks; ++j) {
@@ -164,10 +172,12 @@ void prepack_a_tensor(TensorZent* tout, const TensorZent& tin, float alpha, int 
 }
 
 void pack_b_8(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax) {
-  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 8);
+#pragma omp parallel
+  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 8);
 }
 void pack_b_6(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax) {
-  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 6);
+#pragma omp parallel
+  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 6);
 }
 void pack_b_8_trans(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                     int nmax) {
@@ -177,8 +187,37 @@ void pack_b_6_trans(float* out, const float* in, int ldin, int k0, int kmax, int
                     int nmax) {
   PackBPaddedTrans(out, in, ldin, k0, kmax, nstart, nmax, 6);
 }
-
 void pack_b_12(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax) {
+#pragma omp parallel
+  pack_b_12_in_team(out, in, ldin, k0, kmax, nstart, nmax);
+}
+
+void pack_b_8_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                      int nmax) {
+  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 8);
+}
+void pack_b_6_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                      int nmax) {
+  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 6);
+}
+void pack_b_8_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                            int nmax) {
+#pragma omp single
+  PackBPaddedTrans(out, in, ldin, k0, kmax, nstart, nmax, 8);
+}
+void pack_b_6_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                            int nmax) {
+#pragma omp single
+  PackBPaddedTrans(out, in, ldin, k0, kmax, nstart, nmax, 6);
+}
+void pack_b_12_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                             int nmax) {
+#pragma omp single
+  pack_b_12_trans(out, in, ldin, k0, kmax, nstart, nmax);
+}
+
+void pack_b_12_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                       int nmax) {
   const int K = kmax - k0;
   const int W = nmax - nstart;
   const int full = W / 12;
@@ -186,7 +225,7 @@ void pack_b_12(float* out, const float* in, int ldin, int k0, int kmax, int nsta
   const int singles = W % 4;
   float* quad_base = out + static_cast<int64_t>(full) * 12 * K;
   float* single_base = quad_base + static_cast<int64_t>(quads) * 4 * K;
-  ForRowsParallel(K, [&](int k) {
+  ForRowsInTeam(K, [&](int k) {
     const float* src = in + static_cast<int64_t>(k0 + k) * ldin + nstart;
     for (int j = 0; j < full; ++j) {
       float* dst = out + static_cast<int64_t>(j) * 12 * K + 12 * k;

@@ -20,16 +20,19 @@ struct SgemmPath {
   int nb;           // columns per tile
   bool padded;      // zero-padded panel (else tail-split)
   bool a53_budget;  // 9/10 of the cache
-  PackB pack;
+  PackB pack;        // packers for use inside the team
   PackB pack_trans;
   TileKernel kernel;
 };
 
-const SgemmPath kPath4x8 = {4, 8, true, false, pack_b_8, pack_b_8_trans, sgemm_tile_4x8};
-const SgemmPath kPath8x12 = {8, 12, false, false, pack_b_12, pack_b_12_trans, sgemm_tile_8x12};
-const SgemmPath kPath8x12A53 = {8,    12,        false, true, pack_b_12, pack_b_12_trans,
+const SgemmPath kPath4x8 = {4,    8, true, false, pack_b_8_in_team, pack_b_8_trans_in_team,
+                            sgemm_tile_4x8};
+const SgemmPath kPath8x12 = {8,     12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                             sgemm_tile_8x12};
+const SgemmPath kPath8x12A53 = {8, 12, false, true, pack_b_12_in_team, pack_b_12_trans_in_team,
                                 sgemm_tile_8x12_a53};
-const SgemmPath kPath8x6A35 = {8, 6, true, false, pack_b_6, pack_b_6_trans, sgemm_tile_8x6_a35};
+const SgemmPath kPath8x6A35 = {8,    6, true, false, pack_b_6_in_team, pack_b_6_trans_in_team,
+                               sgemm_tile_8x6_a35};
 
 struct HeapFloats {
   float* data{nullptr};
@@ -71,16 +74,19 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
   const int row_blocks = (M + path.rows - 1) / path.rows;
   const PackB pack = is_transB ? path.pack_trans : path.pack;
 
+  // One team for the whole call: per column range, the panel is packed
+  // (shared out for plain B, on one thread for transposed B), then the row
+  // blocks are shared out statically; both steps end with a barrier.
+#pragma omp parallel
   for (int col_start = 0; col_start < N; col_start += x_block) {
     const int col_end = col_start + x_block < N ? col_start + x_block : N;
     const int width = col_end - col_start;
-    const int bblocks = (width + path.nb - 1) / path.nb;
-    base.bblocks = bblocks;
-    base.remain = width - (bblocks - 1) * path.nb;
+    SgemmTileArgs t = base;
+    t.bblocks = (width + path.nb - 1) / path.nb;
+    t.remain = width - (t.bblocks - 1) * path.nb;
     pack(panel, B, ldb, 0, K, col_start, col_end);
-#pragma omp parallel for schedule(static)
+#pragma omp for schedule(static)
     for (int i = 0; i < row_blocks; ++i) {
-      SgemmTileArgs t = base;
       const int row0 = i * path.rows;
       t.a = A_packed + static_cast<int64_t>(row0) * K;
       t.c = C + static_cast<int64_t>(row0) * ldc + col_start;

@@ -10,30 +10,49 @@ namespace morvik {
 namespace zent {
 namespace {
 
-// Accumulators are c[row][quarter]: rows of the tile, column quarters 0 to 2.
+#if MORVIK_NEON_NATIVE && defined(__GNUC__) && !defined(__clang__)
+// The k loops below reload every operand register as soon as the current
+// step is done with it. Keep that order (the scheduler before register
+// allocation would hoist the loads and spill accumulators) and schedule for
+// the in-order pipeline, where a load must issue well before its use; the
+// out-of-order cores are indifferent to the order.
+#pragma GCC optimize("no-schedule-insns")
+#pragma GCC target("tune=cortex-a55")
+#endif
+
 #define MV_ROWS4(X, base) X(base) X(base + 1) X(base + 2) X(base + 3)
 
-// One k step of kRows rows by 12 columns: A supplies the rows (lanes of av0
-// and av1), B the columns.
-#define MV_FMA3(r, av, lane)                          \
-  c[r][0] = vfmaq_laneq_f32(c[r][0], b0, av, lane); \
-  c[r][1] = vfmaq_laneq_f32(c[r][1], b1, av, lane); \
-  c[r][2] = vfmaq_laneq_f32(c[r][2], b2, av, lane);
+// Accumulators are c[row][quarter]: rows of the tile, column quarters 0 to 2.
+// One column quarter of one k step: B quarter bq times every row's A value
+// (lanes of a0, then of a1).
+#define MV_QUARTER(q, bq)                            \
+  c[0][q] = vfmaq_laneq_f32(c[0][q], bq, a0, 0);     \
+  c[1][q] = vfmaq_laneq_f32(c[1][q], bq, a0, 1);     \
+  c[2][q] = vfmaq_laneq_f32(c[2][q], bq, a0, 2);     \
+  c[3][q] = vfmaq_laneq_f32(c[3][q], bq, a0, 3);     \
+  if constexpr (kRows == 8) {                        \
+    c[4][q] = vfmaq_laneq_f32(c[4][q], bq, a1, 0);   \
+    c[5][q] = vfmaq_laneq_f32(c[5][q], bq, a1, 1);   \
+    c[6][q] = vfmaq_laneq_f32(c[6][q], bq, a1, 2);   \
+    c[7][q] = vfmaq_laneq_f32(c[7][q], bq, a1, 3);   \
+  }
 
 #define MV_FMA1(r, av, lane) c[r] = vfmaq_laneq_f32(c[r], b0, av, lane);
 
 // Computes kRows rows of a 12-column tile. `a` points at the first of them in
-// the row block (8 floats per k), `b` at the tile's 12 * K floats.
+// the row block (8 floats per k), `b` at the tile's 12 * K floats. Every
+// accumulator sums its K products in ascending k. Kept out of line so the
+// caller's loop-invariant values do not take vector registers from the loop.
 template <int kRows, int kUnroll>
-inline void Rows12(const float* a, const float* b, int K, float* const* o, const float* brow,
+__attribute__((noinline)) void Rows12(const float* a, const float* b, int K, float* const* o, const float* brow,
                    bool has_beta, float32x4_t vbeta, const ActVectors& act) {
   float32x4_t c[kRows][3];
-#define MV_INIT(r)                                         \
-  c[r][0] = c[r][1] = c[r][2] = vdupq_n_f32(brow[r]);     \
-  if (has_beta) {                                          \
-    c[r][0] = vfmaq_f32(c[r][0], vbeta, vld1q_f32(o[r]));     \
-    c[r][1] = vfmaq_f32(c[r][1], vbeta, vld1q_f32(o[r] + 4)); \
-    c[r][2] = vfmaq_f32(c[r][2], vbeta, vld1q_f32(o[r] + 8)); \
+#define MV_INIT(r)                                             \
+  c[r][0] = c[r][1] = c[r][2] = vdupq_n_f32(brow[r]);          \
+  if (has_beta) {                                              \
+    c[r][0] = vfmaq_f32(c[r][0], vbeta, vld1q_f32(o[r]));      \
+    c[r][1] = vfmaq_f32(c[r][1], vbeta, vld1q_f32(o[r] + 4));  \
+    c[r][2] = vfmaq_f32(c[r][2], vbeta, vld1q_f32(o[r] + 8));  \
   }
   MV_ROWS4(MV_INIT, 0)
   if constexpr (kRows == 8) {
@@ -41,37 +60,56 @@ inline void Rows12(const float* a, const float* b, int K, float* const* o, const
   }
 #undef MV_INIT
 
-#define MV_STEP                                     \
-  {                                                 \
-    const float32x4_t b0 = vld1q_f32(b);            \
-    const float32x4_t b1 = vld1q_f32(b + 4);        \
-    const float32x4_t b2 = vld1q_f32(b + 8);        \
-    const float32x4_t av0 = vld1q_f32(a);           \
-    MV_FMA3(0, av0, 0)                              \
-    MV_FMA3(1, av0, 1)                              \
-    MV_FMA3(2, av0, 2)                              \
-    MV_FMA3(3, av0, 3)                              \
-    if constexpr (kRows == 8) {                     \
-      const float32x4_t av1 = vld1q_f32(a + 4);     \
-      MV_FMA3(4, av1, 0)                            \
-      MV_FMA3(5, av1, 1)                            \
-      MV_FMA3(6, av1, 2)                            \
-      MV_FMA3(7, av1, 3)                            \
-    }                                               \
-    a += 8;                                         \
-    b += 12;                                        \
+  // K - 1 steps read the next step's operands ahead, the last one does not.
+  // The (K - 1) mod kUnroll odd steps come first, without reading ahead.
+  const int steps = K - 1;
+  for (int k = 0; k < steps % kUnroll; ++k) {
+    const float32x4_t a0 = vld1q_f32(a);
+    const float32x4_t a1 = kRows == 8 ? vld1q_f32(a + 4) : a0;
+    const float32x4_t b0 = vld1q_f32(b);
+    const float32x4_t b1 = vld1q_f32(b + 4);
+    const float32x4_t b2 = vld1q_f32(b + 8);
+    MV_QUARTER(0, b0)
+    MV_QUARTER(1, b1)
+    MV_QUARTER(2, b2)
+    a += 8;
+    b += 12;
   }
-  const int passes = (K + kUnroll - 1) / kUnroll - 1;
-  for (int n = 0; n < passes; ++n) {
-    MV_STEP
-    MV_STEP
+  float32x4_t a0 = vld1q_f32(a);
+  float32x4_t a1 = kRows == 8 ? vld1q_f32(a + 4) : a0;
+  float32x4_t b0 = vld1q_f32(b);
+  float32x4_t b1 = vld1q_f32(b + 4);
+  float32x4_t b2 = vld1q_f32(b + 8);
+  // A step that also loads the next step's operands: the next A first, each
+  // B quarter once its products are issued.
+#define MV_STEP_NEXT                                              \
+  {                                                               \
+    const float32x4_t na0 = vld1q_f32(a + 8);                     \
+    const float32x4_t na1 = kRows == 8 ? vld1q_f32(a + 12) : na0; \
+    MV_QUARTER(0, b0)                                             \
+    b0 = vld1q_f32(b + 12);                                       \
+    MV_QUARTER(1, b1)                                             \
+    b1 = vld1q_f32(b + 16);                                       \
+    MV_QUARTER(2, b2)                                             \
+    b2 = vld1q_f32(b + 20);                                       \
+    a0 = na0;                                                     \
+    a1 = na1;                                                     \
+    a += 8;                                                       \
+    b += 12;                                                      \
+  }
+  const float* const a_end = a + static_cast<int64_t>(8 * kUnroll) * (steps / kUnroll);
+  while (a != a_end) {
+    MV_STEP_NEXT
+    MV_STEP_NEXT
     if constexpr (kUnroll == 4) {
-      MV_STEP
-      MV_STEP
+      MV_STEP_NEXT
+      MV_STEP_NEXT
     }
   }
-  for (int k = passes * kUnroll; k < K; ++k) MV_STEP
-#undef MV_STEP
+#undef MV_STEP_NEXT
+  MV_QUARTER(0, b0)
+  MV_QUARTER(1, b1)
+  MV_QUARTER(2, b2)
 
 #define MV_STORE(r)                                   \
   vst1q_f32(o[r], ActVector(c[r][0], act));         \

@@ -32,5 +32,21 @@ void sgemm_tile_4x8(const SgemmTileArgs& args);
 // 8 x 6 tiles on a zero-padded panel of 6 columns, 2 k steps per pass.
 void sgemm_tile_8x6_a35(const SgemmTileArgs& args);
 
+// The B packers for use by every thread of an enclosing parallel region:
+// the plain ones share the k rows out, the transposed ones run on one
+// thread. Each ends with a barrier.
+void pack_b_8_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                      int nmax);
+void pack_b_6_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                      int nmax);
+void pack_b_12_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                       int nmax);
+void pack_b_8_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                            int nmax);
+void pack_b_6_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                            int nmax);
+void pack_b_12_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax,
+                             int nstart, int nmax);
+
 }  // namespace zent
 }  // namespace morvik
