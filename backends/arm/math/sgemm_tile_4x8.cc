@@ -1,6 +1,5 @@
 // 4 x 8 tile kernel on a zero-padded panel of 8 columns (M <= 4).
 #include <cstdint>
-#include <cstring>
 
 #include "backends/arm/math/neon.h"
 #include "backends/arm/math/sgemm_tiles.h"
@@ -53,29 +52,8 @@ inline void Tile4x8(const float* a, const float* b, int K, float* const* o, cons
 
 void sgemm_tile_4x8(const SgemmTileArgs& t) {
   float scratch[8] = {};  // shared by the rows at or beyond M
-  float local[4][8];      // the last tile when it is narrower than 8
-  float brow[4];
-  for (int r = 0; r < 4; ++r) brow[r] = t.bias != nullptr && r < t.rows ? t.bias[r] : 0.f;
-  const float32x4_t vbeta = vdupq_n_f32(t.beta);
-  const float* b = t.panel;
-  float* o[4];
-  for (int j = 0; j < t.bblocks; ++j, b += static_cast<int64_t>(8) * t.K) {
-    const int width = j + 1 == t.bblocks ? t.remain : 8;
-    float* crow[4];
-    for (int r = 0; r < 4; ++r) crow[r] = r < t.rows ? t.c + static_cast<int64_t>(r) * t.ldc + 8 * j : nullptr;
-    if (width == 8) {
-      for (int r = 0; r < 4; ++r) o[r] = r < t.rows ? crow[r] : scratch;
-      Tile4x8(t.a, b, t.K, o, brow, t.has_beta, vbeta, t.act);
-      continue;
-    }
-    std::memset(local, 0, sizeof(local));
-    for (int r = 0; r < 4; ++r) {
-      if (r < t.rows && t.has_beta) std::memcpy(local[r], crow[r], sizeof(float) * width);
-      o[r] = local[r];
-    }
-    Tile4x8(t.a, b, t.K, o, brow, t.has_beta, vbeta, t.act);
-    for (int r = 0; r < t.rows; ++r) std::memcpy(crow[r], local[r], sizeof(float) * width);
-  }
+  float* const rows[4] = {scratch, scratch, scratch, scratch};
+  RunPaddedPanel<4, 8>(t, rows, Tile4x8);
 }
 
 }  // namespace zent

@@ -37,15 +37,23 @@ namespace {
     c[7][q] = vfmaq_laneq_f32(c[7][q], bq, a1, 3);   \
   }
 
+#if MORVIK_NEON_NATIVE
+#define MORVIK_ROWS12_INLINE __attribute__((noinline))
+#else
+#define MORVIK_ROWS12_INLINE inline
+#endif
+
 #define MV_FMA1(r, av, lane) c[r] = vfmaq_laneq_f32(c[r], b0, av, lane);
 
 // Computes kRows rows of a 12-column tile. `a` points at the first of them in
 // the row block (8 floats per k), `b` at the tile's 12 * K floats. Every
-// accumulator sums its K products in ascending k. Kept out of line so the
-// caller's loop-invariant values do not take vector registers from the loop.
+// accumulator sums its K products in ascending k. On AArch64 it is kept out
+// of line so the caller's loop-invariant values take no vector registers
+// from the loop.
 template <int kRows, int kUnroll>
-__attribute__((noinline)) void Rows12(const float* a, const float* b, int K, float* const* o, const float* brow,
-                   bool has_beta, float32x4_t vbeta, const ActVectors& act) {
+MORVIK_ROWS12_INLINE void Rows12(const float* a, const float* b, int K, float* const* o,
+                                 const float* brow, bool has_beta, float32x4_t vbeta,
+                                 const ActVectors& act) {
   float32x4_t c[kRows][3];
 #define MV_INIT(r)                                             \
   c[r][0] = c[r][1] = c[r][2] = vdupq_n_f32(brow[r]);          \
@@ -60,6 +68,7 @@ __attribute__((noinline)) void Rows12(const float* a, const float* b, int K, flo
   }
 #undef MV_INIT
 
+#if MORVIK_NEON_NATIVE
   // K - 1 steps read the next step's operands ahead, the last one does not.
   // The (K - 1) mod kUnroll odd steps come first, without reading ahead.
   const int steps = K - 1;
@@ -110,6 +119,40 @@ __attribute__((noinline)) void Rows12(const float* a, const float* b, int K, flo
   MV_QUARTER(0, b0)
   MV_QUARTER(1, b1)
   MV_QUARTER(2, b2)
+#else
+  // x86-64 (SIMDe): an out-of-order core with 16 vector registers; operands
+  // are loaded at the start of each step and each broadcast A value serves
+  // its row's three quarters at once.
+#define MV_ROW(r, av, lane)                               \
+  c[r][0] = vfmaq_laneq_f32(c[r][0], b0, av, lane);       \
+  c[r][1] = vfmaq_laneq_f32(c[r][1], b1, av, lane);       \
+  c[r][2] = vfmaq_laneq_f32(c[r][2], b2, av, lane);
+#define MV_STEP                                                 \
+  {                                                             \
+    const float32x4_t a0 = vld1q_f32(a);                        \
+    const float32x4_t a1 = kRows == 8 ? vld1q_f32(a + 4) : a0;  \
+    const float32x4_t b0 = vld1q_f32(b);                        \
+    const float32x4_t b1 = vld1q_f32(b + 4);                    \
+    const float32x4_t b2 = vld1q_f32(b + 8);                    \
+    MV_ROW(0, a0, 0) MV_ROW(1, a0, 1) MV_ROW(2, a0, 2) MV_ROW(3, a0, 3) \
+    if constexpr (kRows == 8) {                                 \
+      MV_ROW(4, a1, 0) MV_ROW(5, a1, 1) MV_ROW(6, a1, 2) MV_ROW(7, a1, 3) \
+    }                                                           \
+    a += 8;                                                     \
+    b += 12;                                                    \
+  }
+  for (int k = 0; k < K % kUnroll; ++k) MV_STEP
+  for (int n = 0; n < K / kUnroll; ++n) {
+    MV_STEP
+    MV_STEP
+    if constexpr (kUnroll == 4) {
+      MV_STEP
+      MV_STEP
+    }
+  }
+#undef MV_STEP
+#undef MV_ROW
+#endif
 
 #define MV_STORE(r)                                   \
   vst1q_f32(o[r], ActVector(c[r][0], act));         \

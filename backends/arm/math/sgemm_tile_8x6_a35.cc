@@ -1,7 +1,6 @@
 // 8 x 6 tile kernel for Cortex-A35 on a zero-padded panel of 6 columns, two
 // k steps per pass. Each row keeps columns 0-3 in a quad and 4-5 in a pair.
 #include <cstdint>
-#include <cstring>
 
 #include "backends/arm/math/neon.h"
 #include "backends/arm/math/sgemm_tiles.h"
@@ -67,29 +66,9 @@ inline void Tile8x6(const float* a, const float* b, int K, float* const* o, cons
 
 void sgemm_tile_8x6_a35(const SgemmTileArgs& t) {
   float scratch[8][6] = {};  // rows at or beyond M
-  float local[8][6];         // the last tile when it is narrower than 6
-  float brow[8];
-  for (int r = 0; r < 8; ++r) brow[r] = t.bias != nullptr && r < t.rows ? t.bias[r] : 0.f;
-  const float32x4_t vbeta = vdupq_n_f32(t.beta);
-  const float* b = t.panel;
-  float* o[8];
-  for (int j = 0; j < t.bblocks; ++j, b += static_cast<int64_t>(6) * t.K) {
-    const int width = j + 1 == t.bblocks ? t.remain : 6;
-    float* crow[8];
-    for (int r = 0; r < 8; ++r) crow[r] = r < t.rows ? t.c + static_cast<int64_t>(r) * t.ldc + 6 * j : nullptr;
-    if (width == 6) {
-      for (int r = 0; r < 8; ++r) o[r] = r < t.rows ? crow[r] : scratch[r];
-      Tile8x6(t.a, b, t.K, o, brow, t.has_beta, vbeta, t.act);
-      continue;
-    }
-    std::memset(local, 0, sizeof(local));
-    for (int r = 0; r < 8; ++r) {
-      if (r < t.rows && t.has_beta) std::memcpy(local[r], crow[r], sizeof(float) * width);
-      o[r] = local[r];
-    }
-    Tile8x6(t.a, b, t.K, o, brow, t.has_beta, vbeta, t.act);
-    for (int r = 0; r < t.rows; ++r) std::memcpy(crow[r], local[r], sizeof(float) * width);
-  }
+  float* const rows[8] = {scratch[0], scratch[1], scratch[2], scratch[3],
+                          scratch[4], scratch[5], scratch[6], scratch[7]};
+  RunPaddedPanel<8, 6>(t, rows, Tile8x6);
 }
 
 }  // namespace zent
