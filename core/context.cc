@@ -6,7 +6,9 @@ namespace zent {
 int ARMContext::threads() const {
   DeviceInfo::Global();
   DeviceInfo::InitThreadLocal();
-  return static_cast<int>(DeviceInfo::active_ids().size());
+  // A thread that never chose its cores runs on one (core 0).
+  const int n = static_cast<int>(DeviceInfo::active_ids().size());
+  return n > 0 ? n : 1;
 }
 
 int8_t* ARMContext::WorkspaceBytes() {

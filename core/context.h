@@ -22,12 +22,13 @@ class Context<TargetType::kHost> {};
 template <>
 class Context<TargetType::kARM> {
  public:
-  // Worker threads of the calling thread: its number of active cores.
+  // Worker threads of the calling thread: its number of active cores, 1
+  // before the thread chose any.
   int threads() const;
   // The calling thread's workspace, reserved with
   // DeviceInfo::ReserveWorkspace beforehand.
   template <typename T>
-  T* WorkspaceData() {
+  T* WorkspaceData() const {
     return reinterpret_cast<T*>(WorkspaceBytes());
   }
 

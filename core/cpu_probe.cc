@@ -88,21 +88,43 @@ int get_mem_size(const DeviceSources& src) {
 
 ARMArch arch_from_cpu_part(int part) {
   switch (part) {
-    case 0xd04: return kA35;
-    case 0xd03: return kA53;
-    case 0xd05: case 0x803: case 0x805: return kA55;
-    case 0xd07: return kA57;
-    case 0xd08: case 0x205: return kA72;
-    case 0xd09: case 0x800: case 0x801: return kA73;
-    case 0xd0a: case 0x802: return kA75;
-    case 0xd40: case 0x804: return kA76;
-    case 0xd0d: return kA77;
-    case 0xd41: return kA78;
-    case 0xd44: return kX1;
-    case 0xd48: return kX2;
-    case 0xd46: return kA510;
-    case 0xd47: return kA710;
-    default: return kArchUnknown;
+    case 0xd04:
+      return kA35;
+    case 0xd03:
+      return kA53;
+    case 0xd05:
+    case 0x803:
+    case 0x805:
+      return kA55;
+    case 0xd07:
+      return kA57;
+    case 0xd08:
+    case 0x205:
+      return kA72;
+    case 0xd09:
+    case 0x800:
+    case 0x801:
+      return kA73;
+    case 0xd0a:
+    case 0x802:
+      return kA75;
+    case 0xd40:
+    case 0x804:
+      return kA76;
+    case 0xd0d:
+      return kA77;
+    case 0xd41:
+      return kA78;
+    case 0xd44:
+      return kX1;
+    case 0xd48:
+      return kX2;
+    case 0xd46:
+      return kA510;
+    case 0xd47:
+      return kA710;
+    default:
+      return kArchUnknown;
   }
 }
 
@@ -141,17 +163,22 @@ std::string get_cpu_name(const DeviceSources& src) {
       }
     }
   }
-  const std::string board = src.get_property("ro.product.board");
-  const std::string platform = src.get_property("ro.board.platform");
-  const std::string chip = src.get_property("ro.chipname");
+  auto property = [&src](const char* name) {
+    return src.get_property ? src.get_property(name) : std::string();
+  };
+  const std::string board = property("ro.product.board");
+  const std::string platform = property("ro.board.platform");
+  const std::string chip = property("ro.chipname");
   name += "_" + board + "_" + platform + "_" + chip;
   for (char& c : name) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return name;
 }
 
 int get_cpu_max_freq_khz(int cpu, const DeviceSources& src) {
-  File f = Open(src, Format("/sys/devices/system/cpu/cpufreq/stats/cpu%d/time_in_state", cpu).c_str());
-  if (!f) f = Open(src, Format("/sys/devices/system/cpu/cpu%d/cpufreq/stats/time_in_state", cpu).c_str());
+  File f =
+      Open(src, Format("/sys/devices/system/cpu/cpufreq/stats/cpu%d/time_in_state", cpu).c_str());
+  if (!f)
+    f = Open(src, Format("/sys/devices/system/cpu/cpu%d/cpufreq/stats/time_in_state", cpu).c_str());
   if (f) {
     int max_freq = 0;
     int freq = 0;
@@ -177,11 +204,11 @@ void get_cpu_cache_size(int cpu, int* l1, int* l2, int* l3, const DeviceSources&
   *l2 = 524288;
   *l3 = 0;
   for (int index = 0; index < 10; ++index) {
-    const int level = ReadInt(
-        src, Format("/sys/devices/system/cpu/cpu%d/cache/index%d/level", cpu, index), -1);
+    const int level =
+        ReadInt(src, Format("/sys/devices/system/cpu/cpu%d/cache/index%d/level", cpu, index), -1);
     if (level < 0) continue;
-    const int size = ReadInt(
-        src, Format("/sys/devices/system/cpu/cpu%d/cache/index%d/size", cpu, index), -1);
+    const int size =
+        ReadInt(src, Format("/sys/devices/system/cpu/cpu%d/cache/index%d/size", cpu, index), -1);
     if (size < 0) continue;
     if (level == 1) *l1 = size << 10;
     if (level == 2) *l2 = size << 10;

@@ -33,7 +33,9 @@ enum ARMArch : int32_t {
   kA710 = 82,
 };
 
-// Where detection reads from and how threads are pinned.
+// Where detection reads from and how threads are pinned. An empty function
+// reads as nothing (no property, no feature bit) or, for the pinning, the
+// real calls.
 struct DeviceSources {
   // Prefix of every /proc and /sys path ("" for the real files).
   std::string root;

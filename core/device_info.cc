@@ -88,8 +88,8 @@ int DeviceInfo::Setup(const DeviceSources& sources) {
 
 void DeviceInfo::ReadFeatures() {
   // Bits of AT_HWCAP (16) and AT_HWCAP2 (26) on aarch64.
-  const uint64_t hwcap = sources_.get_auxval(16);
-  const uint64_t hwcap2 = sources_.get_auxval(26);
+  const uint64_t hwcap = sources_.get_auxval ? sources_.get_auxval(16) : 0;
+  const uint64_t hwcap2 = sources_.get_auxval ? sources_.get_auxval(26) : 0;
   has_dot_ = (hwcap >> 20) & 1;
   has_sve2_ = (hwcap2 >> 1) & 1;
   has_sve2_f32mm_ = has_sve2_ && ((hwcap2 >> 10) & 1);
@@ -101,8 +101,7 @@ void DeviceInfo::LogDescription() const {
   LOG(INFO) << "ARM multiprocessors number: " << core_num_;
   for (int i = 0; i < core_num_; ++i) {
     LOG(INFO) << "ARM multiprocessors ID: " << core_ids_[i] << ", max freq: " << max_freqs_[i]
-              << ", min freq: " << min_freqs_[i]
-              << ", cluster ID: " << cluster_ids_[core_ids_[i]]
+              << ", min freq: " << min_freqs_[i] << ", cluster ID: " << cluster_ids_[core_ids_[i]]
               << ", CPU ARCH: A" << static_cast<int>(archs_[i]);
   }
   const char* titles[] = {"L1 DataCache size is: ", "L2 Cache size is: ", "L3 Cache size is: "};
@@ -145,8 +144,7 @@ void DeviceInfo::ProbeCoresFromSysfs() {
   }
   FitPerCoreLists();
   for (int i = 0; i < core_num_; ++i) {
-    get_cpu_cache_size(i, &l1_cache_sizes_[i], &l2_cache_sizes_[i], &l3_cache_sizes_[i],
-                       sources_);
+    get_cpu_cache_size(i, &l1_cache_sizes_[i], &l2_cache_sizes_[i], &l3_cache_sizes_[i], sources_);
   }
 }
 
@@ -174,18 +172,22 @@ void DeviceInfo::SetCores(int core_num, const std::vector<int>& big_core_ids,
     cluster_ids_[id] = 0;
   }
   for (int id : little_core_ids_) {
-    CHECK(id >= 0 && id < core_num_) << "little core id " << id << " beyond " << core_num_
-                                     << " cores";
+    CHECK(id >= 0 && id < core_num_)
+        << "little core id " << id << " beyond " << core_num_ << " cores";
     cluster_ids_[id] = 1;
   }
 }
 
 std::vector<int>* DeviceInfo::CacheList(int level) {
   switch (level) {
-    case kL1: return &l1_cache_sizes_;
-    case kL2: return &l2_cache_sizes_;
-    case kL3: return &l3_cache_sizes_;
-    default: LOG(FATAL) << "unknown cache level " << level;
+    case kL1:
+      return &l1_cache_sizes_;
+    case kL2:
+      return &l2_cache_sizes_;
+    case kL3:
+      return &l3_cache_sizes_;
+    default:
+      LOG(FATAL) << "unknown cache level " << level;
   }
 }
 
@@ -205,7 +207,8 @@ void SetPerCore(std::vector<T>* list, const std::vector<int>& big, const std::ve
     for (int id : big) set(id, values[0]);
     for (int id : little) set(id, values[1]);
   } else {
-    for (size_t i = 0; i < big.size(); ++i) set(big[i], i + 1 == big.size() ? values[0] : values[1]);
+    for (size_t i = 0; i < big.size(); ++i)
+      set(big[i], i + 1 == big.size() ? values[0] : values[1]);
     for (int id : little) set(id, values[2]);
   }
 }
@@ -214,7 +217,9 @@ void SetPerCore(std::vector<T>* list, const std::vector<int>& big, const std::ve
 
 void DeviceInfo::SetCacheInfo(int level, int count, int a, int b, int c) {
   std::vector<int>* list = CacheList(level);
-  list->resize(core_num_ > 0 ? core_num_ : 0, level == kL1 ? kDefaultL1 : level == kL2 ? kDefaultL2 : 0);
+  list->resize(core_num_ > 0 ? core_num_ : 0, level == kL1   ? kDefaultL1
+                                              : level == kL2 ? kDefaultL2
+                                                             : 0);
   const int values[3] = {a, b, c};
   SetPerCore(list, big_core_ids_, little_core_ids_, count, values);
 }
@@ -237,22 +242,41 @@ void DeviceInfo::SetRunMode(PowerMode mode, int threads) {
   const int cores = static_cast<int>(big_core_ids_.size() + little_core_ids_.size());
   const int thread_num = std::min(threads, std::min(core_num_, cores));
   st.count += 1;
-  CHECK(static_cast<uint32_t>(mode) <= 5u) << "Unsupported power mode: " << static_cast<int>(mode);
+  if (static_cast<uint32_t>(mode) > 5u) {
+    LOG(FATAL) << "Unsupported power mode: " << static_cast<int>(mode);
+  }
   const int64_t big = static_cast<int64_t>(big_core_ids_.size());
   const int shift = static_cast<int>(big > 0 ? (st.count / 10) % big : st.count / 10);
   switch (mode) {
-    case kPowerHigh: RequestPowerHighMode(thread_num); break;
-    case kPowerLow: RequestPowerLowMode(thread_num); break;
-    case kPowerFull: RequestPowerFullMode(thread_num); break;
-    case kPowerNoBind: RequestPowerNoBindMode(thread_num); break;
-    case kPowerRandHigh: RequestPowerRandHighMode(shift, thread_num); break;
-    case kPowerRandLow: RequestPowerRandLowMode(shift, thread_num); break;
+    case kPowerHigh:
+      RequestPowerHighMode(thread_num);
+      break;
+    case kPowerLow:
+      RequestPowerLowMode(thread_num);
+      break;
+    case kPowerFull:
+      RequestPowerFullMode(thread_num);
+      break;
+    case kPowerNoBind:
+      RequestPowerNoBindMode(thread_num);
+      break;
+    case kPowerRandHigh:
+      RequestPowerRandHighMode(shift, thread_num);
+      break;
+    case kPowerRandLow:
+      RequestPowerRandLowMode(shift, thread_num);
+      break;
   }
   if (st.active_ids.empty()) st.active_ids.push_back(0);
   omp_set_num_threads(static_cast<int>(st.active_ids.size()));
   if (st.mode != kPowerNoBind) {
     if (check_cpu_online(st.active_ids, sources_)) {
-      sources_.bind_threads(std::vector<int>(st.active_ids));
+      const std::vector<int> ids = st.active_ids;
+      if (sources_.bind_threads) {
+        sources_.bind_threads(ids);
+      } else {
+        bind_threads(ids);
+      }
     } else {
       LOG(WARNING) << "Some cores are offline, switch to NO BIND MODE";
       st.mode = kPowerNoBind;
@@ -267,7 +291,8 @@ namespace {
 
 // The first n of `ids`, or all of them when there are fewer.
 void TakeFirst(const std::vector<int>& ids, int n, std::vector<int>* out) {
-  const size_t k = n > static_cast<int>(ids.size()) ? ids.size() : static_cast<size_t>(std::max(n, 0));
+  const size_t k =
+      n > static_cast<int>(ids.size()) ? ids.size() : static_cast<size_t>(std::max(n, 0));
   out->assign(ids.begin(), ids.begin() + k);
 }
 
@@ -286,44 +311,59 @@ void TakeRotating(const std::vector<int>& ids, int shift, int n, std::vector<int
 
 }  // namespace
 
-void DeviceInfo::RequestPowerHighMode(int thread_num) {
+namespace {
+
+enum class Pick { kFromTheEnd, kFirst, kRotating };
+
+// A request for one kind of core (big or little): n of them in `mode`, all
+// of them with a truncation line when there are fewer, and without any the
+// first n of the other kind in `other_mode` with the `missing` line. The
+// high mode logs at information level, the others as warnings.
+void RequestKind(const std::vector<int>& wanted, const char* kind, PowerMode mode,
+                 const std::vector<int>& other, PowerMode other_mode, const char* missing,
+                 bool info, Pick pick, int shift, int n) {
   ThreadState& st = State();
   st.active_ids.clear();
-  const int big = static_cast<int>(big_core_ids_.size());
-  if (big > 0) {
-    st.mode = kPowerHigh;
-    if (big < thread_num) {
-      LOG(INFO) << "Request thread num: " << thread_num
-                << ", exceed the big cores size: " << big << ", truncate thread num to " << big;
-      st.active_ids = big_core_ids_;
+  auto log = [info](const std::string& text) {
+    if (info) {
+      LOG(INFO) << text;
     } else {
-      for (int i = 0; i < thread_num; ++i) st.active_ids.push_back(big_core_ids_[big - 1 - i]);
+      LOG(WARNING) << text;
     }
+  };
+  const int count = static_cast<int>(wanted.size());
+  if (count == 0) {
+    st.mode = other_mode;
+    log(missing);
+    TakeFirst(other, n, &st.active_ids);
+    return;
+  }
+  st.mode = mode;
+  if (count < n) {
+    log("Request thread num: " + std::to_string(n) + ", exceed the " + kind + " cores size: " +
+        std::to_string(count) + ", truncate thread num to " + std::to_string(count));
+    st.active_ids = wanted;
+  } else if (pick == Pick::kFromTheEnd) {
+    for (int i = 0; i < n; ++i) st.active_ids.push_back(wanted[count - 1 - i]);
+  } else if (pick == Pick::kFirst) {
+    TakeFirst(wanted, n, &st.active_ids);
   } else {
-    st.mode = kPowerLow;
-    LOG(INFO) << "HIGH POWER MODE is not support, switch to little cores.";
-    TakeFirst(little_core_ids_, thread_num, &st.active_ids);
+    TakeRotating(wanted, shift, n, &st.active_ids);
   }
 }
 
+}  // namespace
+
+void DeviceInfo::RequestPowerHighMode(int thread_num) {
+  RequestKind(big_core_ids_, "big", kPowerHigh, little_core_ids_, kPowerLow,
+              "HIGH POWER MODE is not support, switch to little cores.", true, Pick::kFromTheEnd, 0,
+              thread_num);
+}
+
 void DeviceInfo::RequestPowerLowMode(int thread_num) {
-  ThreadState& st = State();
-  st.active_ids.clear();
-  const int little = static_cast<int>(little_core_ids_.size());
-  if (little > 0) {
-    st.mode = kPowerLow;
-    if (little < thread_num) {
-      LOG(WARNING) << "Request thread num: " << thread_num << ", exceed the little cores size: "
-                   << little << ", truncate thread num to " << little;
-      st.active_ids = little_core_ids_;
-    } else {
-      TakeFirst(little_core_ids_, thread_num, &st.active_ids);
-    }
-  } else {
-    st.mode = kPowerHigh;
-    LOG(WARNING) << "LOW POWER MODE is not support, switch to big cores";
-    TakeFirst(big_core_ids_, thread_num, &st.active_ids);
-  }
+  RequestKind(little_core_ids_, "little", kPowerLow, big_core_ids_, kPowerHigh,
+              "LOW POWER MODE is not support, switch to big cores", false, Pick::kFirst, 0,
+              thread_num);
 }
 
 void DeviceInfo::RequestPowerFullMode(int thread_num) {
@@ -345,43 +385,15 @@ void DeviceInfo::RequestPowerNoBindMode(int thread_num) {
 }
 
 void DeviceInfo::RequestPowerRandHighMode(int shift, int thread_num) {
-  ThreadState& st = State();
-  st.active_ids.clear();
-  const int big = static_cast<int>(big_core_ids_.size());
-  if (big > 0) {
-    st.mode = kPowerRandHigh;
-    if (big < thread_num) {
-      LOG(WARNING) << "Request thread num: " << thread_num
-                   << ", exceed the big cores size: " << big << ", truncate thread num to " << big;
-      st.active_ids = big_core_ids_;
-    } else {
-      TakeRotating(big_core_ids_, shift, thread_num, &st.active_ids);
-    }
-  } else {
-    st.mode = kPowerLow;
-    LOG(WARNING) << "HIGH POWER MODE is not support, switch to little cores.";
-    TakeFirst(little_core_ids_, thread_num, &st.active_ids);
-  }
+  RequestKind(big_core_ids_, "big", kPowerRandHigh, little_core_ids_, kPowerLow,
+              "HIGH POWER MODE is not support, switch to little cores.", false, Pick::kRotating,
+              shift, thread_num);
 }
 
 void DeviceInfo::RequestPowerRandLowMode(int shift, int thread_num) {
-  ThreadState& st = State();
-  st.active_ids.clear();
-  const int little = static_cast<int>(little_core_ids_.size());
-  if (little > 0) {
-    st.mode = kPowerRandLow;
-    if (little < thread_num) {
-      LOG(WARNING) << "Request thread num: " << thread_num << ", exceed the little cores size: "
-                   << little << ", truncate thread num to " << little;
-      st.active_ids = little_core_ids_;
-    } else {
-      TakeRotating(little_core_ids_, shift, thread_num, &st.active_ids);
-    }
-  } else {
-    st.mode = kPowerHigh;
-    LOG(WARNING) << "LOW POWER MODE is not support, switch to big cores.";
-    TakeFirst(big_core_ids_, thread_num, &st.active_ids);
-  }
+  RequestKind(little_core_ids_, "little", kPowerRandLow, big_core_ids_, kPowerHigh,
+              "LOW POWER MODE is not support, switch to big cores.", false, Pick::kRotating, shift,
+              thread_num);
 }
 
 int DeviceInfo::llc_size() const {

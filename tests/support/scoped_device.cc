@@ -7,7 +7,7 @@ namespace zent {
 namespace test {
 
 ScopedDevice::ScopedDevice()
-    : bound_(std::make_shared<std::vector<std::vector<int>>>()) {
+    : bound_(std::make_shared<BindLog>()) {
   DeviceInfo::Init();
   saved_info_ = DeviceInfo::Global();
   saved_state_ = DeviceInfo::SaveRunState();
@@ -15,7 +15,8 @@ ScopedDevice::ScopedDevice()
   sources.root = "/nonexistent-device-root";
   auto bound = bound_;
   sources.bind_threads = [bound](const std::vector<int>& ids) {
-    bound->push_back(ids);
+    std::lock_guard<std::mutex> lock(bound->mu);
+    bound->calls.push_back(ids);
     return true;
   };
   info().set_sources(sources);
@@ -29,6 +30,18 @@ ScopedDevice::ScopedDevice()
 ScopedDevice::~ScopedDevice() {
   DeviceInfo::Global() = saved_info_;
   DeviceInfo::RestoreRunState(saved_state_);
+}
+
+ScopedDevice& ScopedDevice::Root(const std::string& root) {
+  DeviceSources sources = info().sources();
+  sources.root = root;
+  info().set_sources(sources);
+  return *this;
+}
+
+std::vector<std::vector<int>> ScopedDevice::bound() const {
+  std::lock_guard<std::mutex> lock(bound_->mu);
+  return bound_->calls;
 }
 
 ScopedDevice& ScopedDevice::Cores(int big, int little) {

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/device_info.h"
@@ -38,9 +40,13 @@ class ScopedDevice {
   // n big cores when it has fewer), with an OpenMP team of n, unpinned.
   ScopedDevice& Threads(int n);
 
+  // Where SetRunMode reads the online state of the cores (by default a
+  // path that does not exist: every core counts as online).
+  ScopedDevice& Root(const std::string& root);
+
   DeviceInfo& info() { return DeviceInfo::Global(); }
-  // The id lists SetRunMode asked to pin the threads to.
-  const std::vector<std::vector<int>>& bound() const { return *bound_; }
+  // The id lists SetRunMode asked to pin the threads to, in call order.
+  std::vector<std::vector<int>> bound() const;
 
  private:
   // Makes the calling thread's state match the description.
@@ -49,7 +55,11 @@ class ScopedDevice {
   DeviceInfo saved_info_;
   DeviceInfo::RunState saved_state_;
   int threads_{1};
-  std::shared_ptr<std::vector<std::vector<int>>> bound_;
+  struct BindLog {
+    std::mutex mu;
+    std::vector<std::vector<int>> calls;
+  };
+  std::shared_ptr<BindLog> bound_;
 };
 
 }  // namespace test

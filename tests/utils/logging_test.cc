@@ -8,30 +8,14 @@
 #include <vector>
 
 #include "platform/android_log.h"
+#include "tests/support/log_recorder.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 using platform::SetAndroidLogSinkForTesting;
-
-struct Record {
-  int priority;
-  std::string tag;
-  std::string text;
-};
-
-// Records every Android log call while alive.
-class SinkRecorder {
- public:
-  SinkRecorder() {
-    SetAndroidLogSinkForTesting([this](int p, const std::string& tag, const std::string& text) {
-      records.push_back({p, tag, text});
-    });
-  }
-  ~SinkRecorder() { SetAndroidLogSinkForTesting(nullptr); }
-  std::vector<Record> records;
-};
+using SinkRecorder = test::LogRecorder;
 
 class ScopedEnv {
  public:
