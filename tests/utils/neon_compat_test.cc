@@ -151,4 +151,48 @@ TEST(NeonCompat, MultiVectorStores) {
   EXPECT_EQ(dst[9], 0.f);
 }
 
+TEST(NeonCompat, ReciprocalEstimateAndStep) {
+  // FRECPE: 8-bit estimates; zero and infinity swap; tiny values overflow.
+  const float in[8] = {1.0f, 3.0f, -2.0f, 0.0f, -kInf, 1e-39f, std::ldexp(1.0f, -127), 1e38f};
+  float out[8];
+  vst1q_f32(out, vrecpeq_f32(vld1q_f32(in)));
+  vst1q_f32(out + 4, vrecpeq_f32(vld1q_f32(in + 4)));
+  EXPECT_EQ(out[0], 0.998046875f);
+  EXPECT_EQ(out[1], 0.3330078125f);
+  EXPECT_EQ(out[2], -0.4990234375f);
+  EXPECT_EQ(out[3], kInf);
+  EXPECT_EQ(out[4], -0.0f);
+  EXPECT_TRUE(std::signbit(out[4]));
+  EXPECT_EQ(out[5], kInf);
+  EXPECT_EQ(out[6], std::ldexp(1.99609375f, 126));
+  EXPECT_EQ(out[7], std::ldexp(1.703125f, -127));  // subnormal result
+  float nan_lane = kNaN;
+  vst1q_f32(out, vrecpeq_f32(vdupq_n_f32(nan_lane)));
+  EXPECT_TRUE(std::isnan(out[0]));
+
+  // FRECPS: 2 - a * b with one rounding; infinity times zero gives 2.
+  const float e11 = std::ldexp(1.f, -11), e12 = std::ldexp(1.f, -12), e24 = std::ldexp(1.f, -24);
+  const float a[4] = {1.f + e12, kInf, 0.0f, 3.0f};
+  const float b[4] = {1.f + e12, 0.0f, -kInf, 0.5f};
+  vst1q_f32(out, vrecpsq_f32(vld1q_f32(a), vld1q_f32(b)));
+  EXPECT_EQ(out[0], 1.f - e11 - e24);
+  EXPECT_EQ(out[1], 2.0f);
+  EXPECT_EQ(out[2], 2.0f);
+  EXPECT_EQ(out[3], 0.5f);
+}
+
+TEST(NeonCompat, IntegerMultiplyWraps) {
+  const int32_t a[4] = {1 << 30, INT_MIN, -9, 46341};
+  const int32_t b[4] = {4, -1, INT_MIN + 1, 46341};
+  int32_t out[4];
+  vst1q_s32(out, vmulq_s32(vld1q_s32(a), vld1q_s32(b)));
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], INT_MIN);
+  EXPECT_EQ(out[2], 2147483639);  // -9 * (-2^31 + 1) mod 2^32
+  EXPECT_EQ(out[3], -2147479015);
+  vst1q_s32(out, vmlaq_s32(vdupq_n_s32(INT_MAX), vld1q_s32(a), vld1q_s32(b)));
+  EXPECT_EQ(out[0], INT_MAX);
+  EXPECT_EQ(out[1], -1);
+}
+
 }  // namespace

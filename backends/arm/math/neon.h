@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "utils/arm_semantics.h"
 
@@ -39,9 +41,92 @@ inline float32x4_t MapLanes(float32x4_t a, Op op) {
   return vld1q_f32(in);
 }
 
+template <typename Op>
+inline float32x4_t ZipLanes(float32x4_t a, float32x4_t b, Op op) {
+  float x[4], y[4];
+  vst1q_f32(x, a);
+  vst1q_f32(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = op(x[i], y[i]);
+  return vld1q_f32(x);
+}
+
+template <typename Op>
+inline int32x4_t ZipLanes(int32x4_t a, int32x4_t b, Op op) {
+  int32_t x[4], y[4];
+  vst1q_s32(x, a);
+  vst1q_s32(y, b);
+  for (int i = 0; i < 4; ++i) x[i] = op(x[i], y[i]);
+  return vld1q_s32(x);
+}
+
+// FRECPE on one lane (flush-to-zero off, round to nearest): an 8-bit
+// estimate of 1/x from the top 8 fraction bits.
+inline float RecipEstimate(float x) {
+  if (std::isnan(x)) return x + x;
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof(bits));
+  const uint32_t sign = bits & 0x80000000u;
+  if (std::isinf(x)) return sign ? -0.0f : 0.0f;
+  if (std::fabs(x) < std::ldexp(1.0f, -128)) {
+    return sign ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  }
+  int exp = static_cast<int>((bits >> 23) & 0xffu);
+  uint32_t fraction = bits & 0x7fffffu;
+  if (exp == 0) {
+    if ((fraction & 0x400000u) == 0) {
+      exp = -1;
+      fraction = (fraction & 0x1fffffu) << 2;
+    } else {
+      fraction = (fraction & 0x3fffffu) << 1;
+    }
+  }
+  const uint32_t scaled = 256u + (fraction >> 15);  // 0.5 <= x < 1 in steps of 1/512
+  const uint32_t estimate = ((1u << 19) / (scaled * 2u + 1u) + 1u) / 2u;  // 256 .. 511
+  int result_exp = 253 - exp;
+  uint32_t result_fraction = (estimate & 0xffu) << 15;
+  if (result_exp == 0) {
+    result_fraction = 0x400000u | (result_fraction >> 1);
+  } else if (result_exp == -1) {
+    result_fraction = 0x200000u | (result_fraction >> 2);
+    result_exp = 0;
+  }
+  const uint32_t out = sign | (static_cast<uint32_t>(result_exp) << 23) | result_fraction;
+  float r;
+  std::memcpy(&r, &out, sizeof(r));
+  return r;
+}
+
+// FRECPS on one lane: 2 - a * b with a single rounding; infinity times zero
+// gives 2.
+inline float RecipStep(float a, float b) {
+  if ((std::isinf(a) && b == 0.0f) || (a == 0.0f && std::isinf(b))) return 2.0f;
+  return std::fma(-a, b, 2.0f);
+}
+
 }  // namespace neon_compat
 }  // namespace zent
 }  // namespace morvik
+
+// SIMDe maps these to the x86 estimate and an unfused step; the ARM results
+// differ, and the vector division of the math routines relies on them.
+#undef vrecpeq_f32
+#undef vrecpsq_f32
+inline float32x4_t vrecpeq_f32(float32x4_t a) {
+  return morvik::zent::neon_compat::MapLanes(a, morvik::zent::neon_compat::RecipEstimate);
+}
+inline float32x4_t vrecpsq_f32(float32x4_t a, float32x4_t b) {
+  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::neon_compat::RecipStep);
+}
+// SIMDe multiplies the lanes as signed C++ values, which is undefined on
+// overflow; the lanes wrap on ARM.
+#undef vmulq_s32
+#undef vmlaq_s32
+inline int32x4_t vmulq_s32(int32x4_t a, int32x4_t b) {
+  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::arm::WrapMul<int32_t>);
+}
+inline int32x4_t vmlaq_s32(int32x4_t a, int32x4_t b, int32x4_t c) {
+  return vaddq_s32(a, vmulq_s32(b, c));
+}
 
 // FCVTAS: round to nearest with ties away from zero, saturating, NaN to 0.
 inline int32x4_t vcvtaq_s32_f32(float32x4_t a) {
