@@ -112,12 +112,17 @@ void fill_bias_act(float* data, const float* bias, int channel, int channel_size
       });
 }
 
-namespace {
+namespace detail {
 
+// Both output forms of fill_bias_act_calib (the name the fatal line reports).
 template <typename Store, typename StoreOne>
-void CalibPlanes(const int32_t* din, const float* bias, const float* scale, int channel,
-                 int channel_size, bool flag_bias, const PlaneAct& a, Store store,
-                 StoreOne store_one) {
+void fill_bias_act_calib(const int32_t* din, const float* bias, const float* scale, int channel,
+                         int channel_size, bool flag_bias, const FusedActivation* act,
+                         Store store, StoreOne store_one) {
+  if (!Fusable(act, false)) {
+    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
+  }
+  const PlaneAct a = MakePlaneAct(act);
   ForEachPlane(
       channel, channel_size,
       [&](int c, int i) {
@@ -136,17 +141,13 @@ void CalibPlanes(const int32_t* din, const float* bias, const float* scale, int 
       });
 }
 
-}  // namespace
+}  // namespace detail
 
 void fill_bias_act_calib(float* dout, const int32_t* din, const float* bias, const float* scale,
                          int channel, int channel_size, bool flag_bias,
                          const FusedActivation* act) {
-  if (!Fusable(act, false)) {
-    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
-  }
-  const PlaneAct a = MakePlaneAct(act);
-  CalibPlanes(
-      din, bias, scale, channel, channel_size, flag_bias, a,
+  detail::fill_bias_act_calib(
+      din, bias, scale, channel, channel_size, flag_bias, act,
       [&](int64_t off, const float32x4_t* v) {
         for (int q = 0; q < 4; ++q) vst1q_f32(dout + off + 4 * q, v[q]);
       },
@@ -156,12 +157,8 @@ void fill_bias_act_calib(float* dout, const int32_t* din, const float* bias, con
 void fill_bias_act_calib(int8_t* dout, const int32_t* din, const float* bias, const float* scale,
                          int channel, int channel_size, bool flag_bias,
                          const FusedActivation* act) {
-  if (!Fusable(act, false)) {
-    LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
-  }
-  const PlaneAct a = MakePlaneAct(act);
-  CalibPlanes(
-      din, bias, scale, channel, channel_size, flag_bias, a,
+  detail::fill_bias_act_calib(
+      din, bias, scale, channel, channel_size, flag_bias, act,
       [&](int64_t off, const float32x4_t* v) {
         vst1q_s8(dout + off, Int8FromFloat(v[0], v[1], v[2], v[3]));
       },
