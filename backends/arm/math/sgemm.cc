@@ -15,6 +15,9 @@ void sgemm(bool is_transA, bool is_transB, int M, int N, int K, float alpha, con
            int lda, const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
            bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
   const bool unit_alpha = std::fabs(alpha - 1.f) <= 1e-8f;
+  // sgemv adds beta * C after the activation, the GEMM before it: with both
+  // a beta term and an activation only the GEMM gives this routine's result.
+  const bool gemv_order = !(std::fabs(beta) > 1e-8f && act.has_active);
   // sgemv reads its matrix and vector as dense arrays: a strided operand
   // takes the GEMM path instead.
   const bool a_dense = is_transA ? (lda == M || K == 1) : (lda == K || M == 1);
@@ -22,11 +25,11 @@ void sgemm(bool is_transA, bool is_transB, int M, int N, int K, float alpha, con
   const bool b_dense = is_transB ? (ldb == K || N == 1) : (ldb == N || K == 1);
   const bool b_vector = is_transB || ldb == 1 || K == 1;
 
-  if (N == 1 && ldc == 1 && unit_alpha && a_dense && b_vector) {
+  if (N == 1 && ldc == 1 && unit_alpha && gemv_order && a_dense && b_vector) {
     sgemv(A, B, C, is_transA, M, K, is_bias, bias, beta, act, ctx);
     return;
   }
-  if (M == 1 && unit_alpha && b_dense && a_vector) {
+  if (M == 1 && unit_alpha && gemv_order && b_dense && a_vector) {
     std::vector<float> row_bias(N > 0 ? N : 0);
     if (is_bias) row_bias.assign(row_bias.size(), bias[0]);
     sgemv(B, A, C, !is_transB, N, K, is_bias, row_bias.data(), beta, act, ctx);

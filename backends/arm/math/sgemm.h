@@ -8,8 +8,9 @@
 // beta * C is added only when |beta| > 1e-8.
 //
 // With alpha within 1e-8 of 1 a product with one output column (ldc 1) or
-// one output row goes to sgemv when its operands are dense; a single row's
-// bias is then broadcast to every output. Every other product packs A,
+// one output row goes to sgemv when its operands are dense and it has no
+// beta term together with an activation (sgemv adds beta * C after the
+// activation); a single row's bias is then broadcast to every output. Every other product packs A,
 // scaled by alpha, into the calling thread's workspace after its first
 // llc_size bytes (rounded down to a multiple of 4), reserving the room, and
 // runs sgemm_prepack, which keeps its B panels in those first bytes.
