@@ -10,10 +10,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "backends/arm/math/packed_sgemm.h"
+#include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"
@@ -22,20 +22,6 @@ namespace morvik {
 namespace zent {
 namespace bench {
 namespace {
-
-void SetThreads(int threads) {
-  DeviceInfo::Init();
-  if (const char* llc = std::getenv("MORVIK_BENCH_LLC")) {
-    DeviceInfo::Global().SetL3CacheSetting(kUseGivenSize, std::atoi(llc));
-  }
-  DeviceInfo::Global().SetRunMode(kPowerNoBind, threads);
-}
-
-std::vector<float> Values(size_t n, float seed) {
-  std::vector<float> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7 + 3) % 17) * 0.0625f - seed;
-  return v;
-}
 
 void BM_PeakFmaLaneq(benchmark::State& state) {
   float sink = 0.f;

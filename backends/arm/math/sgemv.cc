@@ -176,27 +176,32 @@ template <typename Act>
 void RunPlain(const PlainArgs& p, Sched block_sched, Sched row_sched, const Act& act) {
   const bool has_beta = std::fabs(p.beta) > 1e-8f;
   const int blocks = p.M / 8;
-#pragma omp parallel for schedule(static)
-  for (int b = 0; b < blocks; ++b) {
-    const int row0 = b * 8;
-    float init[8];
-    float sums[8];
-    for (int r = 0; r < 8; ++r) init[r] = p.is_bias ? p.bias[row0 + r] : 0.f;
-    Block8(block_sched, p.A + static_cast<int64_t>(row0) * p.N, p.N, p.x, init, sums);
-    float* y = p.y + row0;
-    for (int r = 0; r < 8; ++r) {
-      float v = act(sums[r]);
-      if (has_beta) v = std::fma(p.beta, y[r], v);
-      y[r] = v;
+  // One team: the 8-row blocks, then (after the loop's barrier) the other
+  // rows, one per iteration.
+#pragma omp parallel
+  {
+#pragma omp for schedule(static)
+    for (int b = 0; b < blocks; ++b) {
+      const int row0 = b * 8;
+      float init[8];
+      float sums[8];
+      for (int r = 0; r < 8; ++r) init[r] = p.is_bias ? p.bias[row0 + r] : 0.f;
+      Block8(block_sched, p.A + static_cast<int64_t>(row0) * p.N, p.N, p.x, init, sums);
+      float* y = p.y + row0;
+      for (int r = 0; r < 8; ++r) {
+        float v = act(sums[r]);
+        if (has_beta) v = std::fma(p.beta, y[r], v);
+        y[r] = v;
+      }
     }
-  }
-#pragma omp parallel for schedule(static)
-  for (int row = blocks * 8; row < p.M; ++row) {
-    const float s = OneRow(row_sched, p.A + static_cast<int64_t>(row) * p.N, p.N, p.x,
-                           p.is_bias ? p.bias[row] : 0.f);
-    float v = act(s);
-    if (has_beta) v = v + p.beta * p.y[row];
-    p.y[row] = v;
+#pragma omp for schedule(static)
+    for (int row = blocks * 8; row < p.M; ++row) {
+      const float s = OneRow(row_sched, p.A + static_cast<int64_t>(row) * p.N, p.N, p.x,
+                             p.is_bias ? p.bias[row] : 0.f);
+      float v = act(s);
+      if (has_beta) v = v + p.beta * p.y[row];
+      p.y[row] = v;
+    }
   }
 }
 
@@ -305,46 +310,56 @@ void sgemv_trans(int M, int N, const float* A, const float* x, float* y, bool is
                  Context<TargetType::kARM>* ctx) {
   const int rows = M > 0 ? M : 0;
   std::vector<float> partial;
+  const float* sums = nullptr;  // partial row 0 once the passes are done
   if (N >= 1) {
     const SgemvBands bands = sgemv_trans_bands(N, ctx->threads());
     const int blk = bands.blk;
     const int nb = bands.nb;
-    partial.assign(static_cast<size_t>(nb) * rows, 0.f);
+    // Partial rows start on their own cache lines.
+    const int64_t ldp = (static_cast<int64_t>(rows) + 15) / 16 * 16;
+    partial.assign(static_cast<size_t>(nb * ldp + 15), 0.f);
     const std::vector<float> zero_row(rows, 0.f);
     std::vector<float> xpad(static_cast<size_t>(nb) * blk, 0.f);
     std::memcpy(xpad.data(), x, sizeof(float) * N);
-    if (is_bias && rows > 0) std::memcpy(partial.data(), bias, sizeof(float) * rows);
 
-    float* part = partial.data();
+    const size_t misalign = reinterpret_cast<uintptr_t>(partial.data()) % 64 / sizeof(float);
+    float* part = partial.data() + (misalign ? 16 - misalign : 0);
+    sums = part;
+    if (is_bias && rows > 0) std::memcpy(part, bias, sizeof(float) * rows);
     const float* zero = zero_row.data();
     const float* xp = xpad.data();
-#pragma omp parallel for schedule(static)
-    for (int b = 0; b < nb; ++b) {
-      float* p = part + static_cast<int64_t>(b) * rows;
-      for (int r = b * blk; r < (b + 1) * blk; r += 4) {
-        const float* a[4];
-        for (int q = 0; q < 4; ++q) {
-          a[q] = r + q < N ? A + static_cast<int64_t>(r + q) * M : zero;
-        }
-        TransGroup(a, xp + r, p, rows);
-      }
-    }
-    for (int count = nb; count > 1;) {
-      const int half = count / 2;
-#pragma omp parallel for schedule(static)
-      for (int i = 0; i < half; ++i) {
-        float* dst = part + static_cast<int64_t>(i) * rows;
-        for (int k = i + half; k < count; k += half) {
-          const float* src = part + static_cast<int64_t>(k) * rows;
-          for (int c = 0; c < rows; ++c) dst[c] += src[c];
+    // One team for the band pass and every pass of the reduction tree; the
+    // barrier at the end of each loop orders the passes.
+#pragma omp parallel
+    {
+#pragma omp for schedule(static)
+      for (int b = 0; b < nb; ++b) {
+        float* p = part + b * ldp;
+        for (int r = b * blk; r < (b + 1) * blk; r += 4) {
+          const float* a[4];
+          for (int q = 0; q < 4; ++q) {
+            a[q] = r + q < N ? A + static_cast<int64_t>(r + q) * M : zero;
+          }
+          TransGroup(a, xp + r, p, rows);
         }
       }
-      count = half;
+      for (int count = nb; count > 1; count /= 2) {
+        const int half = count / 2;
+#pragma omp for schedule(static)
+        for (int i = 0; i < half; ++i) {
+          float* dst = part + i * ldp;
+          for (int k = i + half; k < count; k += half) {
+            const float* src = part + k * ldp;
+            for (int c = 0; c < rows; ++c) dst[c] += src[c];
+          }
+        }
+      }
     }
   } else {
     // No rows to sum: the bias alone.
     partial.assign(rows, 0.f);
     if (is_bias && rows > 0) std::memcpy(partial.data(), bias, sizeof(float) * rows);
+    sums = partial.data();
   }
 
   if (has_act && !Fusable(act.active_type)) {
@@ -356,7 +371,7 @@ void sgemv_trans(int M, int N, const float* A, const float* x, float* y, bool is
   const bool has_beta = std::fabs(beta) > 1e-8f;
   const float32x4_t vbeta = vdupq_n_f32(beta);
   const float32x4_t zero = vdupq_n_f32(0.f);
-  const float* s = partial.data();
+  const float* s = sums;
   int i = 0;
   for (; i + 4 <= rows; i += 4) {
     float32x4_t v = vld1q_f32(s + i);

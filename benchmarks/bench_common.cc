@@ -1,0 +1,27 @@
+#include "benchmarks/bench_common.h"
+
+#include <cstdlib>
+
+#include "core/device_info.h"
+
+namespace morvik {
+namespace zent {
+namespace bench {
+
+void SetThreads(int threads) {
+  DeviceInfo::Init();
+  if (const char* llc = std::getenv("MORVIK_BENCH_LLC")) {
+    DeviceInfo::Global().SetL3CacheSetting(kUseGivenSize, std::atoi(llc));
+  }
+  DeviceInfo::Global().SetRunMode(kPowerNoBind, threads);
+}
+
+std::vector<float> Values(size_t n, float seed) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7 + 3) % 17) * 0.0625f - seed;
+  return v;
+}
+
+}  // namespace bench
+}  // namespace zent
+}  // namespace morvik
