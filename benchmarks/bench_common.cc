@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "benchmarks/peak_probe.h"
 #include "core/device_info.h"
 
 namespace morvik {
@@ -20,6 +21,19 @@ std::vector<float> Values(size_t n, float seed) {
   std::vector<float> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7 + 3) % 17) * 0.0625f - seed;
   return v;
+}
+
+FusedActivation Relu() {
+  FusedActivation relu;
+  relu.has_active = true;
+  relu.active_type = ActivationType::kRelu;
+  return relu;
+}
+
+void ReportGflops(benchmark::State& state, double flops_per_call, double seconds, int threads) {
+  const double gflops = flops_per_call * static_cast<double>(state.iterations()) / seconds * 1e-9;
+  state.counters["GFLOPS"] = gflops;
+  state.counters["pct_peak"] = 100.0 * gflops / (PeakGflops() * threads);
 }
 
 }  // namespace bench

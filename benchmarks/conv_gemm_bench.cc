@@ -10,7 +10,6 @@
 // times the one-thread peak).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -57,9 +56,7 @@ void RunLayer(benchmark::State& state, const Layer& l, int threads, bool one_by_
   if (!one_by_one) {
     DeviceInfo::Global().ReserveWorkspace(static_cast<int64_t>(kk) * n * 4);
   }
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const double seconds = TimeCalls(state, [&] {
     if (one_by_one) {
       conv1x1s1_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
                      weights.data(), bias.data(), param, &ctx);
@@ -67,13 +64,8 @@ void RunLayer(benchmark::State& state, const Layer& l, int threads, bool one_by_
       conv_im2col_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
                        weights.data(), bias.data(), param, &ctx);
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
-  const double flops = 2.0 * m * n * kk;
-  const double gflops = flops * static_cast<double>(state.iterations()) / seconds * 1e-9;
-  state.counters["GFLOPS"] = gflops;
-  state.counters["pct_peak"] = 100.0 * gflops / (PeakGflops() * threads);
+  });
+  ReportGflops(state, 2.0 * m * n * kk, seconds, threads);
   SetThreads(1);
 }
 

@@ -9,7 +9,6 @@
 // otherwise the detected device's is used.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "backends/arm/math/packed_sgemm.h"
@@ -43,12 +42,6 @@ void BM_PeakFma(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakFma)->Threads(1)->Threads(4)->UseRealTime();
 
-void Report(benchmark::State& state, double flops_per_call, double seconds, int threads) {
-  const double gflops = flops_per_call * static_cast<double>(state.iterations()) / seconds * 1e-9;
-  state.counters["GFLOPS"] = gflops;
-  state.counters["pct_peak"] = 100.0 * gflops / (PeakGflops() * threads);
-}
-
 void BM_SgemmPrepack(benchmark::State& state) {
   const int M = static_cast<int>(state.range(0));
   const int N = static_cast<int>(state.range(1));
@@ -63,18 +56,12 @@ void BM_SgemmPrepack(benchmark::State& state) {
   std::vector<float> packed(sgemm_packed_a_size(0, M, K));
   prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
   std::vector<float> c(static_cast<size_t>(M) * N);
-  FusedActivation relu;
-  relu.has_active = true;
-  relu.active_type = ActivationType::kRelu;
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const FusedActivation relu = Relu();
+  const double seconds = TimeCalls(state, [&] {
     sgemm_prepack(false, M, N, K, packed.data(), b.data(), N, 0.f, c.data(), N, bias.data(), true,
                   relu, &ctx);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
-  Report(state, 2.0 * M * N * K, seconds, threads);
+  });
+  ReportGflops(state, 2.0 * M * N * K, seconds, threads);
   SetThreads(1);
 }
 

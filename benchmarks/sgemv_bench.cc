@@ -10,7 +10,6 @@
 // sets that fit a cache are compared with that cache's bandwidth.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
 #include "backends/arm/math/sgemv.h"
@@ -44,16 +43,10 @@ void BM_Sgemv(benchmark::State& state) {
   const auto x = Values(N, 0.25f);
   const auto bias = Values(M, 0.1f);
   std::vector<float> y(M);
-  FusedActivation relu;
-  relu.has_active = true;
-  relu.active_type = ActivationType::kRelu;
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const FusedActivation relu = Relu();
+  const double seconds = TimeCalls(state, [&] {
     sgemv(a.data(), x.data(), y.data(), trans, M, N, true, bias.data(), 0.f, relu, &ctx);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
+  });
   const double gbps = static_cast<double>(bytes) * state.iterations() / seconds * 1e-9;
   state.counters["GBps"] = gbps;
   state.counters["pct_bw"] = 100.0 * gbps / probe;

@@ -32,6 +32,14 @@ size_t Extent(int rows, int cols, int ld) {
   return rows == 0 ? 0 : static_cast<size_t>(rows - 1) * ld + cols;
 }
 
+// Elements of A, B and C for their transposes and strides.
+size_t SizeA(const Operands& o) {
+  return o.trans_a ? Extent(o.K, o.M, o.lda) : Extent(o.M, o.K, o.lda);
+}
+size_t SizeB(const Operands& o) {
+  return o.trans_b ? Extent(o.N, o.K, o.ldb) : Extent(o.K, o.N, o.ldb);
+}
+
 // C = act(alpha * op(A) op(B) + bias + beta * C), summed in k order.
 void Naive(const Operands& o, float alpha, const std::vector<float>& a,
            const std::vector<float>& b, float beta, std::vector<float>* c, const float* bias,
@@ -70,11 +78,9 @@ void RunCase(const Case& c) {
   const Operands& o = c.o;
   const auto acts = test::ActivationTable();
   const FusedActivation act = acts[c.act].act;
-  const size_t na = o.trans_a ? Extent(o.K, o.M, o.lda) : Extent(o.M, o.K, o.lda);
-  const size_t nb = o.trans_b ? Extent(o.N, o.K, o.ldb) : Extent(o.K, o.N, o.ldb);
   const size_t nc = Extent(o.M, o.N, o.ldc);
-  const auto a = test::SmallInts(na, 11);
-  const auto b = test::SmallInts(nb, 12);
+  const auto a = test::SmallInts(SizeA(o), 11);
+  const auto b = test::SmallInts(SizeB(o), 12);
   const auto bias = test::SmallInts(o.M, 13);
   std::vector<float> c0(nc);
   test::FillCanary(c0.data(), nc);
@@ -104,12 +110,20 @@ TEST(Sgemm, ShortcutsAndGemmPathMatchTheProduct) {
   test::ScopedDevice dev;
   // {trans_a, trans_b, M, N, K, lda, ldb, ldc}
   const std::vector<Case> cases = {
-      {"N 1 ldc 1: sgemv", {false, false, 9, 1, 13, 13, 1, 1}, 1.f, 0.5f, true, 1},
-      {"N 1 ldc 1 transA: transposed sgemv", {true, false, 9, 1, 13, 9, 1, 1}, 1.f, 1.f, true, 3},
+      // One output column or row: the GEMV, except with a beta term and an
+      // activation, which the product applies last.
+      {"N 1 ldc 1: sgemv", {false, false, 9, 1, 13, 13, 1, 1}, 1.f, 0.5f, true, 0},
+      {"N 1 ldc 1 relu: sgemv", {false, false, 9, 1, 13, 13, 1, 1}, 1.f, 0.f, true, 1},
+      {"N 1 ldc 1 transA: transposed sgemv", {true, false, 9, 1, 13, 9, 1, 1}, 1.f, 0.f, true, 3},
+      {"N 1 ldc 1, beta and relu: GEMM", {false, false, 9, 1, 13, 13, 1, 1}, 1.f, 0.5f, true, 1},
+      {"N 1 ldc 1 transA, beta and leaky_relu: GEMM", {true, false, 9, 1, 13, 9, 1, 1}, 1.f, 1.f,
+       true, 3},
       {"N 1 ldc 1 transB", {false, true, 17, 1, 6, 6, 6, 1}, 1.f, 0.f, false, 2},
       {"N 1 ldc 3: GEMM", {false, false, 7, 1, 5, 5, 1, 3}, 1.f, 0.5f, true, 1},
       {"M 1 N 10: bias broadcast", {false, false, 1, 10, 7, 7, 10, 10}, 1.f, 0.f, true, 0},
-      {"M 1 N 10 transB: bias broadcast", {false, true, 1, 10, 7, 7, 7, 10}, 1.f, 0.5f, true, 4},
+      {"M 1 N 10 transB: bias broadcast", {false, true, 1, 10, 7, 7, 7, 10}, 1.f, 0.f, true, 4},
+      {"M 1 N 10 transB, beta and hard_swish: GEMM", {false, true, 1, 10, 7, 7, 7, 10}, 1.f, 0.5f,
+       true, 4},
       {"M 1 alpha 0.5: GEMM", {false, false, 1, 10, 7, 7, 10, 10}, 0.5f, 0.f, true, 0},
       {"M 1 N 1 ldc 1", {false, false, 1, 1, 5, 5, 1, 1}, 1.f, 0.5f, true, 1},
       {"M 4: 4-row packing", {false, false, 4, 19, 11, 11, 19, 19}, 1.f, 0.5f, true, 2},
@@ -173,10 +187,8 @@ TEST(Sgemm, RandomRealsWithinTolerance) {
   for (const Operands& o : std::vector<Operands>{{false, false, 33, 45, 70, 70, 45, 45},
                                                  {true, false, 3, 100, 17, 5, 100, 101},
                                                  {false, true, 12, 13, 300, 301, 300, 13}}) {
-    const size_t na = o.trans_a ? Extent(o.K, o.M, o.lda) : Extent(o.M, o.K, o.lda);
-    const size_t nb = o.trans_b ? Extent(o.N, o.K, o.ldb) : Extent(o.K, o.N, o.ldb);
-    const auto a = test::RandomFloats(na, 1);
-    const auto b = test::RandomFloats(nb, 2);
+    const auto a = test::RandomFloats(SizeA(o), 1);
+    const auto b = test::RandomFloats(SizeB(o), 2);
     const auto bias = test::RandomFloats(o.M, 3);
     std::vector<float> c = test::RandomFloats(Extent(o.M, o.N, o.ldc), 4);
     std::vector<float> expected = c;

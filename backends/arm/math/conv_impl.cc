@@ -64,53 +64,50 @@ int64_t GroupWeightStride(int m, int n, int k) {
   return n > 1 && m > 1 ? sgemm_packed_group_size(m, k) : static_cast<int64_t>(m) * k;
 }
 
-}  // namespace
-
-void conv1x1s1_gemm(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
-                    int ih, int iw, const float* weights, const float* bias,
-                    const operators::ConvParam& param, Context<TargetType::kARM>* ctx) {
-  const ConvGemmArgs a = ReadParam(param, false);
+// Every image and group: rhs(input of the group) gives the group's k x n
+// right-hand matrix, then the product writes the group's m output planes.
+template <typename Rhs>
+void RunGroups(const float* din, float* dout, int num, int oc, int ic, int64_t in_plane, int m,
+               int n, int k, const float* weights, const float* bias, const ConvGemmArgs& a,
+               Context<TargetType::kARM>* ctx, const Rhs& rhs) {
   const int g = a.groups;
-  const int m = oc / g;
-  const int k = ic / g;
-  const int n = oh * ow;
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t w_stride = GroupWeightStride(m, n, k);
-  std::vector<float> bias_row;
-  for (int b = 0; b < num; ++b) {
-    for (int i = 0; i < g; ++i) {
-      const float* R = din + (static_cast<int64_t>(b) * ic + static_cast<int64_t>(i) * k) * in_plane;
-      float* out = dout + (static_cast<int64_t>(b) * oc + static_cast<int64_t>(i) * m) * n;
-      GroupProduct(weights + i * w_stride, R, out, m, n, k, a.flag_bias ? bias + i * m : nullptr,
-                   a, &bias_row, ctx);
-    }
-  }
-}
-
-void conv_im2col_gemm(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
-                      int ih, int iw, const float* weights, const float* bias,
-                      const operators::ConvParam& param, Context<TargetType::kARM>* ctx) {
-  const ConvGemmArgs a = ReadParam(param, true);
-  const int g = a.groups;
-  const int m = oc / g;
   const int chin = ic / g;
-  const int k = chin * a.kernel_h * a.kernel_w;
-  const int n = oh * ow;
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
   const int64_t w_stride = GroupWeightStride(m, n, k);
-  float* col = ctx->WorkspaceData<float>() + DeviceInfo::Global().llc_size() / 4;
   std::vector<float> bias_row;
   for (int b = 0; b < num; ++b) {
     for (int i = 0; i < g; ++i) {
       const float* in =
           din + (static_cast<int64_t>(b) * ic + static_cast<int64_t>(i) * chin) * in_plane;
       float* out = dout + (static_cast<int64_t>(b) * oc + static_cast<int64_t>(i) * m) * n;
-      im2col(in, chin, ih, iw, a.kernel_h, a.kernel_w, a.pad_top, a.pad_bottom, a.pad_left,
-             a.pad_right, a.stride_h, a.stride_w, a.dilation_h, a.dilation_w, col);
-      GroupProduct(weights + i * w_stride, col, out, m, n, k,
+      GroupProduct(weights + i * w_stride, rhs(in), out, m, n, k,
                    a.flag_bias ? bias + i * m : nullptr, a, &bias_row, ctx);
     }
   }
+}
+
+}  // namespace
+
+void conv1x1s1_gemm(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                    int ih, int iw, const float* weights, const float* bias,
+                    const operators::ConvParam& param, Context<TargetType::kARM>* ctx) {
+  const ConvGemmArgs a = ReadParam(param, false);
+  RunGroups(din, dout, num, oc, ic, static_cast<int64_t>(ih) * iw, oc / a.groups, oh * ow,
+            ic / a.groups, weights, bias, a, ctx, [](const float* in) { return in; });
+}
+
+void conv_im2col_gemm(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                      int ih, int iw, const float* weights, const float* bias,
+                      const operators::ConvParam& param, Context<TargetType::kARM>* ctx) {
+  const ConvGemmArgs a = ReadParam(param, true);
+  const int chin = ic / a.groups;
+  float* col = ctx->WorkspaceData<float>() + DeviceInfo::Global().llc_size() / 4;
+  RunGroups(din, dout, num, oc, ic, static_cast<int64_t>(ih) * iw, oc / a.groups, oh * ow,
+            chin * a.kernel_h * a.kernel_w, weights, bias, a, ctx, [&](const float* in) {
+              im2col(in, chin, ih, iw, a.kernel_h, a.kernel_w, a.pad_top, a.pad_bottom,
+                     a.pad_left, a.pad_right, a.stride_h, a.stride_w, a.dilation_h,
+                     a.dilation_w, col);
+              return static_cast<const float*>(col);
+            });
 }
 
 }  // namespace zent
