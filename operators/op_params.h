@@ -32,6 +32,155 @@ struct ParamBase {};
 // ===========================================================================
 // Fully connected, matrix products, scale, softmax, batch norm, element-wise,
 // concat and split, transpose.
+// fc: the input flattened to a matrix at in_num_col_dims, times w, plus an
+// optional bias and a fused activation named by activation_type.
+struct FcParam : ParamBase {
+  TensorZent* input{nullptr};
+  // Rows = flattened input columns; columns = output features, plus 4
+  // padding columns when padding_weights.
+  TensorZent* w{nullptr};
+  TensorZent* bias{nullptr};  // {1, N} or {N}; optional
+  TensorZent* prelu_alpha{nullptr};
+  TensorZent* output{nullptr};
+  DDim in_mat_dims;  // {rows, columns} of the flattened input
+  DDim w_dims;       // w's dims at attach time
+  int32_t in_num_col_dims{1};
+  std::string activation_type;
+  bool padding_weights{false};
+  std::string prelu_mode{"channel"};
+  std::string op_type{"mul"};  // "mul", "matmul" or "matmul_v2"
+  float alpha{6.f};            // relu6 clip
+  bool enable_int8{false};
+  float input_scale{1.f};
+  std::vector<float> weight_scale;
+  float output_scale{1.f};
+  int32_t bit_length{8};
+};
+
+// bmm: {B, M, K} x {B, K, N}.
+struct BmmParam : ParamBase {
+  const TensorZent* X{nullptr};
+  const TensorZent* Y{nullptr};
+  TensorZent* Out{nullptr};
+};
+
+// mul: x flattened at x_num_col_dims times y flattened at y_num_col_dims.
+struct MulParam : ParamBase {
+  const TensorZent* x{nullptr};
+  const TensorZent* y{nullptr};
+  TensorZent* output{nullptr};
+  int32_t x_num_col_dims{1};
+  int32_t y_num_col_dims{1};
+  bool enable_int8{false};
+  float input_scale{1.f};
+  std::vector<float> weight_scale;  // scales of y
+  float output_scale{1.f};
+  int32_t bit_length{8};
+};
+
+// matmul: product of the last two dimensions, optionally transposed, times
+// alpha; batch dimensions from the operand of higher rank.
+struct MatMulParam : ParamBase {
+  const TensorZent* X{nullptr};
+  const TensorZent* Y{nullptr};
+  TensorZent* Out{nullptr};
+  bool transpose_X{false};
+  bool transpose_Y{false};
+  float alpha{1.f};
+  bool enable_int8{false};
+  float input_scale{1.f};
+  std::vector<float> weight_scale;  // scales of Y
+  float output_scale{1.f};
+  int32_t bit_length{8};
+};
+
+// scale: x * scale + bias (bias_after_scale) or (x + bias) * scale, then an
+// optional fused "relu", "relu6" or "leaky_relu".
+struct ScaleParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* output{nullptr};
+  float scale{1.f};
+  float bias{0.f};
+  bool bias_after_scale{true};
+  std::string activation_type;
+  bool has_activation{false};
+  float alpha{6.f};  // relu6 clip or leaky_relu slope
+  bool fuse_scaleact{false};
+  float scale1{1.f};
+  float bias1{0.f};
+};
+
+// softmax along axis (negative counts from the end).
+struct SoftmaxParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* output{nullptr};
+  int32_t axis{-1};
+  bool eleminate_success{false};  // x viewed as its first two dimensions
+};
+
+// batch_norm and sync_batch_norm, NCHW. The four statistics outputs are
+// bound only when not is_test.
+struct BatchNormParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* bias{nullptr};
+  TensorZent* scale{nullptr};
+  TensorZent* mean{nullptr};
+  TensorZent* variance{nullptr};
+  TensorZent* y{nullptr};
+  TensorZent* mean_out{nullptr};
+  TensorZent* variance_out{nullptr};
+  TensorZent* saved_mean{nullptr};
+  TensorZent* saved_variance{nullptr};
+  bool is_test{true};
+  bool use_global_stats{false};
+  float epsilon{0.f};   // always set by attaching
+  float momentum{0.f};  // always set by attaching
+  DataLayoutType data_layout{DataLayoutType::kNCHW};
+};
+
+// The nine two-operand element-wise types; Y is aligned to X (or X to Y)
+// from dimension axis, -1 aligning the trailing dimensions.
+struct ElementwiseParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* Y{nullptr};
+  TensorZent* Out{nullptr};
+  int32_t axis{-1};
+  bool fuse_scale{false};
+  float scale{1.f};
+  float bias{0.f};
+  float alpha{6.f};
+};
+
+// concat of x along axis; axis_tensor's first int32 value replaces axis.
+struct ConcatParam : ParamBase {
+  std::vector<TensorZent*> x;
+  TensorZent* output{nullptr};
+  int32_t axis{0};
+  TensorZent* axis_tensor{nullptr};
+};
+
+// split of x along axis into num equal parts, or into parts of the extents
+// in sections (one may be -1), or of the first int32 values of
+// sections_tensor_list.
+struct SplitParam : ParamBase {
+  TensorZent* x{nullptr};
+  std::vector<TensorZent*> output;
+  TensorZent* axis_tensor{nullptr};
+  std::vector<TensorZent*> sections_tensor_list;
+  int32_t axis{-1};
+  int32_t num{0};
+  std::vector<int32_t> sections;
+};
+
+// transpose and transpose2: output axis i is input axis axis[i].
+struct TransposeParam : ParamBase {
+  const TensorZent* x{nullptr};
+  TensorZent* output{nullptr};
+  TensorZent* xshape{nullptr};  // transpose2 only: {0, dims of x...}
+  std::vector<int32_t> axis;
+  bool use_mkldnn{false};
+  std::string data_format{"AnyLayout"};
+};
 // (end of section dense)
 
 
