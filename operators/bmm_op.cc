@@ -1,6 +1,7 @@
 #include "operators/bmm_op.h"
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -8,9 +9,6 @@ namespace zent {
 namespace operators {
 
 bool BmmOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  CHECK(!op_desc.Input("X").empty());
-  CHECK(!op_desc.Input("Y").empty());
-  CHECK(!op_desc.Output("Out").empty());
   param_.X = BindInput(op_desc, scope, "X", kVarLabel);
   param_.Y = BindInput(op_desc, scope, "Y", kVarLabel);
   param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "operators/value_tensor.h"
 #include "utils/logging.h"
 
@@ -11,8 +12,13 @@ namespace zent {
 namespace operators {
 
 bool ConcatOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.x = BindInputList(op_desc, scope, "X", kVarLabel);
-  for (TensorZent* x : param_.x) watched_inputs_.push_back(x);
+  // No input at all is reported by the shape check; a named variable the
+  // scope lacks is fatal here.
+  param_.x.clear();
+  for (const std::string& name : op_desc.Input("X")) {
+    param_.x.push_back(FindVariable(scope, name, kVarLabel)->GetMutable<TensorZent>());
+    watched_inputs_.push_back(param_.x.back());
+  }
   param_.output = BindOutput(op_desc, scope, "Out", "scope->FindVar(out)");
   param_.axis = Attr<int32_t>(op_desc, "axis");
   watched_outputs_.push_back(param_.output);
@@ -32,26 +38,20 @@ bool ConcatOpZent::CheckShape() const {
   return true;
 }
 
-namespace {
-
-// A failed extent test of the shape inference: the comparison lines of a
-// shape check, then the end of the process, since the kernel would run on
-// inputs it cannot join.
-#define CONCAT_CHECK_OP(a, b, op, nop)                                      \
-  do {                                                                      \
-    if (!((a)op(b))) {                                                      \
-      LOG(INFO) << #a " " #op " " #b " check failed!";                      \
-      LOG(INFO) << (a) << " " #nop " " << (b);                              \
-      LOG(FATAL) << "concat: " #a " " #op " " #b " failed: " << (a) << " " \
-                 << #nop " " << (b);                                        \
-    }                                                                       \
+// A failed test of the shape inference: the two lines of a failed shape
+// check, then the end of the process, since no kernel can join the inputs.
+#define CONCAT_CHECK_OP(a, b, op, negated)              \
+  do {                                                  \
+    if (!((a)op(b))) {                                  \
+      LOG(INFO) << #a " " #op " " #b " check failed!";  \
+      LOG(INFO) << (a) << " " negated " " << (b);       \
+      CHECK(a op b) << "concat cannot join its inputs"; \
+    }                                                   \
   } while (0)
-
-}  // namespace
 
 bool ConcatOpZent::InferShapeImpl() const {
   const size_t n = param_.x.size();
-  CONCAT_CHECK_OP(n, 0, >, <=);
+  CONCAT_CHECK_OP(n, 0, >, "<=");
 
   const DDim& first = param_.x.front()->dims();
   const int rank = static_cast<int>(first.size());
@@ -70,7 +70,7 @@ bool ConcatOpZent::InferShapeImpl() const {
       if (static_cast<int>(j) == axis) {
         out_dims[axis] += input_dims_i[j];
       } else {
-        CONCAT_CHECK_OP(out_dims[j], input_dims_i[j], ==, !=);
+        CONCAT_CHECK_OP(out_dims[j], input_dims_i[j], ==, "!=");
       }
     }
   }

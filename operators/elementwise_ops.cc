@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {

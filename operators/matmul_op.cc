@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -10,9 +11,6 @@ namespace zent {
 namespace operators {
 
 bool MatMulOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  CHECK(!op_desc.Input("X").empty());
-  CHECK(!op_desc.Input("Y").empty());
-  CHECK(!op_desc.Output("Out").empty());
   param_.X = BindInput(op_desc, scope, "X", kVarLabel);
   param_.Y = BindInput(op_desc, scope, "Y", kVarLabel);
   param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);

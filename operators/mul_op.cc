@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -10,12 +11,9 @@ namespace zent {
 namespace operators {
 
 bool MulOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  CHECK(!op_desc.Input("X").empty());
-  CHECK(!op_desc.Input("Y").empty());
-  CHECK(!op_desc.Output("Out").empty());
-  const std::string x = op_desc.Input("X").front();
-  const std::string y = op_desc.Input("Y").front();
-  const std::string out = op_desc.Output("Out").front();
+  const std::string x = FirstInputName(op_desc, "X");
+  const std::string y = FirstInputName(op_desc, "Y");
+  const std::string out = FirstOutputName(op_desc, "Out");
 
   Variable* var = scope->FindVar(x);
   CHECK(var);

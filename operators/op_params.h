@@ -48,9 +48,10 @@ struct Int8ParamBase : ParamBase {
 // ===========================================================================
 // Fully connected, matrix products, scale, softmax, batch norm, element-wise,
 // concat and split, transpose.
+
 // fc: the input flattened to a matrix at in_num_col_dims, times w, plus an
 // optional bias and a fused activation named by activation_type.
-struct FcParam : ParamBase {
+struct FcParam : Int8ParamBase {
   TensorZent* input{nullptr};
   // Rows = flattened input columns; columns = output features, plus 4
   // padding columns when padding_weights.
@@ -66,11 +67,6 @@ struct FcParam : ParamBase {
   std::string prelu_mode{"channel"};
   std::string op_type{"mul"};  // "mul", "matmul" or "matmul_v2"
   float alpha{6.f};            // relu6 clip
-  bool enable_int8{false};
-  float input_scale{1.f};
-  std::vector<float> weight_scale;
-  float output_scale{1.f};
-  int32_t bit_length{8};
 };
 
 // bmm: {B, M, K} x {B, K, N}.
@@ -80,34 +76,26 @@ struct BmmParam : ParamBase {
   TensorZent* Out{nullptr};
 };
 
-// mul: x flattened at x_num_col_dims times y flattened at y_num_col_dims.
-struct MulParam : ParamBase {
+// mul: x flattened at x_num_col_dims times y flattened at y_num_col_dims;
+// weight_scale holds the scales of y.
+struct MulParam : Int8ParamBase {
   const TensorZent* x{nullptr};
   const TensorZent* y{nullptr};
   TensorZent* output{nullptr};
   int32_t x_num_col_dims{1};
   int32_t y_num_col_dims{1};
-  bool enable_int8{false};
-  float input_scale{1.f};
-  std::vector<float> weight_scale;  // scales of y
-  float output_scale{1.f};
-  int32_t bit_length{8};
 };
 
 // matmul: product of the last two dimensions, optionally transposed, times
-// alpha; batch dimensions from the operand of higher rank.
-struct MatMulParam : ParamBase {
+// alpha; batch dimensions from the operand of higher rank. weight_scale
+// holds the scales of Y.
+struct MatMulParam : Int8ParamBase {
   const TensorZent* X{nullptr};
   const TensorZent* Y{nullptr};
   TensorZent* Out{nullptr};
   bool transpose_X{false};
   bool transpose_Y{false};
   float alpha{1.f};
-  bool enable_int8{false};
-  float input_scale{1.f};
-  std::vector<float> weight_scale;  // scales of Y
-  float output_scale{1.f};
-  int32_t bit_length{8};
 };
 
 // scale: x * scale + bias (bias_after_scale) or (x + bias) * scale, then an

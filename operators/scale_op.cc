@@ -1,6 +1,7 @@
 #include "operators/scale_op.h"
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "operators/dense_tmp_checks.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "operators/value_tensor.h"
 #include "utils/logging.h"
 
@@ -17,10 +18,12 @@ bool SplitOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.sections = Attr<std::vector<int32_t>>(op_desc, "sections");
   param_.x = BindInput(op_desc, scope, "X");
   param_.axis_tensor = BindOptionalInput(op_desc, scope, "AxisTensor");
+  // Each section tensor is read on every inference: a named variable the
+  // scope lacks is fatal here.
   param_.sections_tensor_list.clear();
-  const std::vector<std::string> inputs = op_desc.InputArgumentNames();
-  if (std::find(inputs.begin(), inputs.end(), "SectionsTensorList") != inputs.end()) {
-    param_.sections_tensor_list = BindInputList(op_desc, scope, "SectionsTensorList", kVarLabel);
+  for (const std::string& name : op_desc.Input("SectionsTensorList")) {
+    param_.sections_tensor_list.push_back(
+        FindVariable(scope, name, kVarLabel)->GetMutable<TensorZent>());
   }
   param_.output = BindOutputList(op_desc, scope, "Out", kVarLabel);
   for (TensorZent* out : param_.output) watched_outputs_.push_back(out);
