@@ -78,8 +78,9 @@ struct ActivationParam : ParamBase {
 // Convolution and transposed convolution. `paddings` (begin and end per
 // spatial dimension: top, bottom, left, right in 2-D) and `dilations` are
 // shared with the kernels' copies, so the padding resolution of the shape
-// inference reaches the kernels.
-struct ConvParam : ParamBase {
+// inference reaches the kernels. The int8 block's weight_scale holds the
+// filter's scales.
+struct ConvParam : Int8ParamBase {
   const TensorZent* x{nullptr};
   // Dimension 0: output channels; dimensions 2 on: the kernel's extents.
   const TensorZent* filter{nullptr};
@@ -103,19 +104,15 @@ struct ConvParam : ParamBase {
   // Transposed convolution only.
   std::vector<int32_t> output_size;
   std::vector<int32_t> output_padding;
-  // Int8 block; weight_scale holds the filter's scales.
-  bool enable_int8{false};
-  float input_scale{1.f};
-  std::vector<float> weight_scale;
-  float output_scale{1.f};
-  int32_t bit_length{8};
+  // Passed to the kernels unchanged.
   std::string scale_activation_type;
 };
 
 // Pooling. `paddings` (top, bottom, left, right) is shared with the
 // kernels' copies; `ksize` is not: the window derived under global pooling
-// stays in the operator's record.
-struct PoolParam : ParamBase {
+// stays in the operator's record. The int8 block is not set by the pooling
+// operator.
+struct PoolParam : Int8ParamBase {
   const TensorZent* x{nullptr};
   TensorZent* output{nullptr};
   // Index output of max pooling with index; bound by another operator.
@@ -132,12 +129,6 @@ struct PoolParam : ParamBase {
   bool use_quantizer{false};
   std::string padding_algorithm{"EXPLICIT"};
   std::string data_format{"AnyLayout"};
-  // Int8 block; not set by the pooling operator.
-  bool enable_int8{false};
-  float input_scale{1.f};
-  std::vector<float> weight_scale;
-  float output_scale{1.f};
-  int32_t bit_length{8};
 };
 // (end of section conv)
 
