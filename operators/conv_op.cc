@@ -40,6 +40,21 @@ int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad
   return arm::WrapAdd(span / stride, 1);
 }
 
+void AppendConvExtents(const ConvParam& param, const std::string& padding_algorithm,
+                       ConvExtentFn extent, std::vector<int64_t>* shape) {
+  const DDim& in_dims = param.x->dims();
+  const DDim& filter_dims = param.filter->dims();
+  std::vector<int32_t>& paddings = *param.paddings;
+  std::vector<int32_t>& dilations = *param.dilations;
+  UpdatePaddingAndDilation(&paddings, &dilations, param.strides, padding_algorithm, in_dims,
+                           filter_dims);
+  for (size_t i = 0; i < param.strides.size(); ++i) {
+    shape->push_back(extent(static_cast<int32_t>(in_dims[i + 2]),
+                            static_cast<int32_t>(filter_dims[i + 2]), dilations[i],
+                            paddings[2 * i], paddings[2 * i + 1], param.strides[i]));
+  }
+}
+
 std::vector<int32_t> ExpandPaddings(const std::vector<int32_t>& paddings) {
   std::vector<int32_t> expanded;
   expanded.reserve(2 * paddings.size());
@@ -172,18 +187,8 @@ bool ConvOpZent::CheckShape() const {
 }
 
 bool ConvOpZent::InferShapeImpl() const {
-  const DDim in_dims = param_.x->dims();
-  const DDim filter_dims = param_.filter->dims();
-  std::vector<int32_t>& paddings = *param_.paddings;
-  std::vector<int32_t>& dilations = *param_.dilations;
-  UpdatePaddingAndDilation(&paddings, &dilations, param_.strides, padding_algorithm_, in_dims,
-                           filter_dims);
-  std::vector<int64_t> output_shape{in_dims[0], filter_dims[0]};
-  for (size_t i = 0; i < param_.strides.size(); ++i) {
-    output_shape.push_back(ConvOutputSize(
-        static_cast<int32_t>(in_dims[i + 2]), static_cast<int32_t>(filter_dims[i + 2]),
-        dilations[i], paddings[2 * i], paddings[2 * i + 1], param_.strides[i]));
-  }
+  std::vector<int64_t> output_shape{param_.x->dims()[0], param_.filter->dims()[0]};
+  AppendConvExtents(param_, padding_algorithm_, ConvOutputSize, &output_shape);
   param_.output->Resize(DDim(output_shape));
   if (param_.output != param_.x) param_.output->set_lod(param_.x->lod());
   return true;

@@ -71,18 +71,10 @@ bool ConvTransposeOpZent::CheckShape() const {
 }
 
 bool ConvTransposeOpZent::InferShapeImpl() const {
-  const DDim in_dims = param_.x->dims();
-  const DDim filter_dims = param_.filter->dims();
-  std::vector<int32_t>& paddings = *param_.paddings;
-  std::vector<int32_t>& dilations = *param_.dilations;
-  UpdatePaddingAndDilation(&paddings, &dilations, param_.strides, padding_algorithm_, in_dims,
-                           filter_dims);
-  std::vector<int64_t> output_shape{in_dims[0], filter_dims[1] * param_.groups};
-  for (size_t i = 0; i < param_.strides.size(); ++i) {
-    output_shape.push_back(ConvTransposeOutputSize(
-        static_cast<int32_t>(in_dims[i + 2]), static_cast<int32_t>(filter_dims[i + 2]),
-        dilations[i], paddings[2 * i], paddings[2 * i + 1], param_.strides[i]));
-  }
+  std::vector<int64_t> output_shape{param_.x->dims()[0],
+                                    param_.filter->dims()[1] * param_.groups};
+  AppendConvExtents(param_, padding_algorithm_, ConvTransposeOutputSize, &output_shape);
+  const std::vector<int32_t>& dilations = *param_.dilations;
   if (!param_.output_size.empty()) {
     for (size_t i = 0; i < param_.output_size.size(); ++i) {
       CHECK_LT(param_.output_size[i], output_shape[i + 2] + param_.strides[i])
