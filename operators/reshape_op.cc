@@ -95,38 +95,14 @@ bool ReshapeOp::InferShapeImpl() const {
 }
 
 bool ReshapeOp::InferShapeCached() {
+  // The base cache keys on the input's dims and LoD; a new target shape
+  // empties it, which makes the lookup miss and infer.
   std::vector<int> target = TargetShape();
-  bool hit = UsesShapeCache() && !last_input_dims_.empty() &&
-             last_input_dims_.size() == watched_inputs_.size() && target == last_target_shape_;
-  for (size_t i = 0; hit && i < watched_inputs_.size(); ++i) {
-    hit = watched_inputs_[i]->dims() == last_input_dims_[i] &&
-          watched_inputs_[i]->lod() == last_input_lods_[i];
-  }
-  if (hit) {
-    for (size_t i = 0; i < watched_outputs_.size(); ++i) {
-      watched_outputs_[i]->Resize(last_output_dims_[i]);
-      watched_outputs_[i]->set_lod(last_output_lods_[i]);
-    }
-    return true;
-  }
-
-  InferShapeImpl();
-  if (UsesShapeCache()) {
-    last_output_dims_.clear();
-    last_output_lods_.clear();
-    for (const TensorZent* out : watched_outputs_) {
-      last_output_dims_.push_back(out->dims());
-      last_output_lods_.push_back(out->lod());
-    }
-    last_input_dims_.clear();
-    last_input_lods_.clear();
-    for (const TensorZent* in : watched_inputs_) {
-      last_input_dims_.push_back(in->dims());
-      last_input_lods_.push_back(in->lod());
-    }
+  if (target != last_target_shape_) {
+    cached_input_dims_.clear();
     last_target_shape_ = std::move(target);
   }
-  return true;
+  return OpZent::InferShapeCached();
 }
 
 bool ReshapeOp::InferType() {

@@ -45,10 +45,7 @@ class ReshapeOp : public OpZent {
   ReshapeParam param_;
 
  private:
-  std::vector<DDim> last_input_dims_;
-  std::vector<LoD> last_input_lods_;
-  std::vector<DDim> last_output_dims_;
-  std::vector<LoD> last_output_lods_;
+  // The target shape of the last inference.
   std::vector<int> last_target_shape_;
 };
 
