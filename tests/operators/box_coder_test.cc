@@ -93,7 +93,11 @@ TEST(BoxCoderDeathTest, MissingArgumentsAndVariablesAreFatal) {
   const std::vector<OpCase> cases = {
       {"no prior variable", Encode(), {{"target", {3, 4}}, {"out", {}}}, {}, {},
        "Check failed: var: No var found for prior"},
-      {"empty target list", Encode().Input("TargetBox", {}), Boxes({5, 4}, {3, 4}), {}, {},
+      {"empty target list",
+       MakeOp("box_coder").Input("PriorBox", {"prior"}).Input("TargetBox", {})
+           .Output("OutputBox", {"out"}).SetString("code_type", "encode_center_size")
+           .SetBool("box_normalized", true),
+       Boxes({5, 4}, {3, 4}), {}, {},
        "Check failed: !op_desc.Input(\"TargetBox\").empty(): box_coder lists no variable for "
        "TargetBox"},
   };

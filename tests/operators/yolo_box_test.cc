@@ -50,12 +50,13 @@ TEST(ShuffleChannelDeathTest, MissingVariablesAreFatalAtAttach) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
-mw::OpDef Yolo(std::vector<int32_t> anchors, int class_num) {
+mw::OpDef Yolo(std::vector<int32_t> anchors, int class_num,
+               std::vector<std::string> scores = {"scores"}) {
   return MakeOp("yolo_box")
       .Input("X", {"x"})
       .Input("ImgSize", {"img"})
       .Output("Boxes", {"boxes"})
-      .Output("Scores", {"scores"})
+      .Output("Scores", std::move(scores))
       .SetInts("anchors", std::move(anchors))
       .SetInt("class_num", class_num)
       .SetFloat("conf_thresh", 0.01f)
@@ -125,7 +126,7 @@ TEST(YoloBoxDeathTest, ImageSizeRankAndMissingVariablesAreFatal) {
       {"missing ImgSize variable", Yolo(kThreeAnchors, 80),
        {{"x", {1, 255, 13, 13}}, {"boxes", {}}, {"scores", {}}}, {}, {},
        "Check failed: var: No var found for img"},
-      {"empty Scores list", Yolo(kThreeAnchors, 80).Output("Scores", {}),
+      {"empty Scores list", Yolo(kThreeAnchors, 80, {}),
        Head({1, 255, 13, 13}, {1, 2}), {}, {},
        "Check failed: !op_desc.Output(\"Scores\").empty(): yolo_box lists no variable for Scores"},
   };
