@@ -2,8 +2,8 @@
 // NCHW tensor. The output size comes from the first source present: the
 // size tensors "SizeTensor", the size tensor "OutSize", a scale (tensor
 // "Scale" or attribute "scale"), the attributes "out_h" and "out_w". The
-// second version ("*_interp_v2", interpolate_v2_op.h) shares everything but
-// the scale and uses the helpers below.
+// second version ("*_interp_v2", interpolate_v2_op.h) differs only in the
+// scale, which InterpolateOpBase leaves to the version's class.
 #pragma once
 
 #include <string>
@@ -15,10 +15,8 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-class InterpolateOp : public OpZent {
+class InterpolateOpBase : public OpZent {
  public:
-  explicit InterpolateOp(const std::string& type);
-
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "interpolate"; }
@@ -26,26 +24,27 @@ class InterpolateOp : public OpZent {
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
 
- private:
+ protected:
+  explicit InterpolateOpBase(const std::string& type);
+  // Reads the attribute "scale", which is present.
+  virtual void AttachScale(const fbs::OpDescView& op_desc) = 0;
+  // The output size from the scale of an h x w input; false when no scale
+  // decides and "out_h", "out_w" do.
+  virtual bool SizeFromScale(int h, int w, int* out_h, int* out_w) const = 0;
+
   InterpolateParam param_;
 };
 
-namespace interpolate {
+// One factor for both axes: the "Scale" tensor's, else the attribute's; a
+// factor that is not positive leaves the size to "out_h", "out_w".
+class InterpolateOp : public InterpolateOpBase {
+ public:
+  explicit InterpolateOp(const std::string& type);
 
-// Binds X, Out and the optional OutSize, SizeTensor and Scale.
-void AttachTensors(const fbs::OpDescView& op_desc, Scope* scope, InterpolateParam* param);
-// Reads the attributes other than "scale".
-void AttachAttributes(const fbs::OpDescView& op_desc, InterpolateParam* param);
-// X and Out bound (soft checks).
-bool CheckBound(const InterpolateParam& param);
-// The dims of X, which must have rank 4.
-const DDim& InputDims(const InterpolateParam& param);
-// The output size from SizeTensor, else OutSize; false when neither is bound.
-bool SizeFromTensors(const InterpolateParam& param, int* out_h, int* out_w);
-// Out becomes {n, c, out_h, out_w} with the LoD of X.
-void SetOutput(const InterpolateParam& param, int out_h, int out_w);
-
-}  // namespace interpolate
+ protected:
+  void AttachScale(const fbs::OpDescView& op_desc) override;
+  bool SizeFromScale(int h, int w, int* out_h, int* out_w) const override;
+};
 
 }  // namespace operators
 }  // namespace zent
