@@ -412,6 +412,158 @@ struct ReduceParam : ParamBase {
 // Detection, vision and constants: box coder, multiclass NMS, fill constant,
 // shuffle channel, YOLO box, interpolation, prior box, fake quantisation,
 // affine channel and affine grid.
+// box_coder: target boxes encoded against prior boxes, or offsets decoded.
+struct BoxCoderParam : ParamBase {
+  const TensorZent* prior_box{nullptr};      // "PriorBox", [M, 4]
+  const TensorZent* prior_box_var{nullptr};  // optional "PriorBoxVar", as PriorBox
+  const TensorZent* target_box{nullptr};     // "TargetBox"
+  TensorZent* proposals{nullptr};            // "OutputBox"
+  std::string code_type{"encode_center_size"};
+  bool box_normalized{true};
+  // Decoding: 0 pairs the target boxes' second dim with the priors, 1 the first.
+  int32_t axis{0};
+  std::vector<float> variance;
+};
+
+// multiclass_nms, multiclass_nms2, multiclass_nms3. The kernel sizes Out,
+// Index and NmsRoisNum on every run.
+struct MulticlassNmsParam : ParamBase {
+  const TensorZent* bboxes{nullptr};  // "BBoxes"
+  const TensorZent* scores{nullptr};  // "Scores"
+  TensorZent* out{nullptr};           // "Out"
+  TensorZent* index{nullptr};         // optional "Index"
+  int32_t background_label{0};
+  float score_threshold{0.f};
+  int32_t nms_top_k{0};
+  float nms_threshold{0.3f};
+  float nms_eta{1.f};
+  int32_t keep_top_k{0};  // always read from the model
+  bool normalized{true};
+  const TensorZent* rois_num{nullptr};  // optional "RoisNum"
+  TensorZent* nms_rois_num{nullptr};    // optional "NmsRoisNum"
+};
+
+// fill_constant. `dtype` is a stored variable-type code (5: float32).
+struct FillConstantParam : ParamBase {
+  int32_t dtype{5};
+  std::vector<int64_t> shape;
+  TensorZent* shape_tensor{nullptr};  // optional "ShapeTensor": one extent per element
+  TensorZent* value_tensor{nullptr};  // optional "ValueTensor": one element, replaces value
+  std::vector<TensorZent*> shape_tensor_list;  // optional "ShapeTensorList": one extent each
+  float value{0.f};
+  bool force_cpu{false};
+  TensorZent* out{nullptr};  // "Out"
+};
+
+// fill_constant_batch_size_like: `shape` with entry output_dim_idx replaced
+// by the batch size of `input`.
+struct FillConstantBatchSizeLikeParam : ParamBase {
+  TensorZent* input{nullptr};  // "Input"
+  TensorZent* out{nullptr};    // "Out"
+  std::vector<int32_t> shape;
+  int32_t input_dim_idx{0};
+  int32_t output_dim_idx{0};
+  int32_t dtype{5};
+  float value{0.f};
+};
+
+// shuffle_channel. Small enough for the kernel holder's in-place storage.
+struct ShuffleChannelParam : ParamBase {
+  TensorZent* X{nullptr};    // "X"
+  TensorZent* Out{nullptr};  // "Out"
+  int32_t group{1};          // always read from the model
+};
+
+// yolo_box: X is [N, anchor_num * (5 + class_num), H, W], ImgSize [N, 2].
+struct YoloBoxParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* ImgSize{nullptr};
+  TensorZent* Boxes{nullptr};
+  TensorZent* Scores{nullptr};
+  std::vector<int32_t> anchors;  // width, height pairs
+  int32_t class_num{0};
+  float conf_thresh{0.f};
+  int32_t downsample_ratio{0};
+  bool clip_bbox{true};
+  float scale_x_y{1.f};
+};
+
+// nearest_interp, bilinear_interp and their _v2 forms. The output size comes
+// from SizeTensor, else OutSize, else a scale, else out_h/out_w.
+struct InterpolateParam : ParamBase {
+  TensorZent* X{nullptr};        // "X", NCHW
+  TensorZent* OutSize{nullptr};  // optional "OutSize": height, width
+  TensorZent* Out{nullptr};      // "Out"
+  std::vector<TensorZent*> SizeTensor;  // optional: first value of each is height, width
+  TensorZent* Scale{nullptr};           // optional "Scale", float
+  float scale{0.f};                     // v2: the first entry of scale_values
+  std::vector<float> scale_values;      // v2 only: height factor, width factor
+  int32_t out_h{-1};
+  int32_t out_w{-1};
+  bool align_corners{true};
+  int32_t align_mode{1};
+  std::string interp_method{"Nearest"};  // as stored; kernels go by op type
+};
+
+// prior_box; also the base of the density variant's record. The kernel
+// sizes Boxes and Variances.
+struct PriorBoxParam : ParamBase {
+  TensorZent* input{nullptr};      // "Input": feature map, NCHW
+  TensorZent* image{nullptr};      // "Image": network input, NCHW
+  TensorZent* boxes{nullptr};      // "Boxes"
+  TensorZent* variances{nullptr};  // "Variances"
+  bool flip{true};
+  bool clip{true};
+  std::vector<float> min_sizes;
+  std::vector<float> max_sizes;
+  std::vector<float> aspect_ratios;
+  std::vector<float> variance_values;  // attribute "variances"
+  int32_t img_w{0};  // with img_h, when both non-zero, replaces Image's size
+  int32_t img_h{0};
+  float step_w{0.f};  // with step_h, when both non-zero, the cell distances
+  float step_h{0.f};
+  float offset{0.5f};
+  int32_t prior_num{0};        // density variant only
+  bool flatten_to_2d{false};   // density variant only
+  std::vector<std::string> order;
+  bool min_max_aspect_ratios_order{false};
+};
+
+// fake_quantize_moving_average_abs_max and the other fake quantisers.
+struct FakeQuantizeMovingAvgMaxAbsParam : ParamBase {
+  const TensorZent* x{nullptr};         // "X"
+  const TensorZent* in_scale{nullptr};  // "InScale"
+  TensorZent* out{nullptr};             // "Out"
+  TensorZent* out_scale{nullptr};       // "OutScale"
+  int32_t bit_length{8};                // always read from the model
+};
+
+// fake_dequantize_max_abs.
+struct FakeDequantizeMaxAbsParam : ParamBase {
+  const TensorZent* x{nullptr};         // "X"
+  const TensorZent* in_scale{nullptr};  // "Scale"
+  TensorZent* out{nullptr};             // "Out"
+  float max_range{0.f};                 // always read from the model
+};
+
+// affine_channel: per-channel scale and bias of a 4-D tensor.
+struct AffineChannelParam : ParamBase {
+  const TensorZent* X{nullptr};
+  const TensorZent* Scale{nullptr};  // [C]
+  const TensorZent* Bias{nullptr};   // [C]
+  std::string data_layout{"NCHW"};   // or "NHWC"
+  TensorZent* Out{nullptr};
+};
+
+// affine_grid: Theta [N, 2, 3] to a sampling grid [N, H, W, 2].
+struct AffineGridParam : ParamBase {
+  const TensorZent* X{nullptr};  // "Theta"
+  std::vector<int32_t> output_shape;  // {batch, channels, H, W}, or empty
+  const TensorZent* OutputShape{nullptr};  // int32, the same four values
+  TensorZent* Out{nullptr};                // "Output"
+  bool align_corners{true};
+};
+
 // (end of section detection)
 
 

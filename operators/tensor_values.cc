@@ -89,6 +89,18 @@ template int32_t ReadFirstValue<int32_t>(const TensorZent*, const std::string&);
 template int64_t ReadFirstValue<int64_t>(const TensorZent*, const std::string&);
 template float ReadFirstValue<float>(const TensorZent*, const std::string&);
 
+std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count,
+                                   const std::string& what) {
+  CHECK(tensor) << "the tensor " << what << " is not bound";
+  CHECK(tensor->precision() == PrecisionType::kFloat)
+      << "the tensor " << what << " must hold float values, not "
+      << PrecisionToStr(tensor->precision());
+  CheckHolds(tensor, count, sizeof(float), what);
+  std::vector<float> values(count);
+  if (count > 0) std::memcpy(values.data(), tensor->data<float>(), count * sizeof(float));
+  return values;
+}
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

@@ -35,6 +35,10 @@ extern template int32_t ReadFirstValue<int32_t>(const TensorZent*, const std::st
 extern template int64_t ReadFirstValue<int64_t>(const TensorZent*, const std::string&);
 extern template float ReadFirstValue<float>(const TensorZent*, const std::string&);
 
+// The first `count` values of a float tensor; another element type is fatal.
+std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count,
+                                   const std::string& what);
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik
