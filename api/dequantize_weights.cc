@@ -24,8 +24,8 @@ bool IsWeightQuantised(const fbs::OpDescView& op_desc) {
   return op_desc.ContainsAttr("quantize_weight_bits");
 }
 
-// How scales map onto a weight: one per row of `length` elements
-// (channels) or one per column of `columns` elements.
+// How scales map onto a weight: one per output channel (row) or one per
+// column.
 enum class ScaleLayout { kPerChannel, kPerColumn };
 
 ScaleLayout LayoutOf(const std::string& op_type) {
@@ -37,28 +37,8 @@ ScaleLayout LayoutOf(const std::string& op_type) {
   return ScaleLayout::kPerChannel;
 }
 
-// out[c * length + l] = scale[c] * q[c * length + l].
-template <typename Q>
-void DequantizePerChannel(const Q* q, const std::vector<float>& scale, int64_t channels,
-                          int64_t length, float* out) {
-  for (int64_t c = 0; c < channels; ++c) {
-    for (int64_t l = 0; l < length; ++l) {
-      out[c * length + l] = scale[c] * static_cast<float>(q[c * length + l]);
-    }
-  }
-}
-
-// out[r * columns + k] = scale[k] * q[r * columns + k].
-template <typename Q>
-void DequantizePerColumn(const Q* q, const std::vector<float>& scale, int64_t rows,
-                         int64_t columns, float* out) {
-  for (int64_t r = 0; r < rows; ++r) {
-    for (int64_t k = 0; k < columns; ++k) {
-      out[r * columns + k] = scale[k] * static_cast<float>(q[r * columns + k]);
-    }
-  }
-}
-
+// out[o * inner + i] = scale * q[o * inner + i], with scale[o] per channel
+// (rows of `inner` elements) or scale[i] per column.
 template <typename Q>
 void Convert(const TensorZent& stored, ScaleLayout layout, const std::vector<float>& scale,
              int64_t outer, int64_t inner, TensorZent* weight) {
@@ -67,10 +47,12 @@ void Convert(const TensorZent& stored, ScaleLayout layout, const std::vector<flo
   CHECK(fp_data != nullptr);
   const Q* int_data = stored.data<Q>();
   CHECK(int_data != nullptr);
-  if (layout == ScaleLayout::kPerChannel) {
-    DequantizePerChannel(int_data, scale, outer, inner, fp_data);
-  } else {
-    DequantizePerColumn(int_data, scale, outer, inner, fp_data);
+  const bool per_channel = layout == ScaleLayout::kPerChannel;
+  for (int64_t o = 0; o < outer; ++o) {
+    for (int64_t i = 0; i < inner; ++i) {
+      const float s = per_channel ? scale[o] : scale[i];
+      fp_data[o * inner + i] = s * static_cast<float>(int_data[o * inner + i]);
+    }
   }
 }
 
