@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "morvik_model_type.h"
 #include "morvik_place.h"
 #include "morvik_power_mode.h"
 
@@ -33,13 +34,6 @@ namespace zent_api_dranex {
 
 using shape_t = std::vector<int64_t>;
 using lod_t = std::vector<std::vector<uint64_t>>;
-
-// Model formats of the full-featured predictor; nothing here accepts one.
-enum class ZentModelType : int32_t {
-  kProtobuf = 0,
-  kNaiveBuffer = 1,
-  UNK = 2,
-};
 
 enum CLTuneMode { CL_TUNE_NONE, CL_TUNE_RAPID, CL_TUNE_NORMAL, CL_TUNE_EXHAUSTIVE };
 enum CLPrecisionType { CL_PRECISION_AUTO, CL_PRECISION_FP32, CL_PRECISION_FP16 };
@@ -117,7 +111,7 @@ class MORVIK_API MorvikPredictor {
   virtual std::unique_ptr<const Tensor> GetTensor(const std::string& name) const = 0;
   virtual std::unique_ptr<Tensor> GetMutableTensor(const std::string& name);
   virtual void SaveOptimizedModel(const std::string& model_dir,
-                                  ZentModelType model_type = ZentModelType::kProtobuf,
+                                  ZentModelType model_type = ZentModelType::kContainer,
                                   bool record_info = false);
   virtual ~MorvikPredictor() = default;
 };
