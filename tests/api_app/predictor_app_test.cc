@@ -211,12 +211,7 @@ TEST(AppTensor, BorrowsApplicationMemory) {
   EXPECT_EQ(in->mutable_data<float>(), memory.data());
 }
 
-class AppDeathTest : public ::testing::Test {
- protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-TEST_F(AppDeathTest, BorrowedMemoryTooSmall) {
+TEST(AppDeathTest, BorrowedMemoryTooSmall) {
   std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("image_identity");
   std::unique_ptr<mz::Tensor> in = predictor->GetInput(0);
   std::vector<float> memory(100);
@@ -237,7 +232,7 @@ TEST_F(AppDeathTest, BorrowedMemoryTooSmall) {
                HasSubstr("The space of buffer is not enough to store the tensor."));
 }
 
-TEST_F(AppDeathTest, CopyToCpuBeyondTheStorage) {
+TEST(AppDeathTest, CopyToCpuBeyondTheStorage) {
   std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("image_identity");
   std::unique_ptr<mz::Tensor> t = predictor->GetInput(0);
   t->Resize({4});
@@ -257,7 +252,7 @@ TEST_F(AppDeathTest, CopyToCpuBeyondTheStorage) {
   EXPECT_DEATH(fresh->CopyToCpu(out32.data()), HasSubstr("exceeds the 0 bytes"));
 }
 
-TEST_F(AppDeathTest, HandleWithoutTensor) {
+TEST(AppDeathTest, HandleWithoutTensor) {
   std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("crossed_pair");
   ::testing::internal::CaptureStderr();
   std::unique_ptr<mz::Tensor> none = predictor->GetInputByName("missing");
@@ -295,7 +290,7 @@ TEST_F(AppDeathTest, HandleWithoutTensor) {
   }
 }
 
-TEST_F(AppDeathTest, TensorWithoutPrecision) {
+TEST(AppDeathTest, TensorWithoutPrecision) {
   std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("image_identity");
   std::unique_ptr<mz::Tensor> t = predictor->GetInput(0);
   t->Resize({3});
@@ -303,7 +298,7 @@ TEST_F(AppDeathTest, TensorWithoutPrecision) {
   EXPECT_DEATH(t->precision(), HasSubstr("Check failed: false: This tensor was not initialized."));
 }
 
-TEST_F(AppDeathTest, PredictorOperationsOfTheFullPredictor) {
+TEST(AppDeathTest, PredictorOperationsOfTheFullPredictor) {
   std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("crossed_pair");
   EXPECT_DEATH(predictor->Clone(), HasSubstr("The Clone API is not supported in LigthPredictor"));
   EXPECT_DEATH(predictor->Clone({"values"}),
@@ -322,7 +317,7 @@ TEST_F(AppDeathTest, PredictorOperationsOfTheFullPredictor) {
                          "outputs, the offset should be less than this."));
 }
 
-TEST_F(AppDeathTest, ConfigurationsWithoutAModel) {
+TEST(AppDeathTest, ConfigurationsWithoutAModel) {
   mz::MobileConfig empty;
   EXPECT_DEATH(mz::CreateMorvikPredictor(empty), HasSubstr("Unknown model type"));
   // The deprecated two-buffer form, also after a file was set.
@@ -340,7 +335,7 @@ TEST_F(AppDeathTest, ConfigurationsWithoutAModel) {
                HasSubstr("Check failed: !program_.empty()"));
 }
 
-TEST_F(AppDeathTest, SubgraphModelCacheBuffers) {
+TEST(AppDeathTest, SubgraphModelCacheBuffers) {
   mz::MobileConfig config;
   const std::vector<char> cfg = {'c'}, bin = {'b', 'b'};
   config.set_subgraph_model_cache_buffers("net", cfg, bin);
