@@ -126,6 +126,8 @@ void PrintValues(const mz::Tensor& out, int64_t n) {
 int main(int argc, char** argv) {
   Options opt;
   if (!ParseOptions(argc, argv, &opt)) return Usage();
+  // Keep this program's lines in order with the library's log on stderr.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   mz::MobileConfig config;
   if (opt.from_memory) {
