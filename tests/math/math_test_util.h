@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/arm_math_harness.h"
+
 namespace morvik {
 namespace zent {
 namespace arm {
@@ -27,19 +29,11 @@ constexpr int kLarge = 1031;
 inline std::vector<int> EdgeSizes() { return {0, 1, 3, 4, 7, 15, 16, 17, 28, 35, kLarge}; }
 
 inline std::vector<float> SmallInts(size_t n, int lo, int hi, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> dist(lo, hi);
-  std::vector<float> v(n);
-  for (float& x : v) x = static_cast<float>(dist(gen));
-  return v;
+  return ::morvik::zent::test::SmallInts(n, seed, lo, hi);
 }
 
 inline std::vector<float> Uniform(size_t n, float lo, float hi, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(lo, hi);
-  std::vector<float> v(n);
-  for (float& x : v) x = dist(gen);
-  return v;
+  return ::morvik::zent::test::RandomFloats(n, seed, lo, hi);
 }
 
 template <typename T>

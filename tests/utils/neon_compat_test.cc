@@ -96,6 +96,34 @@ TEST(NeonCompat, FusedAndUnfusedMultiplyAccumulate) {
   EXPECT_EQ(out[0], 1.f);
 }
 
+TEST(NeonCompat, FusedMultiplyAddByLaneRoundsOnce) {
+  const float e11 = std::ldexp(1.f, -11), e12 = std::ldexp(1.f, -12), e24 = std::ldexp(1.f, -24);
+  // -(1 + 2^-11) + (1 + 2^-12)^2 is 2^-24 exactly; two roundings give 0.
+  const float32x4_t acc = vdupq_n_f32(-(1.f + e11));
+  const float32x4_t b = vdupq_n_f32(1.f + e12);
+  const float qlanes[4] = {0.f, 0.f, 1.f + e12, 0.f};
+  const float32x4_t vq = vld1q_f32(qlanes);
+  const float32x2_t vd = vget_high_f32(vq);
+  float out[4];
+  vst1q_f32(out, vfmaq_laneq_f32(acc, b, vq, 2));
+  EXPECT_EQ(out[0], e24);
+  EXPECT_EQ(out[3], e24);
+  vst1q_f32(out, vfmaq_lane_f32(acc, b, vd, 0));
+  EXPECT_EQ(out[1], e24);
+  vst1q_f32(out, vfmaq_n_f32(acc, b, 1.f + e12));
+  EXPECT_EQ(out[2], e24);
+  float half[2];
+  vst1_f32(half, vfma_f32(vget_low_f32(acc), vget_low_f32(b), vget_low_f32(b)));
+  EXPECT_EQ(half[0], e24);
+  vst1_f32(half, vfma_lane_f32(vget_low_f32(acc), vget_low_f32(b), vd, 0));
+  EXPECT_EQ(half[1], e24);
+  vst1_f32(half, vfma_laneq_f32(vget_low_f32(acc), vget_low_f32(b), vq, 2));
+  EXPECT_EQ(half[0], e24);
+  // The other lane of the by-element source is not read.
+  vst1q_f32(out, vfmaq_laneq_f32(vdupq_n_f32(1.f), vdupq_n_f32(2.f), vq, 0));
+  EXPECT_EQ(out[0], 1.f);
+}
+
 TEST(NeonCompat, FixedPointToFloat) {
   const int32_t in[4] = {8, -12, 1, 65536};
   float out[4];

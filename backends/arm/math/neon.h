@@ -172,6 +172,20 @@ inline float32x4_t vfmsq_f32(float32x4_t a, float32x4_t b, float32x4_t c) {
 #define vmlaq_lane_f32(a, b, v, lane) vaddq_f32((a), vmulq_n_f32((b), vget_lane_f32((v), (lane))))
 #define vmlaq_laneq_f32(a, b, v, lane) \
   vaddq_f32((a), vmulq_n_f32((b), vgetq_lane_f32((v), (lane))))
+// FMLA (vector and by element) is fused on ARM; SIMDe 0.7.4 rounds the
+// product separately in these forms, so they are redefined on vfmaq_f32.
+#undef vfma_f32
+#undef vfma_lane_f32
+#undef vfma_laneq_f32
+#undef vfmaq_lane_f32
+#undef vfmaq_laneq_f32
+inline float32x2_t vfma_f32(float32x2_t a, float32x2_t b, float32x2_t c) {
+  return vget_low_f32(vfmaq_f32(vcombine_f32(a, a), vcombine_f32(b, b), vcombine_f32(c, c)));
+}
+#define vfmaq_laneq_f32(a, b, v, lane) vfmaq_f32((a), (b), vdupq_laneq_f32((v), (lane)))
+#define vfmaq_lane_f32(a, b, v, lane) vfmaq_f32((a), (b), vdupq_lane_f32((v), (lane)))
+#define vfma_laneq_f32(a, b, v, lane) vfma_f32((a), (b), vdup_laneq_f32((v), (lane)))
+#define vfma_lane_f32(a, b, v, lane) vfma_f32((a), (b), vdup_lane_f32((v), (lane)))
 // SCVTF with fraction bits: a / 2^n (the scaling is exact).
 #define vcvtq_n_f32_s32(a, n) vmulq_n_f32(vcvtq_f32_s32(a), 1.0f / static_cast<float>(1ULL << (n)))
 inline void vst1q_f32_x2(float* p, float32x4x2_t v) {

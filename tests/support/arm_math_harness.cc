@@ -1,0 +1,177 @@
+#include "tests/support/arm_math_harness.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+namespace morvik {
+namespace zent {
+namespace test {
+
+GuardedRegion::GuardedRegion(size_t bytes, Guard guard) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t pages = (bytes + page - 1) / page;
+  map_bytes_ = (pages + 2) * page;
+  map_ = mmap(nullptr, map_bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map_ == MAP_FAILED) {
+    ADD_FAILURE() << "mmap of " << map_bytes_ << " bytes failed";
+    std::abort();
+  }
+  char* first = static_cast<char*>(map_) + page;
+  if (pages > 0 && mprotect(first, pages * page, PROT_READ | PROT_WRITE) != 0) {
+    ADD_FAILURE() << "mprotect failed";
+    std::abort();
+  }
+  data_ = guard == Guard::kBefore ? first : first + pages * page - bytes;
+}
+
+GuardedRegion::~GuardedRegion() {
+  if (map_ != nullptr) munmap(map_, map_bytes_);
+}
+
+std::vector<float> SmallInts(size_t n, uint32_t seed, int lo, int hi) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> dist(lo, hi);
+  std::vector<float> v(n);
+  for (auto& x : v) x = static_cast<float>(dist(gen));
+  return v;
+}
+
+std::vector<float> RandomFloats(size_t n, uint32_t seed, float lo, float hi) {
+  std::mt19937 gen(seed);
+  std::uniform_real_distribution<float> dist(lo, hi);
+  std::vector<float> v(n);
+  for (auto& x : v) x = dist(gen);
+  return v;
+}
+
+std::vector<int32_t> RandomInts(size_t n, uint32_t seed, int32_t lo, int32_t hi) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int32_t> dist(lo, hi);
+  std::vector<int32_t> v(n);
+  for (auto& x : v) x = dist(gen);
+  return v;
+}
+
+::testing::AssertionResult ExpectNear(const std::vector<float>& expected,
+                                      const std::vector<float>& actual, float rel) {
+  if (expected.size() != actual.size()) {
+    return ::testing::AssertionFailure()
+           << "sizes differ: " << expected.size() << " vs " << actual.size();
+  }
+  int bad = 0;
+  ::testing::AssertionResult result = ::testing::AssertionFailure();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const float e = expected[i], a = actual[i];
+    bool ok;
+    if (std::isnan(e) || std::isnan(a)) {
+      ok = std::isnan(e) && std::isnan(a);
+    } else {
+      ok = std::fabs(a - e) <= rel * std::fmax(std::fabs(e), 1.f);
+    }
+    if (!ok && bad++ < 5) result << "[" << i << "] expected " << e << " got " << a << "; ";
+  }
+  if (bad == 0) return ::testing::AssertionSuccess();
+  return result << bad << " of " << expected.size() << " differ";
+}
+
+float RefActivation(float x, const FusedActivation& act) {
+  // FMAX and FMIN keep a NaN, so every fused activation does.
+  if (!act.has_active || std::isnan(x)) return x;
+  switch (act.active_type) {
+    case ActivationType::kRelu:
+      return x > 0.f ? x : 0.f;
+    case ActivationType::kRelu6: {
+      const float y = x > 0.f ? x : 0.f;
+      return y < act.relu_clipped_coef ? y : act.relu_clipped_coef;
+    }
+    case ActivationType::kLeakyRelu:
+      return x >= 0.f ? x : x * act.leaky_relu_alpha;
+    case ActivationType::kHardSwish: {
+      float g = x + act.hard_swish_offset;
+      g = g > 0.f ? g : 0.f;
+      g = g < act.hard_swish_threshold ? g : act.hard_swish_threshold;
+      return g * (x * (1.f / act.hard_swish_scale));
+    }
+    default:
+      return x;
+  }
+}
+
+int8_t RefInt8(float v) {
+  if (!(v >= -127.f)) v = -127.f;
+  float r = std::round(v);
+  if (r > 127.f) r = 127.f;
+  return static_cast<int8_t>(r);
+}
+
+std::vector<float> RefPackA(const std::vector<float>& a, int lda, int m0, int mmax, int k0,
+                            int kmax, float alpha) {
+  const int h = mmax <= 4 ? 4 : 8;
+  const int K = kmax - k0;
+  const int blocks = (mmax - m0 + h - 1) / h;
+  const bool scale = std::fabs(alpha - 1.f) > 1e-8f;
+  std::vector<float> out(static_cast<size_t>(blocks) * h * K);
+  for (int b = 0; b < blocks; ++b) {
+    for (int k = 0; k < K; ++k) {
+      for (int r = 0; r < h; ++r) {
+        const int m = m0 + b * h + r;
+        float v = 0.f;
+        if (m < mmax) {
+          v = a[static_cast<size_t>(m) * lda + k0 + k];
+          if (scale) v *= alpha;
+        }
+        out[static_cast<size_t>(b) * h * K + h * k + r] = v;
+      }
+    }
+  }
+  return out;
+}
+
+void RefGemm(int M, int N, int K, const float* A, const float* B, bool trans_b, int ldb,
+             float beta, float* C, int ldc, const float* bias, const FusedActivation& act) {
+  const bool has_beta = std::fabs(beta) > 1e-8f;
+  for (int m = 0; m < M; ++m) {
+    for (int n = 0; n < N; ++n) {
+      float acc = bias != nullptr ? bias[m] : 0.f;
+      float& c = C[static_cast<int64_t>(m) * ldc + n];
+      if (has_beta) acc = std::fma(beta, c, acc);
+      for (int k = 0; k < K; ++k) {
+        const float b = trans_b ? B[static_cast<int64_t>(n) * ldb + k]
+                                : B[static_cast<int64_t>(k) * ldb + n];
+        acc = std::fma(A[static_cast<int64_t>(m) * K + k], b, acc);
+      }
+      c = RefActivation(acc, act);
+    }
+  }
+}
+
+std::vector<NamedActivation> ActivationTable() {
+  std::vector<NamedActivation> t;
+  auto add = [&](const char* name, bool on, ActivationType type) {
+    NamedActivation a;
+    a.name = name;
+    a.act.has_active = on;
+    a.act.active_type = type;
+    a.act.relu_clipped_coef = 6.f;
+    a.act.leaky_relu_alpha = 0.1f;
+    a.act.hard_swish_threshold = 6.f;
+    a.act.hard_swish_scale = 6.f;
+    a.act.hard_swish_offset = 3.f;
+    t.push_back(a);
+  };
+  add("none", false, ActivationType::kRelu);
+  add("relu", true, ActivationType::kRelu);
+  add("relu6", true, ActivationType::kRelu6);
+  add("leaky_relu", true, ActivationType::kLeakyRelu);
+  add("hard_swish", true, ActivationType::kHardSwish);
+  add("sigmoid", true, ActivationType::kSigmoid);
+  return t;
+}
+
+}  // namespace test
+}  // namespace zent
+}  // namespace morvik
