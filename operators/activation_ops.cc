@@ -1,7 +1,8 @@
 #include "operators/activation_ops.h"
 
 #include "core/op_registry.h"
-#include "operators/interim_bind.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -24,25 +25,25 @@ const ActivationRow kActivationRows[] = {
     {"relu", ActivationType::kRelu, nullptr},
     {"leaky_relu", ActivationType::kLeakyRelu,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->leaky_relu_alpha = d.GetAttr<float>("alpha");
+       p->leaky_relu_alpha = Attr<float>(d, "alpha");
      }},
     {"relu_clipped", ActivationType::kIdentity,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->relu_clipped_coef = d.GetAttr<float>("Relu_clipped_coef");
+       p->relu_clipped_coef = Attr<float>(d, "Relu_clipped_coef");
      }},
     {"prelu", ActivationType::kPRelu,
      [](const fbs::OpDescView& d, Scope* scope, ActivationParam* p) {
-       p->prelu_mode = d.GetAttr<std::string>("mode");
-       p->prelu_alpha = LookupTensor(scope, d.Input("Alpha"));
+       p->prelu_mode = Attr<std::string>(d, "mode");
+       p->prelu_alpha = BindInput(d, scope, "Alpha");
      }},
     {"swish", ActivationType::kSwish,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->swish_beta = d.GetAttr<float>("beta");
+       p->swish_beta = Attr<float>(d, "beta");
      }},
     {"hard_sigmoid", ActivationType::kHardSigmoid,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->hard_sigmoid_slope = d.GetAttr<float>("slope");
-       p->hard_sigmoid_offset = d.GetAttr<float>("offset");
+       p->hard_sigmoid_slope = Attr<float>(d, "slope");
+       p->hard_sigmoid_offset = Attr<float>(d, "offset");
      }},
     {"sigmoid", ActivationType::kSigmoid, nullptr},
     {"tanh", ActivationType::kTanh, nullptr},
@@ -51,44 +52,44 @@ const ActivationRow kActivationRows[] = {
     {"abs", ActivationType::kAbs, nullptr},
     {"hard_swish", ActivationType::kHardSwish,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->hard_swish_threshold = d.GetAttr<float>("threshold");
-       p->hard_swish_scale = d.GetAttr<float>("scale");
-       p->hard_swish_offset = d.GetAttr<float>("offset");
+       p->hard_swish_threshold = Attr<float>(d, "threshold");
+       p->hard_swish_scale = Attr<float>(d, "scale");
+       p->hard_swish_offset = Attr<float>(d, "offset");
      }},
     {"reciprocal", ActivationType::kReciprocal, nullptr},
     {"thresholded_relu", ActivationType::kThresholdedRelu,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->thresholded_relu_threshold = d.GetAttr<float>("threshold");
+       p->thresholded_relu_threshold = Attr<float>(d, "threshold");
      }},
     {"elu", ActivationType::kElu,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->elu_alpha = d.GetAttr<float>("alpha");
+       p->elu_alpha = Attr<float>(d, "alpha");
      }},
     {"relu6", ActivationType::kRelu6,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->relu6_threshold = d.GetAttr<float>("threshold");
+       p->relu6_threshold = Attr<float>(d, "threshold");
      }},
     {"gelu", ActivationType::kGelu,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       if (d.ContainsAttr("approximate")) p->gelu_approximate = d.GetAttr<bool>("approximate");
+       OptionalAttr(d, "approximate", &p->gelu_approximate);
      }},
     {"erf", ActivationType::kErf, nullptr},
     {"softplus", ActivationType::kSoftplus,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->softplus_threshold = d.GetAttr<float>("threshold");
-       p->softplus_beta = d.GetAttr<float>("beta");
+       p->softplus_threshold = Attr<float>(d, "threshold");
+       p->softplus_beta = Attr<float>(d, "beta");
      }},
     {"mish", ActivationType::kMish,
      [](const fbs::OpDescView& d, Scope*, ActivationParam* p) {
-       p->relu6_threshold = d.GetAttr<float>("threshold");
+       p->relu6_threshold = Attr<float>(d, "threshold");
      }},
 };
 
 }  // namespace
 
 bool ActivationOp::CheckShape() const {
-  MORVIK_SOFT_CHECK(param_.X);
-  MORVIK_SOFT_CHECK(param_.Out);
+  CHECK_OR_FALSE(param_.X);
+  CHECK_OR_FALSE(param_.Out);
   return true;
 }
 
@@ -101,7 +102,7 @@ bool ActivationOp::InferShapeImpl() const {
 }
 
 bool ActivationOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.X = LookupTensor(scope, op_desc.Input("X"));
+  param_.X = BindInput(op_desc, scope, "X");
   for (const ActivationRow& row : kActivationRows) {
     if (op_type_ != row.op_type) continue;
     param_.active_type = row.type;
@@ -109,7 +110,7 @@ bool ActivationOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
     break;
   }
   VLOG(4) << "opdesc.Type():" << op_desc.Type();
-  param_.Out = LookupTensor(scope, op_desc.Output("Out"));
+  param_.Out = BindOutput(op_desc, scope, "Out");
   return true;
 }
 

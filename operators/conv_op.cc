@@ -1,7 +1,8 @@
 #include "operators/conv_op.h"
 
 #include "core/op_registry.h"
-#include "operators/interim_bind.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -39,6 +40,21 @@ int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad
   return arm::WrapAdd(span / stride, 1);
 }
 
+void AppendConvExtents(const ConvParam& param, const std::string& padding_algorithm,
+                       ConvExtentFn extent, std::vector<int64_t>* shape) {
+  const DDim& in_dims = param.x->dims();
+  const DDim& filter_dims = param.filter->dims();
+  std::vector<int32_t>& paddings = *param.paddings;
+  std::vector<int32_t>& dilations = *param.dilations;
+  UpdatePaddingAndDilation(&paddings, &dilations, param.strides, padding_algorithm, in_dims,
+                           filter_dims);
+  for (size_t i = 0; i < param.strides.size(); ++i) {
+    shape->push_back(extent(static_cast<int32_t>(in_dims[i + 2]),
+                            static_cast<int32_t>(filter_dims[i + 2]), dilations[i],
+                            paddings[2 * i], paddings[2 * i + 1], param.strides[i]));
+  }
+}
+
 std::vector<int32_t> ExpandPaddings(const std::vector<int32_t>& paddings) {
   std::vector<int32_t> expanded;
   expanded.reserve(2 * paddings.size());
@@ -62,10 +78,10 @@ void CheckConvGeometry(const ConvParam& param, const char* op) {
 
 bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool extended,
                          ConvParam* param, std::string* act_type) {
-  if (!op_desc.ContainsAttr("with_act") || !op_desc.GetAttr<bool>("with_act")) return true;
+  if (!op_desc.ContainsAttr("with_act") || !Attr<bool>(op_desc, "with_act")) return true;
   ActivationParam& act = param->activation_param;
   act.has_active = true;
-  *act_type = op_desc.GetAttr<std::string>("act_type");
+  *act_type = Attr<std::string>(op_desc, "act_type");
   const std::string& name = *act_type;
   if (name == "relu") {
     act.active_type = ActivationType::kRelu;
@@ -78,31 +94,30 @@ bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool exte
     param->fuse_tanh = true;
   } else if (name == "swish") {
     act.active_type = ActivationType::kSwish;
-    act.swish_scale = op_desc.GetAttr<float>("swish_scale");
+    act.swish_scale = Attr<float>(op_desc, "swish_scale");
     param->fuse_swish = true;
   } else if (name == "abs") {
     act.active_type = ActivationType::kAbs;
     param->fuse_abs = true;
   } else if (name == "relu6") {
     act.active_type = ActivationType::kRelu6;
-    act.relu_clipped_coef = op_desc.GetAttr<float>("fuse_brelu_threshold");
+    act.relu_clipped_coef = Attr<float>(op_desc, "fuse_brelu_threshold");
   } else if (name == "leaky_relu") {
     act.active_type = ActivationType::kLeakyRelu;
-    act.leaky_relu_alpha = op_desc.GetAttr<float>("leaky_relu_alpha");
+    act.leaky_relu_alpha = Attr<float>(op_desc, "leaky_relu_alpha");
   } else if (extended && name == "hard_swish") {
     act.active_type = ActivationType::kHardSwish;
-    act.hard_swish_threshold = op_desc.GetAttr<float>("hard_swish_threshold");
-    act.hard_swish_scale = op_desc.GetAttr<float>("hard_swish_scale");
-    act.hard_swish_offset = op_desc.GetAttr<float>("hard_swish_offset");
+    act.hard_swish_threshold = Attr<float>(op_desc, "hard_swish_threshold");
+    act.hard_swish_scale = Attr<float>(op_desc, "hard_swish_scale");
+    act.hard_swish_offset = Attr<float>(op_desc, "hard_swish_offset");
   } else if (extended && name == "hard_sigmoid") {
     act.active_type = ActivationType::kHardSigmoid;
-    act.hard_sigmoid_slope = op_desc.GetAttr<float>("slope");
-    act.hard_sigmoid_offset = op_desc.GetAttr<float>("offset");
+    act.hard_sigmoid_slope = Attr<float>(op_desc, "slope");
+    act.hard_sigmoid_offset = Attr<float>(op_desc, "offset");
   } else if (extended && name == "prelu") {
     act.active_type = ActivationType::kPRelu;
-    act.prelu_mode = op_desc.GetAttr<std::string>("prelu_mode");
-    std::vector<std::string> alpha = op_desc.Input("Prelu_alpha");
-    if (!alpha.empty()) act.prelu_alpha = scope->FindTensor(alpha[0]);
+    act.prelu_mode = Attr<std::string>(op_desc, "prelu_mode");
+    act.prelu_alpha = BindOptionalInput(op_desc, scope, "Prelu_alpha");
   } else {
     return false;
   }
@@ -110,29 +125,31 @@ bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool exte
 }
 
 bool ConvOpZent::AttachInput(const OpDescAPI& op_desc, Scope* scope) {
-  param_.x = LookupTensor(scope, op_desc.Input("Input"));
+  const std::vector<std::string> names = op_desc.Input("Input");
+  Variable* var = names.empty() ? nullptr : FindVariable(scope, names.front());
+  param_.x = var == nullptr ? nullptr : var->GetMutable<TensorZent>();
   CHECK(param_.x);
   return true;
 }
 
 bool ConvOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.x = LookupTensor(scope, op_desc.Input("Input"));
-  param_.filter = LookupTensor(scope, op_desc.Input("Filter"));
-  param_.output = LookupTensor(scope, op_desc.Output("Output"));
+  param_.x = BindInput(op_desc, scope, "Input");
+  param_.filter = BindInput(op_desc, scope, "Filter");
+  param_.output = BindOutput(op_desc, scope, "Output");
   CHECK(param_.x);
   CHECK(param_.filter);
   CHECK(param_.output);
   watched_inputs_.push_back(param_.x);
   watched_outputs_.push_back(param_.output);
 
-  param_.strides = op_desc.GetAttr<std::vector<int32_t>>("strides");
-  std::vector<int32_t> paddings = op_desc.GetAttr<std::vector<int32_t>>("paddings");
-  param_.groups = op_desc.GetAttr<int32_t>("groups");
-  param_.dilations = std::make_shared<std::vector<int32_t>>(
-      op_desc.GetAttr<std::vector<int32_t>>("dilations").Copy());
+  param_.strides = Attr<std::vector<int32_t>>(op_desc, "strides");
+  std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
+  param_.groups = Attr<int32_t>(op_desc, "groups");
+  param_.dilations =
+      std::make_shared<std::vector<int32_t>>(Attr<std::vector<int32_t>>(op_desc, "dilations"));
 
-  param_.bias = OptionalInput(op_desc, scope, "Bias");
-  param_.residual_data = OptionalInput(op_desc, scope, "ResidualData");
+  param_.bias = BindOptionalInput(op_desc, scope, "Bias");
+  param_.residual_data = BindOptionalInput(op_desc, scope, "ResidualData");
 
   std::string act_type;
   if (!BindFusedActivation(op_desc, scope, /*extended=*/true, &param_, &act_type)) {
@@ -140,18 +157,12 @@ bool ConvOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
                   "the given activation type is "
                << act_type;
   }
-  if (op_desc.ContainsAttr("scale_activation_type")) {
-    param_.scale_activation_type = op_desc.GetAttr<std::string>("scale_activation_type");
+  OptionalAttr(op_desc, "scale_activation_type", &param_.scale_activation_type);
+  if (OptionalAttr(op_desc, "fuse_elementwise_op_type", &param_.fuse_elementwise_op_type)) {
+    param_.second_x = BindOptionalInput(op_desc, scope, "SecondInput");
   }
-  if (op_desc.ContainsAttr("fuse_elementwise_op_type")) {
-    param_.fuse_elementwise_op_type = op_desc.GetAttr<std::string>("fuse_elementwise_op_type");
-    std::vector<std::string> second = op_desc.Input("SecondInput");
-    if (!second.empty()) param_.second_x = scope->FindTensor(second[0]);
-  }
-  if (op_desc.ContainsAttr("padding_algorithm")) {
-    padding_algorithm_ = op_desc.GetAttr<std::string>("padding_algorithm");
-  }
-  BindInt8(*op_info(), "Input0_scale", "Filter0_scale", "Output0_scale", &param_);
+  OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_);
+  ReadInt8Block(op_desc, {"Input0_scale", "Filter0_scale", "Output0_scale"}, &param_);
 
   if (paddings.size() == 2 || paddings.size() == 3) {
     paddings = ExpandPaddings(paddings);
@@ -164,30 +175,20 @@ bool ConvOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
 }
 
 bool ConvOpZent::CheckShape() const {
-  MORVIK_SOFT_CHECK(param_.x);
-  MORVIK_SOFT_CHECK(param_.output);
-  MORVIK_SOFT_CHECK(param_.filter);
+  CHECK_OR_FALSE(param_.x);
+  CHECK_OR_FALSE(param_.output);
+  CHECK_OR_FALSE(param_.filter);
   const DDim& in_dims = param_.x->dims();
   const DDim& filter_dims = param_.filter->dims();
-  MORVIK_SOFT_CHECK(in_dims.size() == 4 || in_dims.size() == 5);
-  MORVIK_SOFT_CHECK_EQ(in_dims.size(), filter_dims.size());
-  MORVIK_SOFT_CHECK(in_dims.size() - param_.strides.size() == 2U);
+  CHECK_OR_FALSE(in_dims.size() == 4 || in_dims.size() == 5);
+  CHECK_EQ_OR_FALSE(in_dims.size(), filter_dims.size());
+  CHECK_OR_FALSE(in_dims.size() - param_.strides.size() == 2U);
   return true;
 }
 
 bool ConvOpZent::InferShapeImpl() const {
-  const DDim in_dims = param_.x->dims();
-  const DDim filter_dims = param_.filter->dims();
-  std::vector<int32_t>& paddings = *param_.paddings;
-  std::vector<int32_t>& dilations = *param_.dilations;
-  UpdatePaddingAndDilation(&paddings, &dilations, param_.strides, padding_algorithm_, in_dims,
-                           filter_dims);
-  std::vector<int64_t> output_shape{in_dims[0], filter_dims[0]};
-  for (size_t i = 0; i < param_.strides.size(); ++i) {
-    output_shape.push_back(ConvOutputSize(
-        static_cast<int32_t>(in_dims[i + 2]), static_cast<int32_t>(filter_dims[i + 2]),
-        dilations[i], paddings[2 * i], paddings[2 * i + 1], param_.strides[i]));
-  }
+  std::vector<int64_t> output_shape{param_.x->dims()[0], param_.filter->dims()[0]};
+  AppendConvExtents(param_, padding_algorithm_, ConvOutputSize, &output_shape);
   param_.output->Resize(DDim(output_shape));
   if (param_.output != param_.x) param_.output->set_lod(param_.x->lod());
   return true;

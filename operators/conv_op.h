@@ -50,6 +50,17 @@ void UpdatePaddingAndDilation(std::vector<int32_t>* paddings, std::vector<int32_
 int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                        int32_t pad_end, int32_t stride);
 
+// The output extent of one spatial dimension (ConvOutputSize and the
+// transposed convolution's).
+using ConvExtentFn = int32_t (*)(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
+                                 int32_t pad_end, int32_t stride);
+
+// Resolves the padding algorithm on the record's shared paddings and
+// dilations for its input and filter dims, then appends one output extent
+// per stride to *shape.
+void AppendConvExtents(const ConvParam& param, const std::string& padding_algorithm,
+                       ConvExtentFn extent, std::vector<int64_t>* shape);
+
 // Paddings given once per spatial dimension, {a, b} or {a, b, c}, become a
 // begin and end pair each: {a, a, b, b}.
 std::vector<int32_t> ExpandPaddings(const std::vector<int32_t>& paddings);

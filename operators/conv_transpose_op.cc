@@ -4,7 +4,8 @@
 
 #include "core/op_registry.h"
 #include "operators/conv_op.h"
-#include "operators/interim_bind.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -20,17 +21,15 @@ int32_t ConvTransposeOutputSize(int32_t in, int32_t filter, int32_t dilation, in
 }
 
 bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.x = LookupTensor(scope, op_desc.Input("Input"));
-  param_.filter = LookupTensor(scope, op_desc.Input("Filter"));
-  param_.output = LookupTensor(scope, op_desc.Output("Output"));
+  param_.x = BindInput(op_desc, scope, "Input");
+  param_.filter = BindInput(op_desc, scope, "Filter");
+  param_.output = BindOutput(op_desc, scope, "Output");
 
-  param_.strides = op_desc.GetAttr<std::vector<int32_t>>("strides");
-  std::vector<int32_t> paddings = op_desc.GetAttr<std::vector<int32_t>>("paddings");
-  param_.groups = op_desc.GetAttr<int32_t>("groups");
-  std::vector<int32_t> dilations = op_desc.GetAttr<std::vector<int32_t>>("dilations");
-  if (op_desc.ContainsAttr("padding_algorithm")) {
-    padding_algorithm_ = op_desc.GetAttr<std::string>("padding_algorithm");
-  }
+  param_.strides = Attr<std::vector<int32_t>>(op_desc, "strides");
+  std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
+  param_.groups = Attr<int32_t>(op_desc, "groups");
+  std::vector<int32_t> dilations = Attr<std::vector<int32_t>>(op_desc, "dilations");
+  OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_);
   if (paddings.size() == 2) {
     paddings = ExpandPaddings(paddings);
   } else if (paddings.size() != 4) {
@@ -39,20 +38,16 @@ bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scop
   param_.paddings = std::make_shared<std::vector<int32_t>>(std::move(paddings));
   param_.dilations = std::make_shared<std::vector<int32_t>>(std::move(dilations));
 
-  BindInt8(*op_info(), "Input0_scale", "Filter0_scale", "Output0_scale", &param_);
-  param_.bias = OptionalInput(op_desc, scope, "Bias");
+  ReadInt8Block(op_desc, {"Input0_scale", "Filter0_scale", "Output0_scale"}, &param_);
+  param_.bias = BindOptionalInput(op_desc, scope, "Bias");
 
   std::string act_type;
   if (!BindFusedActivation(op_desc, scope, /*extended=*/false, &param_, &act_type)) {
     CHECK(false) << "The fused conv only supports fuse with relu and leaky relu";
   }
 
-  if (op_desc.ContainsAttr("output_size")) {
-    param_.output_size = op_desc.GetAttr<std::vector<int32_t>>("output_size");
-  }
-  if (op_desc.ContainsAttr("output_padding")) {
-    param_.output_padding = op_desc.GetAttr<std::vector<int32_t>>("output_padding");
-  }
+  OptionalAttr(op_desc, "output_size", &param_.output_size);
+  OptionalAttr(op_desc, "output_padding", &param_.output_padding);
   CheckConvGeometry(param_, "conv2d_transpose");
   CHECK_LE(param_.output_size.size(), param_.strides.size())
       << "conv2d_transpose: at most one output_size per stride";
@@ -62,32 +57,24 @@ bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scop
 }
 
 bool ConvTransposeOpZent::CheckShape() const {
-  MORVIK_SOFT_CHECK(param_.x);
-  MORVIK_SOFT_CHECK(param_.filter);
-  MORVIK_SOFT_CHECK(param_.output);
+  CHECK_OR_FALSE(param_.x);
+  CHECK_OR_FALSE(param_.filter);
+  CHECK_OR_FALSE(param_.output);
   const DDim& in_dims = param_.x->dims();
   const DDim& filter_dims = param_.filter->dims();
-  MORVIK_SOFT_CHECK(in_dims.size() == 4 || in_dims.size() == 5);
-  MORVIK_SOFT_CHECK_EQ(in_dims.size(), filter_dims.size());
-  MORVIK_SOFT_CHECK(in_dims.size() - param_.strides.size() == 2U);
-  MORVIK_SOFT_CHECK(in_dims[1] % param_.groups == 0);
-  MORVIK_SOFT_CHECK_EQ(filter_dims.size(), 4UL);
+  CHECK_OR_FALSE(in_dims.size() == 4 || in_dims.size() == 5);
+  CHECK_EQ_OR_FALSE(in_dims.size(), filter_dims.size());
+  CHECK_OR_FALSE(in_dims.size() - param_.strides.size() == 2U);
+  CHECK_OR_FALSE(in_dims[1] % param_.groups == 0);
+  CHECK_EQ_OR_FALSE(filter_dims.size(), 4UL);
   return true;
 }
 
 bool ConvTransposeOpZent::InferShapeImpl() const {
-  const DDim in_dims = param_.x->dims();
-  const DDim filter_dims = param_.filter->dims();
-  std::vector<int32_t>& paddings = *param_.paddings;
-  std::vector<int32_t>& dilations = *param_.dilations;
-  UpdatePaddingAndDilation(&paddings, &dilations, param_.strides, padding_algorithm_, in_dims,
-                           filter_dims);
-  std::vector<int64_t> output_shape{in_dims[0], filter_dims[1] * param_.groups};
-  for (size_t i = 0; i < param_.strides.size(); ++i) {
-    output_shape.push_back(ConvTransposeOutputSize(
-        static_cast<int32_t>(in_dims[i + 2]), static_cast<int32_t>(filter_dims[i + 2]),
-        dilations[i], paddings[2 * i], paddings[2 * i + 1], param_.strides[i]));
-  }
+  std::vector<int64_t> output_shape{param_.x->dims()[0],
+                                    param_.filter->dims()[1] * param_.groups};
+  AppendConvExtents(param_, padding_algorithm_, ConvTransposeOutputSize, &output_shape);
+  const std::vector<int32_t>& dilations = *param_.dilations;
   if (!param_.output_size.empty()) {
     for (size_t i = 0; i < param_.output_size.size(); ++i) {
       CHECK_LT(param_.output_size[i], output_shape[i + 2] + param_.strides[i])

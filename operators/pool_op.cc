@@ -2,7 +2,8 @@
 
 #include "core/op_registry.h"
 #include "operators/conv_op.h"
-#include "operators/interim_bind.h"
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -34,30 +35,22 @@ int32_t PoolOutputSize(int32_t in, int32_t ksize, int32_t pad_begin, int32_t pad
 }
 
 bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  const std::string x = FirstName(op_desc.Input("X"));
-  const std::string out = FirstName(op_desc.Output("Out"));
-  CHECK(scope->FindVar(x));
-  CHECK(scope->FindVar(out));
-  param_.x = scope->FindVar(x)->GetMutable<TensorZent>();
-  param_.output = scope->FindVar(out)->GetMutable<TensorZent>();
+  param_.x = BindInput(op_desc, scope, "X", "scope->FindVar(x)");
+  param_.output = BindOutput(op_desc, scope, "Out", "scope->FindVar(out)");
   watched_inputs_.push_back(param_.x);
   watched_outputs_.push_back(param_.output);
 
-  param_.pooling_type = op_desc.GetAttr<std::string>("pooling_type");
-  param_.ksize = op_desc.GetAttr<std::vector<int32_t>>("ksize");
-  param_.global_pooling = op_desc.GetAttr<bool>("global_pooling");
-  param_.strides = op_desc.GetAttr<std::vector<int32_t>>("strides");
-  std::vector<int32_t> paddings = op_desc.GetAttr<std::vector<int32_t>>("paddings");
+  param_.pooling_type = Attr<std::string>(op_desc, "pooling_type");
+  param_.ksize = Attr<std::vector<int32_t>>(op_desc, "ksize");
+  param_.global_pooling = Attr<bool>(op_desc, "global_pooling");
+  param_.strides = Attr<std::vector<int32_t>>(op_desc, "strides");
+  std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
 
-  if (op_desc.ContainsAttr("exclusive")) param_.exclusive = op_desc.GetAttr<bool>("exclusive");
-  if (op_desc.ContainsAttr("adaptive")) param_.adaptive = op_desc.GetAttr<bool>("adaptive");
-  if (op_desc.ContainsAttr("ceil_mode")) param_.ceil_mode = op_desc.GetAttr<bool>("ceil_mode");
-  if (op_desc.ContainsAttr("use_quantizer")) {
-    param_.use_quantizer = op_desc.GetAttr<bool>("use_quantizer");
-  }
-  if (op_desc.ContainsAttr("padding_algorithm")) {
-    param_.padding_algorithm = op_desc.GetAttr<std::string>("padding_algorithm");
-  }
+  OptionalAttr(op_desc, "exclusive", &param_.exclusive);
+  OptionalAttr(op_desc, "adaptive", &param_.adaptive);
+  OptionalAttr(op_desc, "ceil_mode", &param_.ceil_mode);
+  OptionalAttr(op_desc, "use_quantizer", &param_.use_quantizer);
+  OptionalAttr(op_desc, "padding_algorithm", &param_.padding_algorithm);
 
   if (paddings.size() == 2) {
     paddings = ExpandPaddings(paddings);
@@ -76,16 +69,16 @@ bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
 }
 
 bool PoolOpZent::CheckShape() const {
-  MORVIK_SOFT_CHECK(param_.x);
-  MORVIK_SOFT_CHECK(param_.output);
+  CHECK_OR_FALSE(param_.x);
+  CHECK_OR_FALSE(param_.output);
   const DDim& x_dims = param_.x->dims();
   const std::vector<int32_t>& ksize = param_.ksize;
   const std::vector<int32_t>& strides = param_.strides;
   const std::vector<int32_t>& paddings = *param_.paddings;
-  MORVIK_SOFT_CHECK(x_dims.size() == 4 || x_dims.size() == 5);
-  MORVIK_SOFT_CHECK(x_dims.size() - ksize.size() == 2U);
-  MORVIK_SOFT_CHECK(ksize.size() == strides.size());
-  MORVIK_SOFT_CHECK(paddings.size() == 4L);
+  CHECK_OR_FALSE(x_dims.size() == 4 || x_dims.size() == 5);
+  CHECK_OR_FALSE(x_dims.size() - ksize.size() == 2U);
+  CHECK_OR_FALSE(ksize.size() == strides.size());
+  CHECK_OR_FALSE(paddings.size() == 4L);
   return true;
 }
 

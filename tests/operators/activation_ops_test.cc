@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/arm/math/fused_activation.h"
 #include "core/op_registry.h"
 #include "operators/activation_ops.h"
 #include "operators/op_params.h"
@@ -45,6 +46,27 @@ TEST(ActivationParam, Defaults) {
   for (size_t i = 0; i < defaults.size(); ++i) {
     EXPECT_EQ(p.*kFloatFields[i].second, defaults[i]) << kFloatFields[i].first;
   }
+}
+
+// The math routines take the record (or a convolution's embedded block) by
+// these field names.
+TEST(ActivationParam, FeedsTheFusedActivationOfTheMathRoutines) {
+  ActivationParam p;
+  p.has_active = true;
+  p.active_type = ActivationType::kHardSwish;
+  p.relu_clipped_coef = 1.f;
+  p.leaky_relu_alpha = 2.f;
+  p.hard_swish_threshold = 3.f;
+  p.hard_swish_scale = 4.f;
+  p.hard_swish_offset = 5.f;
+  const FusedActivation f = p;
+  EXPECT_TRUE(f.has_active);
+  EXPECT_EQ(f.active_type, ActivationType::kHardSwish);
+  EXPECT_EQ(f.relu_clipped_coef, 1.f);
+  EXPECT_EQ(f.leaky_relu_alpha, 2.f);
+  EXPECT_EQ(f.hard_swish_threshold, 3.f);
+  EXPECT_EQ(f.hard_swish_scale, 4.f);
+  EXPECT_EQ(f.hard_swish_offset, 5.f);
 }
 
 // The code and the attributes each registered type records; every other

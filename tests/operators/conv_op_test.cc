@@ -20,10 +20,6 @@ namespace {
 using operators::ConvOpZent;
 using operators::ConvParam;
 
-const operators::ConvParam& OpParam(const OpHarness& h) {
-  return static_cast<const ConvOpZent*>(h.op())->param();
-}
-
 TEST(ConvParam, Defaults) {
   const ConvParam p;
   EXPECT_EQ(p.x, nullptr);
@@ -93,15 +89,8 @@ TEST(ConvOp, PaddingsDilationsAndOutputShape) {
     if (!row.algorithm.empty()) op.SetString("padding_algorithm", row.algorithm);
     OpHarness h(op);
     for (const TensorSpec& t : ConvTensors(row.x, row.w)) h.AddTensor(t);
-    ASSERT_TRUE(h.Attach());
+    ASSERT_NO_FATAL_FAILURE(ExpectConvResult<ConvOpZent>(&h, row.out, row.paddings, row.dilations));
     const ConvParam& kernel = h.KernelParam<ConvParam>();
-    ASSERT_TRUE(h.CheckShape()) << h.check_lines()[0];
-    h.InferShape();
-    EXPECT_EQ(h.dims("y"), DDim(row.out)) << h.dims("y").ToString();
-    EXPECT_EQ(*kernel.paddings, row.paddings);
-    EXPECT_EQ(*kernel.dilations, row.dilations);
-    EXPECT_EQ(kernel.paddings.get(), OpParam(h).paddings.get());
-    EXPECT_EQ(kernel.dilations.get(), OpParam(h).dilations.get());
     EXPECT_EQ(kernel.groups, row.g.groups);
     EXPECT_EQ(kernel.strides, row.g.strides);
   }

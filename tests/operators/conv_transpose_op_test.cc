@@ -66,14 +66,7 @@ TEST(ConvTransposeOp, OutputShape) {
     SCOPED_TRACE(row.label);
     OpHarness h(row.op);
     for (const TensorSpec& t : row.tensors) h.AddTensor(t);
-    ASSERT_TRUE(h.Attach());
-    const ConvParam& kernel = h.KernelParam<ConvParam>();
-    ASSERT_TRUE(h.CheckShape()) << h.check_lines()[0];
-    h.InferShape();
-    EXPECT_EQ(h.dims("y"), DDim(row.out)) << h.dims("y").ToString();
-    // The kernel's copy shares the resolved lists.
-    EXPECT_EQ(*kernel.paddings, row.paddings);
-    EXPECT_EQ(*kernel.dilations, row.dilations);
+    ExpectConvResult<ConvTransposeOpZent>(&h, row.out, row.paddings, row.dilations);
   }
 }
 

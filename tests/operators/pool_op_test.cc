@@ -24,7 +24,7 @@ struct PoolAttrs {
   bool global = false;
   bool adaptive = false;
   bool ceil_mode = false;
-  std::string algorithm;
+  std::string algorithm = "";
 };
 
 mw::OpDef PoolDesc(const PoolAttrs& a) {
