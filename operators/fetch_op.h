@@ -1,0 +1,33 @@
+// "fetch": names the variable that holds a result and the fetch-list entry
+// "col" that returns it. The light predictor reads outputs straight from
+// that variable and the runtime program skips the instruction; shape
+// inference changes nothing.
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class FetchOp : public OpZent {
+ public:
+  explicit FetchOp(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override { return true; }
+  std::string OpDebugName() const override { return "fetch"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  using OpZent::AttachImpl;
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+
+ private:
+  FetchParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
