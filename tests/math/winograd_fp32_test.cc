@@ -263,57 +263,64 @@ std::string CaseName(const Routine& r, const ConvCase& c, const test::NamedActiv
   return std::string(r.name) + ": " + c.name + ", " + a.name + (c.bias ? ", bias" : "");
 }
 
-TEST(WinogradConvFp32, F2x3ExactOnSmallIntegers) {
+// Runs every case through the routines that `take` selects, with the
+// activations rotating and the guard placement alternating, and hands each
+// result to `check` with the naive reference (value and sum of |terms|).
+using CaseCheck = std::function<void(const Routine&, const FusedActivation&,
+                                     const std::vector<float>& got, const std::vector<double>& ref,
+                                     const std::vector<double>& mag)>;
+void ForEachCase(bool small_ints, uint32_t seed, const std::function<bool(const Routine&)>& take,
+                 const CaseCheck& check) {
   test::ScopedDevice dev;
   const auto acts = test::ActivationTable();
   int index = 0;
   for (const Routine& r : kRoutines) {
-    if (!r.exact) continue;
+    if (!take(r)) continue;
     for (const ConvCase& c : kCases) {
       const auto& act = acts[index % 5];  // sigmoid (the sixth) is not fused
       SCOPED_TRACE(CaseName(r, c, act));
       const Guard guard = index++ % 2 ? Guard::kBefore : Guard::kAfter;
-      const ConvData d = MakeData(c, true, 100 + index);
+      const ConvData d = MakeData(c, small_ints, seed + index);
       const auto got = RunConv(r, c, d, act.act, guard);
       std::vector<double> ref, mag;
       NaiveConv(c, d.in, d.w, c.bias ? &d.bias : nullptr, &ref, &mag);
-      std::vector<float> want(ref.size());
-      for (size_t i = 0; i < ref.size(); ++i) {
-        want[i] = test::RefActivation(static_cast<float>(ref[i]), act.act);
-      }
-      EXPECT_TRUE(test::BitEqual(want, got));
+      check(r, act.act, got, ref, mag);
     }
   }
 }
 
-TEST(WinogradConvFp32, AllTilesWithinToleranceOnRandomReals) {
-  test::ScopedDevice dev;
-  const auto acts = test::ActivationTable();
-  int index = 0;
-  for (const Routine& r : kRoutines) {
-    // Relative to the sum of |terms|: the transforms' rounding grows with
-    // the tile.
-    const double tol = r.tile == 8 ? 3e-5 : r.tile == 6 ? 1e-5 : 2e-6;
-    for (const ConvCase& c : kCases) {
-      const auto& act = acts[index % 5];
-      SCOPED_TRACE(CaseName(r, c, act));
-      const Guard guard = index++ % 2 ? Guard::kBefore : Guard::kAfter;
-      const ConvData d = MakeData(c, false, 200 + index);
-      const auto got = RunConv(r, c, d, act.act, guard);
-      std::vector<double> ref, mag;
-      NaiveConv(c, d.in, d.w, c.bias ? &d.bias : nullptr, &ref, &mag);
-      int bad = 0;
-      for (size_t i = 0; i < ref.size(); ++i) {
-        const double want = test::RefActivation(static_cast<float>(ref[i]), act.act);
-        // The activations change a difference by at most 1.5 times.
-        const double err = std::fabs(got[i] - want);
-        if (!(err <= 1.5 * tol * (mag[i] + 1e-6)) && bad++ < 5) {
-          ADD_FAILURE() << "at " << i << ": got " << got[i] << ", want " << want << ", |terms| "
-                        << mag[i];
+TEST(WinogradConvFp32, F2x3ExactOnSmallIntegers) {
+  ForEachCase(
+      true, 100, [](const Routine& r) { return r.exact; },
+      [](const Routine&, const FusedActivation& act, const std::vector<float>& got,
+         const std::vector<double>& ref, const std::vector<double>&) {
+        std::vector<float> want(ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) {
+          want[i] = test::RefActivation(static_cast<float>(ref[i]), act);
         }
-      }
-    }
-  }
+        EXPECT_TRUE(test::BitEqual(want, got));
+      });
+}
+
+TEST(WinogradConvFp32, AllTilesWithinToleranceOnRandomReals) {
+  ForEachCase(
+      false, 200, [](const Routine&) { return true; },
+      [](const Routine& r, const FusedActivation& act, const std::vector<float>& got,
+         const std::vector<double>& ref, const std::vector<double>& mag) {
+        // Relative to the sum of |terms|: the transforms' rounding grows
+        // with the tile. The activations change a difference by at most 1.5
+        // times.
+        const double tol = r.tile == 8 ? 3e-5 : r.tile == 6 ? 1e-5 : 2e-6;
+        int bad = 0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+          const double want = test::RefActivation(static_cast<float>(ref[i]), act);
+          const double err = std::fabs(got[i] - want);
+          if (!(err <= 1.5 * tol * (mag[i] + 1e-6)) && bad++ < 5) {
+            ADD_FAILURE() << "at " << i << ": got " << got[i] << ", want " << want
+                          << ", |terms| " << mag[i];
+          }
+        }
+      });
 }
 
 TEST(WinogradConvFp32, SmallRoutineEqualsRegularF2x3) {

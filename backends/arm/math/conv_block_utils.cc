@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "backends/arm/math/int8_output.h"
+#include "backends/arm/math/neon_transpose.h"
 #include "core/target_wrapper.h"
 #include "utils/logging.h"
 
@@ -33,6 +34,30 @@ BandColumns SplitColumns(int ws, int we, int width) {
 template <typename T>
 void ZeroFill(T* p, int64_t n) {
   if (n > 0) std::memset(p, 0, static_cast<size_t>(n) * sizeof(T));
+}
+
+// The part of a written block inside the image: rows [y0, y1), `count`
+// columns from x0.
+struct WriteWindow {
+  int y0, y1, x0, count;
+  WriteWindow(int hs, int he, int ws, int we, int height, int width)
+      : y0(std::max(hs, 0)),
+        y1(std::min(he, height)),
+        x0(std::max(ws, 0)),
+        count(std::min(we, width) - std::max(ws, 0)) {}
+  bool empty() const { return count <= 0 || y1 <= y0; }
+};
+
+// Destination rows of the L lanes of channels cs.. at image row y from
+// column x0; lanes of channels at or beyond `channel` go to trash.
+template <int L, typename T>
+void DestinationRows(T* dout, int cs, int channel, int height, int width, int y, int x0, T* trash,
+                     T* (&dst)[L]) {
+  const int64_t plane = static_cast<int64_t>(height) * width;
+  for (int k = 0; k < L; ++k) {
+    dst[k] = cs + k < channel ? dout + (cs + k) * plane + static_cast<int64_t>(y) * width + x0
+                              : trash;
+  }
 }
 
 // Whether the float writers fuse the activation (relu, relu6, leaky_relu,
@@ -74,16 +99,6 @@ void PrepackRowBand(const T* din, T* dout, int hs, int he, int ws, int we, int c
   }
 }
 
-// 4 x 4 transpose: out[k] holds lane k of in[0..3].
-inline void Transpose4x4(const float32x4_t in[4], float32x4_t out[4]) {
-  const float32x4x2_t t01 = vtrnq_f32(in[0], in[1]);
-  const float32x4x2_t t23 = vtrnq_f32(in[2], in[3]);
-  out[0] = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
-  out[1] = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
-  out[2] = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
-  out[3] = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
-}
-
 inline void StoreLanes(float* dst, float32x4_t v) { vst1q_f32(dst, v); }
 inline void StoreLanes(int8_t* dst, float32x4_t v) { StoreInt8x4(dst, v); }
 inline void StoreOne(float* dst, float v) { *dst = v; }
@@ -93,10 +108,9 @@ template <typename T>
 void WriteInt32C8(const int32_t* din, T* dout, int cs, int ce, int hs, int he, int ws, int we,
                   int channel, int height, int width, int flag_act, const float* alpha,
                   const float* bias, bool flag_bias, T* trash_ptr, const float* scale) {
-  const int y0 = std::max(hs, 0), y1 = std::min(he, height);
-  const int x0 = std::max(ws, 0), x1 = std::min(we, width);
-  const int count = x1 - x0;
-  if (count <= 0 || y1 <= y0) return;
+  const WriteWindow win(hs, he, ws, we, height, width);
+  if (win.empty()) return;
+  const int count = win.count;
   const int real = cs < channel ? std::min(channel - cs, 8) : 0;
   float b[8] = {0.f}, s[8] = {0.f};
   if (flag_bias) {
@@ -115,25 +129,21 @@ void WriteInt32C8(const int32_t* din, T* dout, int cs, int ce, int hs, int he, i
   const float32x4_t vb[2] = {vld1q_f32(b), vld1q_f32(b + 4)};
   const float32x4_t vs[2] = {vld1q_f32(s), vld1q_f32(s + 4)};
   const int64_t stride = static_cast<int64_t>(we - ws) * 8;
-  const int64_t plane = static_cast<int64_t>(height) * width;
-  for (int y = y0; y < y1; ++y) {
-    const int32_t* src = din + (y - hs) * stride + static_cast<int64_t>(x0 - ws) * 8;
+  for (int y = win.y0; y < win.y1; ++y) {
+    const int32_t* src = din + (y - hs) * stride + static_cast<int64_t>(win.x0 - ws) * 8;
     T* dst[8];
-    for (int k = 0; k < 8; ++k) {
-      dst[k] = cs + k < channel ? dout + (cs + k) * plane + static_cast<int64_t>(y) * width + x0
-                                : trash_ptr;
-    }
+    DestinationRows(dout, cs, channel, height, width, y, win.x0, trash_ptr, dst);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
       // Four pixels: lanes 0-3 and 4-7 of each, then lane-major.
       for (int h = 0; h < 2; ++h) {
-        float32x4_t v[4], t[4];
+        float32x4_t v[4];
         for (int p = 0; p < 4; ++p) {
           const int32x4_t acc = vld1q_s32(src + 8 * (i + p) + 4 * h);
           v[p] = ActVector(RequantValue(acc, vs[h], vb[h]), vact);
         }
-        Transpose4x4(v, t);
-        for (int k = 0; k < 4; ++k) StoreLanes(dst[4 * h + k] + i, t[k]);
+        Transpose4x4(v);
+        for (int k = 0; k < 4; ++k) StoreLanes(dst[4 * h + k] + i, v[k]);
       }
     }
     for (; i < count; ++i) {
@@ -268,10 +278,9 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
   }
   const ActCode code = FloatWriterCode(act_param);
   const ActVectors vact = MakeActVectors(code);
-  const int y0 = std::max(hs, 0), y1 = std::min(he, height);
-  const int x0 = std::max(ws, 0), x1 = std::min(we, width);
-  const int count = x1 - x0;
-  if (count <= 0 || y1 <= y0) return true;
+  const WriteWindow win(hs, he, ws, we, height, width);
+  if (win.empty()) return true;
+  const int count = win.count;
   float b[4] = {0.f};
   if (bias != nullptr) {
     for (int k = 0; k < 4 && cs + k < channel; ++k) b[k] = bias[k];
@@ -279,14 +288,10 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
   float32x4_t vb[4];
   for (int k = 0; k < 4; ++k) vb[k] = vdupq_n_f32(b[k]);
   const int64_t stride = static_cast<int64_t>(we - ws) * 4;
-  const int64_t plane = static_cast<int64_t>(height) * width;
-  for (int y = y0; y < y1; ++y) {
-    const float* src = din + (y - hs) * stride + static_cast<int64_t>(x0 - ws) * 4;
+  for (int y = win.y0; y < win.y1; ++y) {
+    const float* src = din + (y - hs) * stride + static_cast<int64_t>(win.x0 - ws) * 4;
     float* dst[4];
-    for (int k = 0; k < 4; ++k) {
-      dst[k] = cs + k < channel ? dout + (cs + k) * plane + static_cast<int64_t>(y) * width + x0
-                                : trash_ptr;
-    }
+    DestinationRows(dout, cs, channel, height, width, y, win.x0, trash_ptr, dst);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
       const float32x4x4_t v = vld4q_f32(src + 4 * i);
