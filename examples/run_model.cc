@@ -1,5 +1,6 @@
 // Loads a model, fills its float inputs, runs it and prints every output's
-// shape, its first values and the run time.
+// shape, its first values (the five top classes of a classifier's scores)
+// and the run time.
 //
 //   morvik_run_model MODEL [--from-memory] [--shape 1,3,224,224]
 //                    [--threads N] [--power-mode 0..5] [--repeats N]
@@ -121,6 +122,30 @@ void PrintValues(const mz::Tensor& out, int64_t n) {
   std::printf("%s\n", n > shown ? " ..." : "");
 }
 
+// A classifier's output: float scores of one image, {N} or {1, ..., 1, N}.
+bool IsClassScores(const mz::Tensor& out, const mz::shape_t& shape) {
+  if (out.precision() != mz::PrecisionType::kFloat || shape.empty() || shape.back() < 2) {
+    return false;
+  }
+  return Count(shape) == shape.back();
+}
+
+// The five highest scores with their class indices, highest first.
+void PrintTopClasses(const mz::Tensor& out, int64_t n) {
+  const float* scores = out.data<float>();
+  std::vector<int64_t> order(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  const int64_t k = std::min<int64_t>(5, n);
+  std::partial_sort(order.begin(), order.begin() + k, order.end(), [&](int64_t a, int64_t b) {
+    return scores[a] > scores[b] || (scores[a] == scores[b] && a < b);
+  });
+  std::printf("  top %lld classes:", static_cast<long long>(k));  // NOLINT(runtime/int)
+  for (int64_t i = 0; i < k; ++i) {
+    std::printf(" %lld (%.4f)", static_cast<long long>(order[i]), scores[order[i]]);  // NOLINT
+  }
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,7 +185,12 @@ int main(int argc, char** argv) {
     std::printf("input %zu \"%s\": shape %s\n", i, inputs[i].c_str(), ShapeText(opt.shape).c_str());
   }
 
-  predictor->Run();  // warm-up: kernels prepare on their first run
+  // The first run prepares the kernels (weights repacked, workspace sized).
+  const auto first_start = std::chrono::steady_clock::now();
+  predictor->Run();
+  const double first_ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - first_start)
+                              .count();
   double total_ms = 0, best_ms = 0;
   for (int r = 0; r < opt.repeats; ++r) {
     const auto start = std::chrono::steady_clock::now();
@@ -178,8 +208,10 @@ int main(int argc, char** argv) {
     const mz::shape_t shape = out->shape();
     std::printf("output %zu \"%s\": shape %s\n", i, outputs[i].c_str(), ShapeText(shape).c_str());
     PrintValues(*out, Count(shape));
+    if (IsClassScores(*out, shape)) PrintTopClasses(*out, Count(shape));
   }
-  std::printf("run time over %d run(s): average %.3f ms, best %.3f ms\n", opt.repeats,
+  std::printf("first run %.3f ms\n", first_ms);
+  std::printf("run time over %d run(s) after it: average %.3f ms, best %.3f ms\n", opt.repeats,
               total_ms / opt.repeats, best_ms);
   std::printf("predictor version %s\n", predictor->GetVersion().c_str());
   return 0;

@@ -1,6 +1,7 @@
 #include "tools/example_models/example_models.h"
 
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/networks.h"
 
 namespace morvik {
 namespace zent {
@@ -8,7 +9,7 @@ namespace example_models {
 
 namespace mw = model_writer;
 
-const char kDefaultModel[] = "image_identity";
+const char kDefaultModel[] = "mobilenet_v1";
 
 namespace {
 
@@ -43,10 +44,22 @@ std::string CrossedPair() {
   return Write(program);
 }
 
+// The classifiers at their real sizes: one 1x3x224x224 image in, 1000 class
+// probabilities out.
+std::string MobileNetV1() { return networks::MobileNetV1({}).ToBytes(); }
+std::string MobileNetV2() { return networks::MobileNetV2({}).ToBytes(); }
+std::string ResNet18() { return networks::ResNet18({}).ToBytes(); }
+
 }  // namespace
 
 const std::vector<ExampleModel>& Models() {
   static const std::vector<ExampleModel> models = {
+      {"mobilenet_v1", "MobileNetV1 classifier: image 1x3x224x224 to 1000 class probabilities",
+       MobileNetV1},
+      {"mobilenet_v2", "MobileNetV2 classifier: image 1x3x224x224 to 1000 class probabilities",
+       MobileNetV2},
+      {"resnet18", "ResNet-18 classifier: image 1x3x224x224 to 1000 class probabilities",
+       ResNet18},
       {"image_identity", "one 1x3x224x224 float image, returned as it is", ImageIdentity},
       {"crossed_pair", "inputs values (float) and ids (int64), returned as outputs ids, values",
        CrossedPair},

@@ -2,11 +2,14 @@
 //
 //   morvik_write_example_model OUTPUT [MODEL]   one model (default: the
 //                                               example application's)
-//   morvik_write_example_model --all DIR        every model, as DIR/<name>.nb
+//   morvik_write_example_model --all DIR [MODEL...]
+//                                               every model (or the named
+//                                               ones), as DIR/<name>.nb
 //   morvik_write_example_model --list           names and descriptions
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/example_models/example_models.h"
 
@@ -29,8 +32,13 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: morvik_write_example_model OUTPUT [MODEL]\n"
-               "       morvik_write_example_model --all DIR\n"
+               "       morvik_write_example_model --all DIR [MODEL...]\n"
                "       morvik_write_example_model --list\n");
+  return 2;
+}
+
+int NoSuchModel(const std::string& name) {
+  std::fprintf(stderr, "no example model named %s (see --list)\n", name.c_str());
   return 2;
 }
 
@@ -44,18 +52,23 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (first == "--all") {
-    if (argc != 3) return Usage();
-    for (const em::ExampleModel& m : em::Models()) {
-      if (!WriteFile(std::string(argv[2]) + "/" + m.name + ".nb", m.write())) return 1;
+    if (argc < 3) return Usage();
+    std::vector<const em::ExampleModel*> models;
+    for (int i = 3; i < argc; ++i) {
+      models.push_back(em::Find(argv[i]));
+      if (models.back() == nullptr) return NoSuchModel(argv[i]);
+    }
+    if (argc == 3) {
+      for (const em::ExampleModel& m : em::Models()) models.push_back(&m);
+    }
+    for (const em::ExampleModel* m : models) {
+      if (!WriteFile(std::string(argv[2]) + "/" + m->name + ".nb", m->write())) return 1;
     }
     return 0;
   }
   if (argc > 3) return Usage();
   const std::string name = argc == 3 ? argv[2] : em::kDefaultModel;
   const em::ExampleModel* model = em::Find(name);
-  if (model == nullptr) {
-    std::fprintf(stderr, "no example model named %s (see --list)\n", name.c_str());
-    return 2;
-  }
+  if (model == nullptr) return NoSuchModel(name);
   return WriteFile(first, model->write()) ? 0 : 1;
 }

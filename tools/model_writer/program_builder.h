@@ -168,6 +168,7 @@ class ProgramBuilder {
   // Block i gets idx i; `parent_idx` is written when given.
   BlockDef& AddBlock(std::optional<int32_t> parent_idx = std::nullopt);
   BlockDef& block(size_t i) { return blocks_.at(i); }
+  const BlockDef& block(size_t i) const { return blocks_.at(i); }
   size_t blocks_size() const { return blocks_.size(); }
 
   // The version table: present with version 0 until changed or removed.

@@ -1,0 +1,244 @@
+// Image classifiers from the network tooling, run end to end through the
+// public predictor and compared with the double-precision reference pass:
+// reduced variants of every architecture in both forms a model takes (batch
+// norm folded and activations fused, as a converter writes them, or every
+// layer its own operator) at 1 and 4 threads, from memory and from a file;
+// the full-size networks on the native build only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/morvik_api.h"
+#include "tests/support/network_reference.h"
+#include "tests/support/scoped_device.h"
+#include "tests/support/temp_tree.h"
+#include "tools/networks/networks.h"
+#include "tools/networks/weights.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace nw = networks;
+using test::RefTensor;
+using zent_api_dranex::CreateMorvikPredictor;
+using zent_api_dranex::MobileConfig;
+using zent_api_dranex::MorvikPredictor;
+
+// Float rounding through some fifty layers, Winograd transforms included,
+// stays two orders of magnitude inside this (about 1e-6); a wrong layer is
+// off by orders of magnitude more.
+constexpr double kRelTol = 1e-4;
+
+RefTensor Image(const std::vector<int64_t>& shape, uint64_t seed) {
+  RefTensor t{shape, {}};
+  int64_t n = 1;
+  for (int64_t d : shape) n *= d;
+  const std::vector<float> v = nw::WeightStream(seed, "image").Uniform(n, -1.0f, 1.0f);
+  t.data.assign(v.begin(), v.end());
+  return t;
+}
+
+std::shared_ptr<MorvikPredictor> Predictor(MobileConfig config, int threads) {
+  config.set_threads(threads);
+  return CreateMorvikPredictor(config);
+}
+
+// Writes the images, runs, and returns output 0.
+std::vector<float> RunOn(MorvikPredictor* p, const std::vector<RefTensor>& inputs,
+                       std::vector<int64_t>* shape) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    std::unique_ptr<zent_api_dranex::Tensor> in = p->GetInput(static_cast<int>(i));
+    in->Resize(inputs[i].shape);
+    float* d = in->mutable_data<float>();
+    for (size_t k = 0; k < inputs[i].data.size(); ++k) d[k] = static_cast<float>(inputs[i].data[k]);
+  }
+  p->Run();
+  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(0);
+  *shape = out->shape();
+  int64_t n = 1;
+  for (int64_t d : *shape) n *= d;
+  return std::vector<float>(out->data<float>(), out->data<float>() + n);
+}
+
+// Every element within rel_tol of the reference, relative to its own
+// magnitude but to no less than a hundredth of the largest (values that
+// cancel to near zero carry the rounding of their terms); the worst one
+// reported.
+void ExpectClose(const std::vector<float>& got, const std::vector<int64_t>& shape,
+                 const RefTensor& want, double rel_tol, const std::string& what) {
+  ASSERT_EQ(shape, want.shape) << what;
+  ASSERT_EQ(got.size(), want.data.size()) << what;
+  double largest = 0;
+  for (double w : want.data) largest = std::max(largest, std::abs(w));
+  size_t bad = 0, worst = 0;
+  double worst_err = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    const double err =
+        std::abs(got[i] - want.data[i]) / std::max(std::abs(want.data[i]), 1e-2 * largest);
+    if (!(err <= rel_tol)) ++bad;
+    if (!(err <= worst_err)) worst_err = err, worst = i;
+  }
+  EXPECT_EQ(bad, 0u) << what << ": " << bad << " of " << got.size()
+                     << " elements off; worst relative error " << worst_err << " at " << worst
+                     << " (got " << got[worst] << ", want " << want.data[worst] << ")";
+}
+
+// The classifier's probabilities say something: neither one class taking
+// everything nor all classes alike, so the comparison is a real one.
+void ExpectInformative(const RefTensor& probs) {
+  const double top = *std::max_element(probs.data.begin(), probs.data.end());
+  const double n = static_cast<double>(probs.data.size());
+  EXPECT_LT(top, 0.9);
+  EXPECT_GT(top, 3.0 / n);
+}
+
+struct Variant {
+  const char* name;
+  nw::Network (*build)(const nw::NetworkOptions&);
+  nw::NetworkOptions options;
+};
+
+nw::NetworkOptions Reduced(int size, float width, bool converter) {
+  nw::NetworkOptions o;
+  o.input_size = size;
+  o.width = width;
+  o.num_classes = 100;
+  o.fold_batch_norm = converter;
+  o.fuse_activations = converter;
+  return o;
+}
+
+nw::Network MobileNetV2Odd(const nw::NetworkOptions& o) {
+  return nw::MobileNetV2(o, /*channel_divisor=*/4);
+}
+
+// Odd image sizes and channel counts that are no multiple of the vector
+// width reach the edge paths of every kernel.
+const Variant kReduced[] = {
+    {"MobileNetV1Converter", nw::MobileNetV1, Reduced(72, 0.3f, true)},
+    {"MobileNetV1Layers", nw::MobileNetV1, Reduced(72, 0.3f, false)},
+    {"MobileNetV2Converter", MobileNetV2Odd, Reduced(72, 0.3f, true)},
+    {"MobileNetV2Layers", MobileNetV2Odd, Reduced(72, 0.3f, false)},
+    {"ResNet18Converter", nw::ResNet18, Reduced(72, 0.3f, true)},
+    {"ResNet18Layers", nw::ResNet18, Reduced(56, 0.2f, false)},
+};
+
+class ReducedNetwork : public ::testing::TestWithParam<Variant> {
+ protected:
+  test::ScopedDevice dev_;  // 8 cores, none pinned
+};
+
+TEST_P(ReducedNetwork, MatchesTheReferenceAtOneAndFourThreadsFromMemoryAndFile) {
+  const Variant& v = GetParam();
+  const nw::Network net = v.build(v.options);
+  const RefTensor image = Image(net.shapes.at(net.inputs[0]), 11);
+  const RefTensor want = test::ReferenceForward(net, {image}).at(0);
+  ExpectInformative(want);
+
+  MobileConfig memory;
+  memory.set_model_from_buffer(net.ToBytes());
+  test::TempTree dir;
+  dir.Write("model.nb", net.ToBytes());
+  MobileConfig file;
+  file.set_model_from_file(dir.root() + "/model.nb");
+
+  std::vector<int64_t> shape;
+  std::shared_ptr<MorvikPredictor> one = Predictor(memory, 1);
+  const std::vector<float> got1 = RunOn(one.get(), {image}, &shape);
+  ExpectClose(got1, shape, want, kRelTol, "memory, 1 thread");
+
+  std::shared_ptr<MorvikPredictor> four = Predictor(file, 4);
+  const std::vector<float> got4 = RunOn(four.get(), {image}, &shape);
+  ExpectClose(got4, shape, want, kRelTol, "file, 4 threads");
+  // The kernels split their work so that every thread count forms the same
+  // sums in the same order.
+  EXPECT_EQ(got1, got4);
+
+  // Later runs see new images: nothing of the first run is left behind.
+  const RefTensor other = Image(image.shape, 12);
+  const RefTensor want_other = test::ReferenceForward(net, {other}).at(0);
+  ExpectClose(RunOn(four.get(), {other}, &shape), shape, want_other, kRelTol,
+              "file, 4 threads, second image");
+  ExpectClose(RunOn(one.get(), {other}, &shape), shape, want_other, kRelTol,
+              "memory, 1 thread, second image");
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, ReducedNetwork, ::testing::ValuesIn(kReduced),
+                         [](const ::testing::TestParamInfo<Variant>& i) { return i.param.name; });
+
+// A smaller image on the same predictor: shapes are inferred again and the
+// kernels re-initialise for the new extents.
+TEST(E2eNetworks, AnotherImageSizeOnTheSamePredictor) {
+  test::ScopedDevice dev;
+  nw::NetworkOptions o = Reduced(72, 0.3f, true);
+  nw::Network net = nw::ResNet18(o);
+  MobileConfig config;
+  config.set_model_from_buffer(net.ToBytes());
+  std::shared_ptr<MorvikPredictor> p = Predictor(config, 2);
+  std::vector<int64_t> shape;
+  for (int size : {72, 40, 72}) {
+    const RefTensor image = Image({1, 3, size, size}, 20 + size);
+    const RefTensor want = test::ReferenceForward(net, {image}).at(0);
+    ExpectClose(RunOn(p.get(), {image}, &shape), shape, want, kRelTol,
+                "image " + std::to_string(size));
+  }
+}
+
+// Every operator of a reduced MobileNetV1 alone, as the per-operator
+// benchmark runs them: each single-operator model loads, runs and matches.
+TEST(E2eNetworks, SingleOperatorModelsOfMobileNetV1) {
+  test::ScopedDevice dev;
+  const nw::Network net = nw::MobileNetV1(Reduced(40, 0.25f, true));
+  size_t checked = 0;
+  for (size_t i = 0; i < net.block().ops.size(); ++i) {
+    const std::string& type = net.block().ops[i].type;
+    if (type == "feed" || type == "fetch") continue;
+    const nw::Network one = nw::SingleOpNetwork(net, i);
+    std::vector<RefTensor> inputs;
+    for (const std::string& in : one.inputs) inputs.push_back(Image(one.shapes.at(in), 30 + i));
+    const RefTensor want = test::ReferenceForward(one, inputs).at(0);
+    MobileConfig config;
+    config.set_model_from_buffer(one.ToBytes());
+    std::shared_ptr<MorvikPredictor> p = Predictor(config, 1);
+    std::vector<int64_t> shape;
+    ExpectClose(RunOn(p.get(), inputs, &shape), shape, want, kRelTol, one.name);
+    ++checked;
+  }
+  EXPECT_EQ(checked, net.block().ops.size() - 2);
+}
+
+#if !defined(__aarch64__)
+// The real sizes: 224 x 224 images, full width, 1000 classes.
+class FullNetwork : public ::testing::TestWithParam<nw::NetworkEntry> {};
+
+TEST_P(FullNetwork, MatchesTheReferenceAtFourThreads) {
+  test::ScopedDevice dev;
+  const nw::Network net = GetParam().build(nw::NetworkOptions());
+  ASSERT_EQ(net.shapes.at(net.inputs[0]), (std::vector<int64_t>{1, 3, 224, 224}));
+  const RefTensor image = Image(net.shapes.at(net.inputs[0]), 5);
+  const RefTensor want = test::ReferenceForward(net, {image}).at(0);
+  ExpectInformative(want);
+  MobileConfig config;
+  config.set_model_from_buffer(net.ToBytes());
+  std::shared_ptr<MorvikPredictor> p = Predictor(config, 4);
+  std::vector<int64_t> shape;
+  ExpectClose(RunOn(p.get(), {image}, &shape), shape, want, kRelTol, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, FullNetwork, ::testing::ValuesIn(nw::Networks()),
+                         [](const ::testing::TestParamInfo<nw::NetworkEntry>& i) {
+                           std::string n = i.param.name;
+                           n.erase(std::remove(n.begin(), n.end(), '_'), n.end());
+                           return n;
+                         });
+#endif
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik

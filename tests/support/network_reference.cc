@@ -1,0 +1,351 @@
+#include "tests/support/network_reference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <string>
+
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace test {
+
+namespace {
+
+namespace mw = model_writer;
+
+int64_t Count(const std::vector<int64_t>& shape) {
+  int64_t n = 1;
+  for (int64_t d : shape) n *= d;
+  return n;
+}
+
+// Attribute and argument access on the writer's operator description.
+const mw::AttrDef* FindAttr(const mw::OpDef& op, const std::string& name) {
+  for (const mw::AttrDef& a : op.attrs) {
+    if (a.name == name) return &a;
+  }
+  return nullptr;
+}
+const mw::AttrDef& Attr(const mw::OpDef& op, const std::string& name) {
+  const mw::AttrDef* a = FindAttr(op, name);
+  CHECK(a != nullptr) << op.type << " has no attribute " << name;
+  return *a;
+}
+int AttrInt(const mw::OpDef& op, const std::string& name) {
+  return Attr(op, name).int32_value.value();
+}
+float AttrFloat(const mw::OpDef& op, const std::string& name) {
+  return Attr(op, name).float_value.value();
+}
+std::vector<int32_t> AttrInts(const mw::OpDef& op, const std::string& name) {
+  return Attr(op, name).int32_list.value();
+}
+bool AttrBool(const mw::OpDef& op, const std::string& name, bool absent) {
+  const mw::AttrDef* a = FindAttr(op, name);
+  return a == nullptr ? absent : a->bool_value.value();
+}
+std::string AttrString(const mw::OpDef& op, const std::string& name, const std::string& absent) {
+  const mw::AttrDef* a = FindAttr(op, name);
+  return a == nullptr ? absent : a->string_value.value();
+}
+// The first argument of an input or output, or "" when it has none.
+std::string Arg(const std::vector<mw::OpVarDef>& vars, const std::string& parameter) {
+  for (const mw::OpVarDef& v : vars) {
+    if (v.parameter == parameter && v.arguments && !v.arguments->empty()) {
+      return v.arguments->front();
+    }
+  }
+  return "";
+}
+
+class Forward {
+ public:
+  explicit Forward(const networks::Network& net) : net_(net) {}
+
+  std::vector<RefTensor> Run(const std::vector<RefTensor>& inputs) {
+    std::map<int, RefTensor> fetched;
+    for (const mw::OpDef& op : net_.block().ops) {
+      if (op.type == "feed") {
+        vars_[Arg(op.outputs, "Out")] = inputs.at(AttrInt(op, "col"));
+      } else if (op.type == "fetch") {
+        fetched[AttrInt(op, "col")] = Get(Arg(op.inputs, "X"));
+      } else {
+        RefTensor y = Compute(op);
+        vars_[Output(op)] = std::move(y);
+      }
+    }
+    std::vector<RefTensor> result;
+    for (auto& kv : fetched) result.push_back(std::move(kv.second));
+    return result;
+  }
+
+ private:
+  static std::string Output(const mw::OpDef& op) {
+    if (op.type == "conv2d" || op.type == "depthwise_conv2d") return Arg(op.outputs, "Output");
+    return Arg(op.outputs, op.type == "batch_norm" ? "Y" : "Out");
+  }
+
+  const RefTensor& Get(const std::string& name) {
+    auto it = vars_.find(name);
+    if (it != vars_.end()) return it->second;
+    const mw::ParamDef* p = net_.FindParam(name);
+    CHECK(p != nullptr) << "no value for " << name;
+    CHECK_EQ(p->data_type.value(), mw::var_type::kFP32);
+    RefTensor t;
+    t.shape = p->dims.value();
+    const int64_t n = Count(t.shape);
+    CHECK_EQ(static_cast<int64_t>(p->data->size()), n * 4);
+    std::vector<float> f(n);
+    std::memcpy(f.data(), p->data->data(), p->data->size());
+    t.data.assign(f.begin(), f.end());
+    return vars_.emplace(name, std::move(t)).first->second;
+  }
+
+  RefTensor Compute(const mw::OpDef& op) {
+    const std::string& t = op.type;
+    if (t == "conv2d" || t == "depthwise_conv2d") return Conv(op);
+    if (t == "batch_norm") return BatchNorm(op);
+    if (t == "relu" || t == "relu6") {
+      RefTensor y = Get(Arg(op.inputs, "X"));
+      const double clip = t == "relu6" ? AttrFloat(op, "threshold")
+                                       : std::numeric_limits<double>::infinity();
+      for (double& v : y.data) v = std::min(std::max(v, 0.0), clip);
+      return y;
+    }
+    if (t == "pool2d") return Pool(op);
+    if (t == "elementwise_add" || t == "fusion_elementwise_add_activation") {
+      RefTensor y = Get(Arg(op.inputs, "X"));
+      const RefTensor& b = Get(Arg(op.inputs, "Y"));
+      CHECK(y.shape == b.shape) << "only equal shapes are added here";
+      const bool relu = t != "elementwise_add";
+      if (relu) CHECK(AttrString(op, "act_type", "") == "relu");
+      for (size_t i = 0; i < y.data.size(); ++i) {
+        y.data[i] += b.data[i];
+        if (relu) y.data[i] = std::max(y.data[i], 0.0);
+      }
+      return y;
+    }
+    if (t == "fc") return Fc(op);
+    if (t == "softmax") return Softmax(op);
+    if (t == "reshape2" || t == "flatten2") {
+      RefTensor y = Get(Arg(op.inputs, "X"));
+      const std::vector<int64_t> in = y.shape;
+      if (t == "flatten2") {
+        const int axis = AttrInt(op, "axis");
+        int64_t outer = 1;
+        for (int i = 0; i < axis; ++i) outer *= in[i];
+        y.shape = {outer, Count(in) / outer};
+      } else {
+        const std::vector<int32_t> target = AttrInts(op, "shape");
+        y.shape.clear();
+        int64_t known = 1;
+        int unknown = -1;
+        for (size_t i = 0; i < target.size(); ++i) {
+          const int64_t d = target[i] == 0 ? in.at(i) : target[i];
+          if (d == -1) unknown = static_cast<int>(i);
+          else known *= d;
+          y.shape.push_back(d);
+        }
+        if (unknown >= 0) y.shape[unknown] = Count(in) / known;
+      }
+      CHECK_EQ(Count(y.shape), Count(in));
+      return y;
+    }
+    LOG(FATAL) << "no reference for operator type " << t;
+    return {};
+  }
+
+  static double Activate(double v, const std::string& act, double clip) {
+    if (act.empty()) return v;
+    if (act == "relu") return std::max(v, 0.0);
+    CHECK(act == "relu6") << "activation " << act;
+    return std::min(std::max(v, 0.0), clip);
+  }
+
+  RefTensor Conv(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "Input"));
+    const RefTensor& w = Get(Arg(op.inputs, "Filter"));
+    const std::string bias_name = Arg(op.inputs, "Bias");
+    const RefTensor* bias = bias_name.empty() ? nullptr : &Get(bias_name);
+    CHECK(AttrString(op, "padding_algorithm", "EXPLICIT") == "EXPLICIT");
+    const std::vector<int32_t> st = AttrInts(op, "strides"), dl = AttrInts(op, "dilations");
+    std::vector<int32_t> p = AttrInts(op, "paddings");
+    if (p.size() == 2) p = {p[0], p[0], p[1], p[1]};
+    CHECK_EQ(p.size(), 4u);
+    const int groups = AttrInt(op, "groups");
+    std::string act;
+    double clip = 0;
+    if (AttrBool(op, "with_act", false)) {
+      act = AttrString(op, "act_type", "");
+      if (act == "relu6") clip = AttrFloat(op, "fuse_brelu_threshold");
+    }
+
+    const int64_t n = x.shape[0], ic = x.shape[1], ih = x.shape[2], iw = x.shape[3];
+    const int64_t oc = w.shape[0], icg = w.shape[1], kh = w.shape[2], kw = w.shape[3];
+    CHECK_EQ(icg * groups, ic);
+    const int64_t oh = (ih + p[0] + p[1] - (dl[0] * (kh - 1) + 1)) / st[0] + 1;
+    const int64_t ow = (iw + p[2] + p[3] - (dl[1] * (kw - 1) + 1)) / st[1] + 1;
+    const int64_t ocg = oc / groups;
+    RefTensor y{{n, oc, oh, ow}, std::vector<double>(n * oc * oh * ow)};
+    for (int64_t b = 0; b < n; ++b) {
+      for (int64_t o = 0; o < oc; ++o) {
+        double* out = &y.data[(b * oc + o) * oh * ow];
+        std::fill(out, out + oh * ow, bias ? bias->data[o] : 0.0);
+        const int64_t g = o / ocg;
+        for (int64_t ci = 0; ci < icg; ++ci) {
+          const double* in = &x.data[(b * ic + g * icg + ci) * ih * iw];
+          for (int64_t ky = 0; ky < kh; ++ky) {
+            for (int64_t kx = 0; kx < kw; ++kx) {
+              const double wv = w.data[((o * icg + ci) * kh + ky) * kw + kx];
+              const int64_t dx = kx * dl[1] - p[2];
+              int64_t lo = 0, hi = ow;  // columns whose tap lies inside the row
+              while (lo < ow && lo * st[1] + dx < 0) ++lo;
+              while (hi > lo && (hi - 1) * st[1] + dx >= iw) --hi;
+              for (int64_t oy = 0; oy < oh; ++oy) {
+                const int64_t iy = oy * st[0] - p[0] + ky * dl[0];
+                if (iy < 0 || iy >= ih) continue;
+                const double* row = in + iy * iw + dx;
+                double* dst = out + oy * ow;
+                for (int64_t ox = lo; ox < hi; ++ox) dst[ox] += wv * row[ox * st[1]];
+              }
+            }
+          }
+        }
+        for (int64_t i = 0; i < oh * ow; ++i) out[i] = Activate(out[i], act, clip);
+      }
+    }
+    return y;
+  }
+
+  RefTensor BatchNorm(const mw::OpDef& op) {
+    RefTensor y = Get(Arg(op.inputs, "X"));
+    const RefTensor& scale = Get(Arg(op.inputs, "Scale"));
+    const RefTensor& bias = Get(Arg(op.inputs, "Bias"));
+    const RefTensor& mean = Get(Arg(op.inputs, "Mean"));
+    const RefTensor& var = Get(Arg(op.inputs, "Variance"));
+    CHECK(AttrBool(op, "is_test", false));
+    const double eps = AttrFloat(op, "epsilon");
+    const int64_t c = y.shape[1], plane = Count(y.shape) / y.shape[0] / c;
+    for (int64_t b = 0; b < y.shape[0]; ++b) {
+      for (int64_t k = 0; k < c; ++k) {
+        double* v = &y.data[(b * c + k) * plane];
+        const double s = scale.data[k] / std::sqrt(var.data[k] + eps);
+        for (int64_t i = 0; i < plane; ++i) v[i] = (v[i] - mean.data[k]) * s + bias.data[k];
+      }
+    }
+    return y;
+  }
+
+  RefTensor Pool(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "X"));
+    const std::string type = AttrString(op, "pooling_type", "");
+    CHECK(type == "max" || type == "avg") << type;
+    const bool global = AttrBool(op, "global_pooling", false);
+    const bool adaptive = AttrBool(op, "adaptive", false);
+    const bool exclusive = AttrBool(op, "exclusive", true);
+    CHECK(!AttrBool(op, "ceil_mode", false));
+    CHECK(AttrString(op, "padding_algorithm", "EXPLICIT") == "EXPLICIT");
+    const int64_t n = x.shape[0], c = x.shape[1], ih = x.shape[2], iw = x.shape[3];
+    std::vector<int32_t> k = AttrInts(op, "ksize"), s = AttrInts(op, "strides");
+    std::vector<int32_t> p = AttrInts(op, "paddings");
+    if (p.size() == 2) p = {p[0], p[0], p[1], p[1]};
+    if (global || adaptive) p = {0, 0, 0, 0};
+    if (global) k = {static_cast<int32_t>(ih), static_cast<int32_t>(iw)}, s = {1, 1};
+    const int64_t oh = adaptive ? k[0] : (ih + p[0] + p[1] - k[0]) / s[0] + 1;
+    const int64_t ow = adaptive ? k[1] : (iw + p[2] + p[3] - k[1]) / s[1] + 1;
+    RefTensor y{{n, c, oh, ow}, std::vector<double>(n * c * oh * ow)};
+    size_t idx = 0;
+    for (int64_t plane = 0; plane < n * c; ++plane) {
+      const double* in = &x.data[plane * ih * iw];
+      for (int64_t oy = 0; oy < oh; ++oy) {
+        for (int64_t ox = 0; ox < ow; ++ox) {
+          int64_t y0, y1, x0, x1;  // window, clipped to the image
+          if (adaptive) {
+            y0 = oy * ih / oh, y1 = ((oy + 1) * ih + oh - 1) / oh;
+            x0 = ox * iw / ow, x1 = ((ox + 1) * iw + ow - 1) / ow;
+          } else {
+            y0 = oy * s[0] - p[0], y1 = y0 + k[0];
+            x0 = ox * s[1] - p[2], x1 = x0 + k[1];
+          }
+          const int64_t full = (y1 - y0) * (x1 - x0);
+          y0 = std::max<int64_t>(y0, 0), y1 = std::min(y1, ih);
+          x0 = std::max<int64_t>(x0, 0), x1 = std::min(x1, iw);
+          double acc = type == "max" ? -std::numeric_limits<double>::infinity() : 0.0;
+          for (int64_t yy = y0; yy < y1; ++yy) {
+            for (int64_t xx = x0; xx < x1; ++xx) {
+              const double v = in[yy * iw + xx];
+              acc = type == "max" ? std::max(acc, v) : acc + v;
+            }
+          }
+          if (type == "avg") acc /= static_cast<double>(exclusive ? (y1 - y0) * (x1 - x0) : full);
+          y.data[idx++] = acc;
+        }
+      }
+    }
+    return y;
+  }
+
+  RefTensor Fc(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "Input"));
+    const RefTensor& w = Get(Arg(op.inputs, "W"));
+    const std::string bias_name = Arg(op.inputs, "Bias");
+    const RefTensor* bias = bias_name.empty() ? nullptr : &Get(bias_name);
+    CHECK(AttrString(op, "activation_type", "").empty());
+    const int cols = AttrInt(op, "in_num_col_dims");
+    RefTensor y;
+    int64_t m = 1;
+    for (int i = 0; i < cols; ++i) m *= x.shape[i], y.shape.push_back(x.shape[i]);
+    const int64_t k = Count(x.shape) / m, nn = w.shape[1];
+    CHECK_EQ(w.shape[0], k);
+    y.shape.push_back(nn);
+    y.data.assign(m * nn, 0.0);
+    for (int64_t i = 0; i < m; ++i) {
+      double* out = &y.data[i * nn];
+      for (int64_t j = 0; j < nn; ++j) out[j] = bias ? bias->data[j] : 0.0;
+      for (int64_t kk = 0; kk < k; ++kk) {
+        const double a = x.data[i * k + kk];
+        for (int64_t j = 0; j < nn; ++j) out[j] += a * w.data[kk * nn + j];
+      }
+    }
+    return y;
+  }
+
+  RefTensor Softmax(const mw::OpDef& op) {
+    RefTensor y = Get(Arg(op.inputs, "X"));
+    const int rank = static_cast<int>(y.shape.size());
+    int axis = FindAttr(op, "axis") ? AttrInt(op, "axis") : -1;
+    if (axis < 0) axis += rank;
+    int64_t outer = 1, inner = 1;
+    for (int i = 0; i < axis; ++i) outer *= y.shape[i];
+    for (int i = axis + 1; i < rank; ++i) inner *= y.shape[i];
+    const int64_t len = y.shape[axis];
+    for (int64_t o = 0; o < outer; ++o) {
+      for (int64_t i = 0; i < inner; ++i) {
+        double* v = &y.data[o * len * inner + i];
+        double mx = -std::numeric_limits<double>::infinity(), sum = 0;
+        for (int64_t j = 0; j < len; ++j) mx = std::max(mx, v[j * inner]);
+        for (int64_t j = 0; j < len; ++j) sum += v[j * inner] = std::exp(v[j * inner] - mx);
+        for (int64_t j = 0; j < len; ++j) v[j * inner] /= sum;
+      }
+    }
+    return y;
+  }
+
+  const networks::Network& net_;
+  std::map<std::string, RefTensor> vars_;
+};
+
+}  // namespace
+
+std::vector<RefTensor> ReferenceForward(const networks::Network& net,
+                                        const std::vector<RefTensor>& inputs) {
+  return Forward(net).Run(inputs);
+}
+
+}  // namespace test
+}  // namespace zent
+}  // namespace morvik

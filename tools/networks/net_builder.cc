@@ -1,0 +1,279 @@
+#include "tools/networks/net_builder.h"
+
+#include <cmath>
+#include <utility>
+
+#include "tools/networks/weights.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace networks {
+
+namespace mw = model_writer;
+
+namespace {
+
+constexpr float kEpsilon = 1e-5f;
+
+int OutSize(int in, int kernel, int stride, int padding) {
+  return (in + 2 * padding - kernel) / stride + 1;
+}
+
+const char* ActName(Act act) { return act == Act::kRelu ? "relu" : "relu6"; }
+
+// Weights of a layer followed by `act`: variance gain^2 / fan_in.
+float WeightBound(int fan_in, Act act) {
+  const float gain = act == Act::kNone ? 1.0f : std::sqrt(2.0f);
+  return gain * std::sqrt(3.0f / static_cast<float>(fan_in));
+}
+
+}  // namespace
+
+NetBuilder::NetBuilder(std::string name, const NetworkOptions& options) : options_(options) {
+  net_.name = std::move(name);
+  block_ = &net_.program.AddBlock();
+  block_->AddFeedFetchVars();
+}
+
+const std::string& NetBuilder::Var(const std::string& name, std::vector<int64_t> shape) {
+  CHECK(net_.shapes.count(name) == 0) << "variable " << name << " defined twice";
+  std::vector<int64_t> declared = shape;
+  declared[0] = -1;
+  block_->AddTensorVar(name, mw::var_type::kFP32, std::move(declared));
+  return net_.shapes.emplace(name, std::move(shape)).first->first;
+}
+
+void NetBuilder::Param(const std::string& name, std::vector<int64_t> dims,
+                       const std::vector<float>& values) {
+  block_->AddTensorVar(name, mw::var_type::kFP32, dims, /*persistable=*/true);
+  net_.params.push_back(mw::MakeParam(name, std::move(dims), values));
+}
+
+mw::OpDef& NetBuilder::ArmOp(const std::string& type) {
+  ++ops_;
+  return block_->AddOp(type).KernelType("def", TARGET(kARM), PRECISION(kFloat),
+                                        DATALAYOUT(kNCHW));
+}
+
+mw::OpDef& NetBuilder::HostOp(const std::string& type) {
+  ++ops_;
+  return block_->AddOp(type).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+}
+
+std::string NetBuilder::Image(int channels) {
+  const std::string& image =
+      Var("image", {1, channels, options_.input_size, options_.input_size});
+  block_->AddFeed(image, 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+  net_.inputs.push_back(image);
+  return image;
+}
+
+std::string NetBuilder::Activation(const std::string& in, Act act) {
+  const std::string& out = Var(in + "." + ActName(act), shape(in));
+  mw::OpDef& op = ArmOp(ActName(act)).Input("X", {in}).Output("Out", {out});
+  if (act == Act::kRelu6) op.SetFloat("threshold", 6.0f);
+  return out;
+}
+
+std::string NetBuilder::ConvBn(const std::string& in, const std::string& prefix,
+                               const ConvSpec& c) {
+  const std::vector<int64_t>& s = shape(in);
+  const int ic = static_cast<int>(s[1]), oc = c.out_channels;
+  const int ih = static_cast<int>(s[2]), iw = static_cast<int>(s[3]);
+  const int icg = ic / c.groups;
+  CHECK(ic % c.groups == 0 && oc % c.groups == 0) << prefix << ": groups do not divide channels";
+  const int fan_in = icg * c.kernel * c.kernel;
+  const size_t per_out = static_cast<size_t>(fan_in);
+
+  // The layer as trained: weights, then batch norm statistics.
+  const uint64_t seed = options_.seed;
+  const float bound = WeightBound(fan_in, c.act);
+  std::vector<float> w = WeightStream(seed, prefix + ".w").Uniform(oc * per_out, -bound, bound);
+  const std::vector<float> beta = WeightStream(seed, prefix + ".bn_bias").Uniform(oc, -0.2f, 0.2f);
+  const std::vector<float> mean =
+      WeightStream(seed, prefix + ".bn_mean").Uniform(oc, -0.2f, 0.2f);
+  const std::vector<float> var =
+      WeightStream(seed, prefix + ".bn_variance").Uniform(oc, 0.5f, 1.5f);
+  std::vector<float> gamma =
+      WeightStream(seed, prefix + ".bn_scale").Uniform(oc, c.gain_lo, c.gain_hi);
+  for (int o = 0; o < oc; ++o) gamma[o] *= std::sqrt(var[o] + kEpsilon);
+
+  const std::vector<int64_t> filter_dims = {oc, icg, c.kernel, c.kernel};
+  const bool fold = options_.fold_batch_norm;
+  const bool fuse = options_.fuse_activations && c.act != Act::kNone;
+  if (fold) {
+    std::vector<float> bias(oc);
+    for (int o = 0; o < oc; ++o) {
+      const float k = gamma[o] / std::sqrt(var[o] + kEpsilon);
+      for (size_t i = 0; i < per_out; ++i) w[o * per_out + i] *= k;
+      bias[o] = beta[o] - mean[o] * k;
+    }
+    Param(prefix + ".b", {oc}, bias);
+  }
+  Param(prefix + ".w", filter_dims, w);
+
+  const bool depthwise = c.groups == ic && c.groups == oc && c.groups > 1;
+  const std::string& conv_out =
+      Var(prefix + ".out", {s[0], oc, OutSize(ih, c.kernel, c.stride, c.padding),
+                            OutSize(iw, c.kernel, c.stride, c.padding)});
+  mw::OpDef& op = ArmOp(depthwise ? "depthwise_conv2d" : "conv2d")
+                      .Input("Input", {in})
+                      .Input("Filter", {prefix + ".w"})
+                      .Output("Output", {conv_out})
+                      .SetInts("strides", {c.stride, c.stride})
+                      .SetInts("paddings", {c.padding, c.padding})
+                      .SetInt("groups", c.groups)
+                      .SetInts("dilations", {1, 1})
+                      .SetString("padding_algorithm", "EXPLICIT")
+                      .SetString("data_format", "NCHW");
+  if (fold) op.Input("Bias", {prefix + ".b"});
+  if (fold && fuse) {
+    op.SetBool("with_act", true).SetString("act_type", ActName(c.act));
+    if (c.act == Act::kRelu6) op.SetFloat("fuse_brelu_threshold", 6.0f);
+  }
+
+  std::string out = conv_out;
+  if (!fold) {
+    Param(prefix + ".bn_scale", {oc}, gamma);
+    Param(prefix + ".bn_bias", {oc}, beta);
+    Param(prefix + ".bn_mean", {oc}, mean);
+    Param(prefix + ".bn_variance", {oc}, var);
+    out = Var(prefix + ".bn_out", shape(conv_out));
+    ArmOp("batch_norm")
+        .Input("X", {conv_out})
+        .Input("Scale", {prefix + ".bn_scale"})
+        .Input("Bias", {prefix + ".bn_bias"})
+        .Input("Mean", {prefix + ".bn_mean"})
+        .Input("Variance", {prefix + ".bn_variance"})
+        .Output("Y", {out})
+        .SetBool("is_test", true)
+        .SetBool("use_global_stats", false)
+        .SetFloat("epsilon", kEpsilon)
+        .SetFloat("momentum", 0.9f)
+        .SetString("data_layout", "NCHW");
+  }
+  if (c.act != Act::kNone && !(fold && fuse)) out = Activation(out, c.act);
+  return out;
+}
+
+std::string NetBuilder::MaxPool(const std::string& in, int kernel, int stride, int padding) {
+  const std::vector<int64_t>& s = shape(in);
+  const std::string& out =
+      Var(in + ".pool", {s[0], s[1], OutSize(static_cast<int>(s[2]), kernel, stride, padding),
+                         OutSize(static_cast<int>(s[3]), kernel, stride, padding)});
+  ArmOp("pool2d")
+      .Input("X", {in})
+      .Output("Out", {out})
+      .SetString("pooling_type", "max")
+      .SetInts("ksize", {kernel, kernel})
+      .SetBool("global_pooling", false)
+      .SetInts("strides", {stride, stride})
+      .SetInts("paddings", {padding, padding})
+      .SetBool("exclusive", true)
+      .SetBool("adaptive", false)
+      .SetBool("ceil_mode", false)
+      .SetString("padding_algorithm", "EXPLICIT")
+      .SetString("data_format", "NCHW");
+  return out;
+}
+
+std::string NetBuilder::GlobalAvgPool(const std::string& in, bool adaptive,
+                                      std::vector<int32_t> ksize) {
+  const std::vector<int64_t>& s = shape(in);
+  const std::string& out = Var(in + ".avg", {s[0], s[1], 1, 1});
+  ArmOp("pool2d")
+      .Input("X", {in})
+      .Output("Out", {out})
+      .SetString("pooling_type", "avg")
+      .SetInts("ksize", std::move(ksize))
+      .SetBool("global_pooling", !adaptive)
+      .SetInts("strides", {1, 1})
+      .SetInts("paddings", {0, 0})
+      .SetBool("exclusive", true)
+      .SetBool("adaptive", adaptive)
+      .SetBool("ceil_mode", false)
+      .SetString("padding_algorithm", "EXPLICIT")
+      .SetString("data_format", "NCHW");
+  return out;
+}
+
+std::string NetBuilder::Add(const std::string& x, const std::string& y, Act act) {
+  CHECK(shape(x) == shape(y)) << "residual " << x << " + " << y << " of different shapes";
+  const bool fuse = act != Act::kNone && options_.fuse_activations;
+  const std::string& sum = Var(x + ".add", shape(x));
+  ArmOp(fuse ? "fusion_elementwise_add_activation" : "elementwise_add")
+      .Input("X", {x})
+      .Input("Y", {y})
+      .Output("Out", {sum})
+      .SetInt("axis", -1);
+  if (fuse) {
+    block_->ops.back().SetString("act_type", ActName(act));
+    return sum;
+  }
+  return act == Act::kNone ? sum : Activation(sum, act);
+}
+
+std::string NetBuilder::Flatten(const std::string& in) {
+  const std::vector<int64_t>& s = shape(in);
+  int64_t inner = 1;
+  for (size_t i = 1; i < s.size(); ++i) inner *= s[i];
+  const std::string& out = Var(in + ".flat", {s[0], inner});
+  std::vector<int64_t> xshape = {0};
+  xshape.insert(xshape.end(), s.begin(), s.end());
+  const std::string& xs = Var(in + ".flat_xshape", xshape);
+  HostOp("flatten2").Input("X", {in}).Output("Out", {out}).Output("XShape", {xs}).SetInt("axis", 1);
+  return out;
+}
+
+std::string NetBuilder::Reshape(const std::string& in) {
+  const std::vector<int64_t>& s = shape(in);
+  int64_t inner = 1;
+  for (size_t i = 1; i < s.size(); ++i) inner *= s[i];
+  const std::string& out = Var(in + ".reshape", {s[0], inner});
+  std::vector<int64_t> xshape = {0};
+  xshape.insert(xshape.end(), s.begin(), s.end());
+  const std::string& xs = Var(in + ".reshape_xshape", xshape);
+  HostOp("reshape2")
+      .Input("X", {in})
+      .Output("Out", {out})
+      .Output("XShape", {xs})
+      .SetInts("shape", {0, -1});
+  return out;
+}
+
+std::string NetBuilder::Fc(const std::string& in, const std::string& prefix, int out_features) {
+  const std::vector<int64_t>& s = shape(in);
+  int64_t k = 1;
+  for (size_t i = 1; i < s.size(); ++i) k *= s[i];
+  // Logits of a few units: the softmax neither saturates nor flattens.
+  const float bound = 5.0f * std::sqrt(3.0f / static_cast<float>(k));
+  Param(prefix + ".w", {k, out_features},
+        WeightStream(options_.seed, prefix + ".w").Uniform(k * out_features, -bound, bound));
+  Param(prefix + ".b", {out_features},
+        WeightStream(options_.seed, prefix + ".b").Uniform(out_features, -0.1f, 0.1f));
+  const std::string& out = Var(prefix + ".out", {s[0], out_features});
+  ArmOp("fc")
+      .Input("Input", {in})
+      .Input("W", {prefix + ".w"})
+      .Input("Bias", {prefix + ".b"})
+      .Output("Out", {out})
+      .SetInt("in_num_col_dims", 1);
+  return out;
+}
+
+std::string NetBuilder::Softmax(const std::string& in) {
+  const std::string& out = Var("probabilities", shape(in));
+  ArmOp("softmax").Input("X", {in}).Output("Out", {out}).SetInt("axis", -1);
+  return out;
+}
+
+Network NetBuilder::Finish(const std::string& out) {
+  block_->AddFetch(out, 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+  net_.outputs.push_back(out);
+  return std::move(net_);
+}
+
+}  // namespace networks
+}  // namespace zent
+}  // namespace morvik

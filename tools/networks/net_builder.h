@@ -1,0 +1,77 @@
+// The layers the networks are made of, each written as the operators a
+// converter emits for it, with shapes tracked and weights drawn as they are
+// added.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/networks/networks.h"
+
+namespace morvik {
+namespace zent {
+namespace networks {
+
+enum class Act { kNone, kRelu, kRelu6 };
+
+struct ConvSpec {
+  int out_channels;
+  int kernel;
+  int stride;
+  int padding;
+  int groups = 1;
+  Act act = Act::kNone;
+  // Range of the batch norm's gain (scale / sqrt(variance + epsilon)),
+  // around 1 so that every layer keeps the size of the signal and rounding
+  // differences are neither amplified nor lost. A residual branch's last
+  // layer is smaller, so the additions keep the activations in range.
+  float gain_lo = 0.9f, gain_hi = 1.1f;
+};
+
+class NetBuilder {
+ public:
+  NetBuilder(std::string name, const NetworkOptions& options);
+
+  // The image, fed at column 0: {-1, channels, size, size}.
+  std::string Image(int channels);
+  // Convolution and batch norm and activation, folded and fused or as
+  // separate operators (the options decide). "depthwise_conv2d" when every
+  // channel is its own group.
+  std::string ConvBn(const std::string& in, const std::string& prefix, const ConvSpec& spec);
+  std::string MaxPool(const std::string& in, int kernel, int stride, int padding);
+  // Average over the whole image: "global_pooling" with the window given
+  // as `ksize`, or "adaptive" to a 1x1 output.
+  std::string GlobalAvgPool(const std::string& in, bool adaptive, std::vector<int32_t> ksize);
+  // x + y of equal shapes, with an activation fused or as its own operator.
+  std::string Add(const std::string& x, const std::string& y, Act act);
+  std::string Flatten(const std::string& in);
+  // "reshape2" to {0, -1}.
+  std::string Reshape(const std::string& in);
+  std::string Fc(const std::string& in, const std::string& prefix, int out_features);
+  // The class probabilities, "probabilities".
+  std::string Softmax(const std::string& in);
+  // Fetches `out` at column 0.
+  Network Finish(const std::string& out);
+
+  const std::vector<int64_t>& shape(const std::string& var) const { return net_.shapes.at(var); }
+  int channels(const std::string& var) const { return static_cast<int>(shape(var)[1]); }
+  const NetworkOptions& options() const { return options_; }
+
+ private:
+  // A non-persistable float tensor; the program declares batch -1.
+  const std::string& Var(const std::string& name, std::vector<int64_t> shape);
+  void Param(const std::string& name, std::vector<int64_t> dims, const std::vector<float>& values);
+  model_writer::OpDef& ArmOp(const std::string& type);
+  model_writer::OpDef& HostOp(const std::string& type);
+  std::string Activation(const std::string& in, Act act);
+
+  Network net_;
+  model_writer::BlockDef* block_;
+  NetworkOptions options_;
+  int ops_ = 0;  // numbers the names of unnamed layers
+};
+
+}  // namespace networks
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,80 @@
+// Image classifiers written with the model writer, as a model converter
+// writes them: every operator carries the kernel-choice attribute, weights
+// are deterministic pseudo-random numbers. Width and input size scale the
+// same architecture down for quick runs.
+//
+//   namespace nw = morvik::zent::networks;
+//   nw::NetworkOptions opt;             // 224 x 224, width 1, 1000 classes
+//   nw::Network net = nw::MobileNetV1(opt);
+//   std::string bytes = net.ToBytes();  // the model container
+//   net.block().ops                     // feed, the layers, fetch
+//   net.shapes.at(net.inputs[0])        // {1, 3, 224, 224}
+//
+//   nw::Network one = nw::SingleOpNetwork(net, 5);  // operator 5 alone
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/model_writer/model_writer.h"
+
+namespace morvik {
+namespace zent {
+namespace networks {
+
+struct NetworkOptions {
+  int input_size = 224;  // height and width of the image
+  float width = 1.0f;    // multiplier of every channel count
+  int num_classes = 1000;
+  // Batch norm folded into the convolution's bias (a converter's output),
+  // or "batch_norm" operators after bias-free convolutions.
+  bool fold_batch_norm = true;
+  // Activations fused into the convolutions and residual additions, or
+  // separate "relu" / "relu6" operators.
+  bool fuse_activations = true;
+  uint64_t seed = 1;
+};
+
+struct Network {
+  std::string name;
+  model_writer::ProgramBuilder program;  // one block
+  std::vector<model_writer::ParamDef> params;
+  // Fed variables in column order, fetched variables in column order.
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+  // Extents of every non-persistable tensor at batch 1 (the program itself
+  // declares the batch extent as -1).
+  std::map<std::string, std::vector<int64_t>> shapes;
+
+  const model_writer::BlockDef& block() const;
+  // The parameter of that name, or null.
+  const model_writer::ParamDef* FindParam(const std::string& name) const;
+  // The model container (parameter layout 2).
+  std::string ToBytes() const;
+};
+
+Network MobileNetV1(const NetworkOptions& options);
+// Inverted residuals; channel counts are rounded to multiples of
+// `channel_divisor` as the architecture prescribes (8).
+Network MobileNetV2(const NetworkOptions& options, int channel_divisor = 8);
+Network ResNet18(const NetworkOptions& options);
+
+// The networks by name: "mobilenet_v1", "mobilenet_v2", "resnet18".
+struct NetworkEntry {
+  const char* name;
+  const char* description;
+  Network (*build)(const NetworkOptions&);
+};
+const std::vector<NetworkEntry>& Networks();
+// Null when there is no network of that name.
+const NetworkEntry* FindNetwork(const std::string& name);
+
+// Operator `op_index` of the block alone: its non-persistable inputs fed in
+// order of appearance, its first output fetched, its parameters kept.
+Network SingleOpNetwork(const Network& net, size_t op_index);
+
+}  // namespace networks
+}  // namespace zent
+}  // namespace morvik
