@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backends/arm/math/elementwise.h"
-#include "backends/arm/math/neon.h"
+#include "backends/arm/math/elementwise_steps.h"
 #include "core/kernel_registry.h"
 #include "operators/op_params.h"
 #include "utils/arm_semantics.h"
@@ -172,66 +172,20 @@ void CheckRunType(BroadcastType type) {
   }
 }
 
-// Vector addition per element type.
+namespace steps = math::elementwise_steps;
+
+// z = x + y along a run where both advance, and where y is one value.
 template <typename T>
-struct AddLanes;
-template <>
-struct AddLanes<float> {
-  using V = float32x4_t;
-  static constexpr int kLanes = 4;
-  static V Load(const float* p) { return vld1q_f32(p); }
-  static V Dup(float v) { return vdupq_n_f32(v); }
-  static void Store(float* p, V v) { vst1q_f32(p, v); }
-  static V Add(V a, V b) { return vaddq_f32(a, b); }
-};
-template <>
-struct AddLanes<int32_t> {
-  using V = int32x4_t;
-  static constexpr int kLanes = 4;
-  static V Load(const int32_t* p) { return vld1q_s32(p); }
-  static V Dup(int32_t v) { return vdupq_n_s32(v); }
-  static void Store(int32_t* p, V v) { vst1q_s32(p, v); }
-  static V Add(V a, V b) { return vaddq_s32(a, b); }
-};
-template <>
-struct AddLanes<int64_t> {
-  using V = int64x2_t;
-  static constexpr int kLanes = 2;
-  static V Load(const int64_t* p) { return vld1q_s64(p); }
-  static V Dup(int64_t v) { return vdupq_n_s64(v); }
-  static void Store(int64_t* p, V v) { vst1q_s64(p, v); }
-  static V Add(V a, V b) { return vaddq_s64(a, b); }
-};
-
-// z[k] = x[k] + y(k) for k < n: steps of four vectors, then one of two and
-// one of one vector while they fit, then single elements. y_vector(k) and
-// y_scalar(k) give the other operand from element k.
-template <typename T, typename YVector, typename YScalar>
-void AddRun(const T* x, YVector y_vector, YScalar y_scalar, T* z, int64_t n) {
-  using S = AddLanes<T>;
-  constexpr int L = S::kLanes;
-  int64_t k = 0;
-  for (; n - k >= 4 * L; k += 4 * L) {
-    typename S::V r[4];
-    for (int j = 0; j < 4; ++j) r[j] = S::Add(S::Load(x + k + j * L), y_vector(k + j * L));
-    for (int j = 0; j < 4; ++j) S::Store(z + k + j * L, r[j]);
-  }
-  for (int width = 2; width >= 1; --width) {
-    if (n - k < width * L) continue;
-    typename S::V r[2];
-    for (int j = 0; j < width; ++j) r[j] = S::Add(S::Load(x + k + j * L), y_vector(k + j * L));
-    for (int j = 0; j < width; ++j) S::Store(z + k + j * L, r[j]);
-    k += width * L;
-  }
-  for (; k < n; ++k) z[k] = scalar_add<T>(x[k], y_scalar(k));
+void AddRun(const T* x, const T* y, T* z, int64_t n) {
+  steps::Cascade<T, steps::Add<T>>(
+      x, z, n, [y](int64_t k) { return steps::Simd<T>::Load(y + k); },
+      [y](int64_t k) { return y[k]; });
 }
-
-// The constant operand of a run added to every element of the other.
 template <typename T>
 void AddConstantRun(const T* x, T v, T* z, int64_t n) {
-  const typename AddLanes<T>::V vv = AddLanes<T>::Dup(v);
-  AddRun<T>(
-      x, [vv](int64_t) { return vv; }, [v](int64_t) { return v; }, z, n);
+  const typename steps::Simd<T>::V vv = steps::Simd<T>::Dup(v);
+  steps::Cascade<T, steps::Add<T>>(
+      x, z, n, [vv](int64_t) { return vv; }, [v](int64_t) { return v; });
 }
 
 }  // namespace
@@ -247,9 +201,7 @@ void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
     T* z = arg.ZBatchStart(i);
     switch (arg.broadcast_type) {
       case BroadcastType::kBothContiguousRun:
-        AddRun<T>(
-            x, [y](int64_t k) { return AddLanes<T>::Load(y + k); },
-            [y](int64_t k) { return y[k]; }, z, len);
+        AddRun<T>(x, y, z, len);
         break;
       case BroadcastType::kXConstantRun:
         AddConstantRun<T>(y, x[0], z, len);
