@@ -268,6 +268,15 @@ struct ScalarRunner {
   }
 };
 
+// An operand must hold its elements as the kernel's type: a model naming
+// the kernel of a wider type would read past its data.
+template <typename T>
+void CheckHolds(const TensorZent* t, const char* name) {
+  CHECK_GE(t->memory_size(), static_cast<size_t>(t->numel()) * sizeof(T))
+      << name << " " << t->dims() << " holds fewer bytes than its elements of "
+      << sizeof(T) << " bytes";
+}
+
 // Out must have the dims of the operand the routine walks: it writes as
 // many elements as that operand has.
 void CheckOutDims(const TensorZent* out, const DDim& dims) {
@@ -290,6 +299,8 @@ ElementwisePath elementwise_compute_template(KernelBase* kernel,
   // Out first: when it is an operand, growing it must not leave a stale
   // pointer behind.
   T* z = out->mutable_data<T>();
+  CheckHolds<T>(x, "X");
+  CheckHolds<T>(y, "Y");
   const T* xd = x->data<T>();
   const T* yd = y->data<T>();
   const DDim x_dims = x->dims();

@@ -5,6 +5,7 @@
 
 #include "core/kernel_registry.h"
 #include "operators/op_params.h"
+#include "utils/logging.h"
 
 namespace morvik {
 namespace zent {
@@ -24,6 +25,9 @@ void PoolCompute<PIn, POut>::Run() {
   operators::PoolParam& param = Param<operators::PoolParam>();
   context()->GetArmContext();
   float* dout = param.output->mutable_data<float>();
+  // A model naming this kernel for narrower data would read past it.
+  CHECK_GE(param.x->memory_size(), static_cast<size_t>(param.x->numel()) * sizeof(float))
+      << "pool2d input " << param.x->dims() << " holds fewer bytes than its floats";
   const float* din = param.x->data<float>();
   const DDim& in = param.x->dims();
   const DDim& out = param.output->dims();

@@ -596,6 +596,10 @@ TEST(ElementwiseComputeDeathTest, UnsupportedActivationsAndShapes) {
                test::LiteralPattern("unsupported Activation type: sigmoid"));
   EXPECT_DEATH(KernelRun<int64_t>(mul_act, "relu6", {1}, {1}, {1}, {1}, -1),
                test::LiteralPattern("unsupported Activation type: relu6"));
+  // Float data given to the int64 kernel a model names.
+  const Registration add_int64 = {"elementwise_add", kF, "int64", kI64};
+  EXPECT_DEATH(KernelRun<float>(add_int64, "", {3}, {1, 2, 3}, {3}, {1, 2, 3}, -1),
+               test::LiteralPattern("X {3} holds fewer bytes than its elements of 8 bytes"));
   EXPECT_DEATH(KernelRun<float>(sub, "", {2, 3}, {v.begin(), v.begin() + 6}, {3, 2},
                           {v.begin(), v.begin() + 6}, -1),
                test::LiteralPattern("Wrong broadcast type"));

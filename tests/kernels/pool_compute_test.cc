@@ -279,6 +279,25 @@ TEST(PoolComputeDeathTest, OtherPoolingTypesAreRejected) {
   }
 }
 
+TEST(PoolComputeDeathTest, InputNarrowerThanFloatsIsRejected) {
+  test::ScopedDevice dev;
+  TensorZent x, out;
+  x.Resize({1, 1, 4, 4});
+  x.mutable_data<int8_t>();
+  out.Resize({1, 1, 2, 2});
+  PoolParam param;
+  param.x = &x;
+  param.output = &out;
+  param.pooling_type = "max";
+  param.ksize = {2, 2};
+  param.strides = {2, 2};
+  param.paddings = std::make_shared<std::vector<int>>(4, 0);
+  std::unique_ptr<KernelBase> kernel = CreatePoolKernel();
+  kernel->SetParam(param);
+  EXPECT_DEATH(kernel->Launch(), test::LiteralPattern(
+                                     "pool2d input {1,1,4,4} holds fewer bytes than its floats"));
+}
+
 }  // namespace
 }  // namespace zent
 }  // namespace morvik
