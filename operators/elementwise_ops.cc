@@ -11,11 +11,16 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
+void BindElementwiseOperands(const fbs::OpDescView& op_desc, Scope* scope,
+                             ElementwiseParam* param) {
+  param->X = BindInput(op_desc, scope, "X", kVarLabel);
+  param->Y = BindInput(op_desc, scope, "Y", kVarLabel);
+  param->Out = BindOutput(op_desc, scope, "Out", kVarLabel);
+  param->axis = Attr<int32_t>(op_desc, "axis");
+}
+
 bool ElementwiseOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.X = BindInput(op_desc, scope, "X", kVarLabel);
-  param_.Y = BindInput(op_desc, scope, "Y", kVarLabel);
-  param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);
-  param_.axis = Attr<int32_t>(op_desc, "axis");
+  BindElementwiseOperands(op_desc, scope, &param_);
   if (OptionalAttr(op_desc, "fuse_scale", &param_.fuse_scale)) {
     param_.scale = Attr<float>(op_desc, "scale");
     param_.alpha = Attr<float>(op_desc, "alpha");

@@ -21,6 +21,11 @@ namespace operators {
 void InferElementwiseOutput(const TensorZent* x, const TensorZent* y, int32_t axis,
                             TensorZent* out);
 
+// Binds X, Y and Out (fatal when a variable is missing) and the required
+// attribute "axis".
+void BindElementwiseOperands(const fbs::OpDescView& op_desc, Scope* scope,
+                             ElementwiseParam* param);
+
 class ElementwiseOp : public OpZent {
  public:
   explicit ElementwiseOp(const std::string& type) : OpZent(type) {}

@@ -1,5 +1,6 @@
 #include "operators/fusion_elementwise_activation_ops.h"
 
+#include "core/op_registry.h"
 #include "operators/elementwise_ops.h"
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
@@ -9,10 +10,7 @@ namespace zent {
 namespace operators {
 
 bool FusionElementwiseActivationOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.X = BindInput(op_desc, scope, "X", kVarLabel);
-  param_.Y = BindInput(op_desc, scope, "Y", kVarLabel);
-  param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);
-  param_.axis = Attr<int32_t>(op_desc, "axis");
+  BindElementwiseOperands(op_desc, scope, &param_);
   param_.act_type = Attr<std::string>(op_desc, "act_type");
   return true;
 }
