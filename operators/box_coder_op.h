@@ -1,0 +1,32 @@
+// "box_coder": encodes target boxes against prior boxes, or decodes offsets
+// back into boxes, in centre-size form.
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class BoxCoderOpZent : public OpZent {
+ public:
+  explicit BoxCoderOpZent(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override;
+  std::string OpDebugName() const override { return "box_coder"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  using OpZent::AttachImpl;
+  bool UsesShapeCache() const override { return true; }
+
+ private:
+  BoxCoderParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

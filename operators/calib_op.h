@@ -1,0 +1,45 @@
+// calib: converts "Input" into a separate "Out" of another element type
+// (float and int8 with a quantisation scale, or between int32, int64 and
+// float); the kernel registered for the operator fixes the conversion. The
+// run-once variant derives from this class.
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+// The attaching steps of the calibration operators over either form of the
+// description: the variables of the first "Input" and (when
+// `look_up_output`) "Out" arguments must exist and "Input" must hold a
+// tensor; the output is the "Out" tensor, or with `output_is_input` the
+// input tensor itself; "scale" is read when present. `op_class` names the
+// operator in the messages ("CalibOp").
+template <typename P>
+void AttachCalibParam(const OpDescAPI& op_desc, Scope* scope, bool look_up_output,
+                      bool output_is_input, const char* op_class, P* param);
+
+class CalibOpZent : public OpZent {
+ public:
+  explicit CalibOpZent(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override;
+  std::string OpDebugName() const override { return "calib"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  bool AttachImpl(const OpDescAPI& op_desc, Scope* scope) override;
+
+  const CalibParam& param() const { return param_; }
+
+ protected:
+  CalibParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

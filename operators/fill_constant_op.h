@@ -1,0 +1,33 @@
+// "fill_constant": a tensor of one value, its shape from a shape tensor, a
+// list of one-element shape tensors or the attribute "shape".
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class FillConstantOp : public OpZent {
+ public:
+  explicit FillConstantOp(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override;
+  // Out takes the precision of the value tensor when one is bound.
+  bool InferType() override;
+  std::string OpDebugName() const override { return "fill_constant"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  using OpZent::AttachImpl;
+
+ private:
+  FillConstantParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

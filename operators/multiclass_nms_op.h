@@ -1,0 +1,32 @@
+// "multiclass_nms", "multiclass_nms2", "multiclass_nms3": per-image, per-class
+// non-maximum suppression. The number of kept boxes depends on the data, so
+// the kernel sizes the outputs; the operator infers no shapes.
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class MulticlassNmsOpZent : public OpZent {
+ public:
+  explicit MulticlassNmsOpZent(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override { return true; }
+  std::string OpDebugName() const override { return "multiclass_nms"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  using OpZent::AttachImpl;
+
+ private:
+  MulticlassNmsParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

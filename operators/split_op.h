@@ -1,0 +1,38 @@
+// "split": cuts one tensor into a list along one axis, into equal parts or
+// parts of the given extents.
+#pragma once
+
+#include <string>
+
+#include "core/op_zent.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class SplitOp : public OpZent {
+ public:
+  explicit SplitOp(const std::string& type) : OpZent(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override;
+  std::string OpDebugName() const override { return "split"; }
+  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
+  using OpZent::AttachImpl;
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  // The shapes follow the values of the axis and section tensors, which the
+  // cache does not compare.
+  bool UsesShapeCache() const override {
+    return param_.axis_tensor == nullptr && param_.sections_tensor_list.empty();
+  }
+
+  const SplitParam& param() const { return param_; }
+
+ private:
+  SplitParam param_;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
