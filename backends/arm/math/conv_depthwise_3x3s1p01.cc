@@ -29,30 +29,57 @@ inline RowTaps LoadTaps6(const float* p) {
   return {lo, vextq_f32(lo, hi, 1), vextq_f32(lo, hi, 2)};
 }
 
+// Adds one kernel row's three taps to acc, in tap order (kMiddleFirst: the
+// middle tap first).
+template <bool kMiddleFirst>
+inline float32x4_t RowStep(float32x4_t acc, const RowTaps& x, const float32x4_t* kr) {
+  if (kMiddleFirst) {
+    acc = vfmaq_f32(acc, x.x1, kr[1]);
+    acc = vfmaq_f32(acc, x.x0, kr[0]);
+  } else {
+    acc = vfmaq_f32(acc, x.x0, kr[0]);
+    acc = vfmaq_f32(acc, x.x1, kr[1]);
+  }
+  return vfmaq_f32(acc, x.x2, kr[2]);
+}
+
 // A 4 x 4 output tile: rows[q] points at the window's first column in input
-// row q (6 rows, 6 columns each). Every value starts at the bias and takes
-// the nine taps in row-major order (kMiddleFirst: the middle tap of each
-// kernel row first). The first nrows rows are stored at out, stride ow.
+// row q (6 rows, 6 columns each). Output row r takes kernel rows 0, 1, 2
+// from input rows r, r + 1, r + 2, each value starting at the bias. The
+// first nrows rows are stored at out, stride ow.
 template <int A, bool kMiddleFirst>
 inline void Tile4x4(const float* const* rows, const float32x4_t* k, float32x4_t b,
                     float32x4_t act_c, float* out, int ow, int nrows) {
-  float32x4_t acc[4] = {b, b, b, b};
-  for (int q = 0; q < 6; ++q) {
-    const RowTaps x = LoadTaps6(rows[q]);
-    for (int r = 0; r < 4; ++r) {
-      const int R = q - r;
-      if (R < 0 || R > 2) continue;
-      const float32x4_t* kr = k + 3 * R;
-      if (kMiddleFirst) {
-        acc[r] = vfmaq_f32(acc[r], x.x1, kr[1]);
-        acc[r] = vfmaq_f32(acc[r], x.x0, kr[0]);
-      } else {
-        acc[r] = vfmaq_f32(acc[r], x.x0, kr[0]);
-        acc[r] = vfmaq_f32(acc[r], x.x1, kr[1]);
-      }
-      acc[r] = vfmaq_f32(acc[r], x.x2, kr[2]);
-    }
+  const float32x4_t* k0 = k;
+  const float32x4_t* k1 = k + 3;
+  const float32x4_t* k2 = k + 6;
+  float32x4_t a0 = b, a1 = b, a2 = b, a3 = b;
+  RowTaps x = LoadTaps6(rows[0]);
+  a0 = RowStep<kMiddleFirst>(a0, x, k0);
+  x = LoadTaps6(rows[1]);
+  a0 = RowStep<kMiddleFirst>(a0, x, k1);
+  a1 = RowStep<kMiddleFirst>(a1, x, k0);
+  x = LoadTaps6(rows[2]);
+  a0 = RowStep<kMiddleFirst>(a0, x, k2);
+  a1 = RowStep<kMiddleFirst>(a1, x, k1);
+  a2 = RowStep<kMiddleFirst>(a2, x, k0);
+  x = LoadTaps6(rows[3]);
+  a1 = RowStep<kMiddleFirst>(a1, x, k2);
+  a2 = RowStep<kMiddleFirst>(a2, x, k1);
+  a3 = RowStep<kMiddleFirst>(a3, x, k0);
+  x = LoadTaps6(rows[4]);
+  a2 = RowStep<kMiddleFirst>(a2, x, k2);
+  a3 = RowStep<kMiddleFirst>(a3, x, k1);
+  x = LoadTaps6(rows[5]);
+  a3 = RowStep<kMiddleFirst>(a3, x, k2);
+  if (nrows == 4) {
+    vst1q_f32(out, Act<A>(a0, act_c));
+    vst1q_f32(out + ow, Act<A>(a1, act_c));
+    vst1q_f32(out + 2 * ow, Act<A>(a2, act_c));
+    vst1q_f32(out + 3 * ow, Act<A>(a3, act_c));
+    return;
   }
+  const float32x4_t acc[4] = {a0, a1, a2, a3};
   for (int r = 0; r < nrows; ++r) vst1q_f32(out + r * ow, Act<A>(acc[r], act_c));
 }
 
@@ -61,13 +88,11 @@ inline void Tile4x4(const float* const* rows, const float32x4_t* k, float32x4_t 
 template <int A, bool kMiddleFirst>
 inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_t* k,
                      float32x4_t b, float32x4_t act_c, float* out, int ow, int nrows) {
-  float win[6][8];
+  float win[6][8] = {};
   const float* w[6];
+  const int lo = std::max(0, -col), hi = std::min(6, iw - col);
   for (int q = 0; q < 6; ++q) {
-    for (int s = 0; s < 8; ++s) {
-      const int x = col + s;
-      win[q][s] = s < 6 && x >= 0 && x < iw ? rows[q][x] : 0.f;
-    }
+    if (hi > lo) std::memcpy(win[q] + lo, rows[q] + col + lo, sizeof(float) * (hi - lo));
     w[q] = win[q];
   }
   Tile4x4<A, kMiddleFirst>(w, k, b, act_c, out, ow, nrows);

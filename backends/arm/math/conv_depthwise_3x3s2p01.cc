@@ -177,14 +177,9 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
             const float* src = in + static_cast<int64_t>(y) * iw;
             for (int c = 0; c < copy; ++c) buf[c + 1] = src[c];
           }
-          float f[4], m[4], t[4];
-          for (int o = 0; o < 4; ++o) {
-            const int at = 2 * o - P + 1;
-            f[o] = buf[at];
-            m[o] = buf[at + 1];
-            t[o] = buf[at + 2];
-          }
-          x[q] = {vld1q_f32(f), vld1q_f32(m), vld1q_f32(t)};
+          // Output o reads columns 2 o - P .. 2 o - P + 2.
+          const float32x4x2_t eo = vld2q_f32(buf + 1 - P);
+          x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
         }
         const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
         float res[4];

@@ -22,6 +22,7 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
                    float32x4_t act_c, float* out) {
   float32x4_t a[2] = {b, b};
   float32x4_t z[2] = {vdupq_n_f32(0.f), vdupq_n_f32(0.f)};
+#pragma GCC unroll 5
   for (int r = 0; r < 5; ++r) {
     const float* p = rows[r];
     const float32x4x2_t lo = vld2q_f32(p);
@@ -37,6 +38,7 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
         {vextq_f32(lo.val[1], hi.val[1], 1), vextq_f32(hi.val[1], to, 1)},
         {vextq_f32(lo.val[0], hi.val[0], 2), vextq_f32(hi.val[0], te, 2)},
     };
+#pragma GCC unroll 5
     for (int s = 0; s < 5; ++s) {
       float32x4_t* acc = r % 2 == 0 && (r != 4 || s % 2 == 0) ? a : z;
       acc[0] = vfmaq_f32(acc[0], x[s][0], k[5 * r + s]);
@@ -52,13 +54,11 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
 template <int A>
 inline void EdgeBlock8(const float* const* rows, int col, int iw, const float32x4_t* k,
                        float32x4_t b, float32x4_t act_c, float* out) {
-  float win[5][20];
+  float win[5][20] = {};
   const float* w[5];
+  const int lo = std::max(0, -col), hi = std::min(19, iw - col);
   for (int r = 0; r < 5; ++r) {
-    for (int s = 0; s < 20; ++s) {
-      const int x = col + s;
-      win[r][s] = s < 19 && x >= 0 && x < iw ? rows[r][x] : 0.f;
-    }
+    if (hi > lo) std::memcpy(win[r] + lo, rows[r] + col + lo, sizeof(float) * (hi - lo));
     w[r] = win[r];
   }
   Block8<A>(w, k, b, act_c, out);
