@@ -159,9 +159,7 @@ void prepack_a(float* out, const float* in, float alpha, int ldin, int m0, int m
 
 void prepack_a_tensor(TensorZent* tout, const TensorZent& tin, float alpha, int m, int k,
                       int group, bool is_trans, Context<TargetType::kARM>* ctx) {
-  const int h = m < 5 ? 4 : 8;
-  const int64_t rows = (static_cast<int64_t>(m) + h - 1) / h * h;
-  const int64_t group_size = (rows * k + 15) / 16 * 16;
+  const int64_t group_size = sgemm_packed_group_size(m, k);
   if (tout->numel() < group * group_size) tout->Resize({group * group_size});
   const float* src = tin.data<float>();
   for (int g = 0; g < group; ++g) {
