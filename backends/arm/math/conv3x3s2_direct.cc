@@ -202,6 +202,7 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
   float* band = ctx->WorkspaceData<float>();
   float* results = band + g.band_floats;
   const int big_blocks = oc / 4;
+  const int64_t band_row = static_cast<int64_t>(ic) * g.win_round;
   const int64_t weight_block = static_cast<int64_t>(ic) * 9 * 4;
   const int64_t in_size = static_cast<int64_t>(ic) * ih * iw;
   const int64_t out_size = static_cast<int64_t>(oc) * oh * ow;
@@ -212,8 +213,12 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
     for (int h = 0; h < oh; h += g.h_block) {
       const int h_kernel = std::min(g.h_block, oh - h);
       const int hs = 2 * h - pad_top;
-      prepack_input_nxw(in, band, hs, hs + 2 * h_kernel + 1, -pad_left, g.win_round - pad_left,
-                        ic, iw, ih, zero.data());
+      // Band rows are contiguous in the band: the threads pack one each.
+#pragma omp parallel for schedule(static) num_threads(threads)
+      for (int r = 0; r < 2 * h_kernel + 1; ++r) {
+        prepack_input_nxw(in, band + r * band_row, hs + r, hs + r + 1, -pad_left,
+                          g.win_round - pad_left, ic, iw, ih, zero.data());
+      }
 #pragma omp parallel for schedule(static) num_threads(threads)
       for (int b = 0; b < big_blocks; ++b) {
         float* res = results + omp_get_thread_num() * g.result_floats;
@@ -221,6 +226,7 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
         write_to_output_c4_fp32(res, out, 4 * b, 4 * b + 4, h, h + h_kernel, 0, g.wout_round, oc,
                                 oh, ow, nullptr, &act, flag_bias ? bias + 4 * b : zero.data());
       }
+      if (4 * big_blocks == oc) continue;
 #pragma omp parallel for schedule(static) num_threads(threads)
       for (int c = 4 * big_blocks; c < oc; ++c) {
         float* res = results + omp_get_thread_num() * g.result_floats;
@@ -245,6 +251,7 @@ void conv_3x3s2_direct_fp32_c3(const float* din, float* dout, int num, int oc, i
   float* band = ctx->WorkspaceData<float>();
   float* results = band + g.band_floats;
   const int blocks = oc / 4;
+  const int64_t band_row = static_cast<int64_t>(g.win_round) * 4;
   const int64_t in_size = static_cast<int64_t>(ic) * ih * iw;
   const int64_t out_size = static_cast<int64_t>(oc) * oh * ow;
 
@@ -254,8 +261,11 @@ void conv_3x3s2_direct_fp32_c3(const float* din, float* dout, int num, int oc, i
     for (int h = 0; h < oh; h += g.h_block) {
       const int h_kernel = std::min(g.h_block, oh - h);
       const int hs = 2 * h - pad_top;
-      prepack_input_nxwc4_dw(in, band, 0, hs, hs + 2 * h_kernel + 1, -pad_left,
-                             g.win_round - pad_left, ic, iw, ih, zero.data());
+#pragma omp parallel for schedule(static) num_threads(threads)
+      for (int r = 0; r < 2 * h_kernel + 1; ++r) {
+        prepack_input_nxwc4_dw(in, band + r * band_row, 0, hs + r, hs + r + 1, -pad_left,
+                               g.win_round - pad_left, ic, iw, ih, zero.data());
+      }
 #pragma omp parallel for schedule(static) num_threads(threads)
       for (int b = 0; b < blocks; ++b) {
         float* res = results + omp_get_thread_num() * g.result_floats;
