@@ -41,20 +41,24 @@ double ReadBandwidthGBps(int64_t bytes, int threads) {
   float* data = static_cast<float*>(host::malloc(static_cast<size_t>(n) * sizeof(float)));
 #pragma omp parallel for num_threads(threads) schedule(static)
   for (int64_t i = 0; i < n; ++i) data[i] = static_cast<float>(i % 7) * 0.125f;
-  // Passes per run: about 64 MiB read, at least 2.
-  const int64_t passes = std::max<int64_t>(2, (int64_t{64} << 20) / (n * 4));
   std::vector<float> sinks(threads, 0.f);
-  double best = 0.0;
-  for (int run = 0; run < 6; ++run) {
+  auto timed_run = [&](int64_t passes) {
     const auto t0 = std::chrono::steady_clock::now();
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
       for (int64_t p = 0; p < passes; ++p) ReadPass(data + t * per_thread, per_thread, &sinks[t]);
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    // The first run only warms the caches.
-    if (run > 0) best = std::max(best, static_cast<double>(passes) * n * 4 / s * 1e-9);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  // Passes per run: enough for 2 ms (which also warms the caches); then the
+  // best of 15 runs, so a run a busy machine interrupts does not count.
+  int64_t passes = 1;
+  while (timed_run(passes) < 2e-3 && passes < (int64_t{1} << 30)) passes *= 2;
+  double best = 0.0;
+  for (int run = 0; run < 15; ++run) {
+    const double s = timed_run(passes);
+    best = std::max(best, static_cast<double>(passes) * n * 4 / s * 1e-9);
   }
   host::free(data);
   float total = 0.f;

@@ -4,6 +4,8 @@
 //                                                (224 x 224 input), padding 1
 //   BM_Conv1x1Gemm/ic/hw/oc/threads              pointwise layers of
 //                                                MobileNet (224 x 224 input)
+//   BM_Im2col/ic/hw/stride/threads               the column expansion of the
+//                                                3x3 layers, reported apart
 //
 // hw is the input height and width. Counters: GFLOPS (2 oc oh ow ic kh kw per
 // image, the column expansion included) and pct_peak (percent of threads
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "backends/arm/math/conv_impl.h"
+#include "backends/arm/math/im2col.h"
 #include "backends/arm/math/packed_sgemm.h"
 #include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
@@ -83,6 +86,21 @@ void BM_Conv1x1Gemm(benchmark::State& state) {
   RunLayer(state, l, static_cast<int>(state.range(3)), true);
 }
 
+void BM_Im2col(benchmark::State& state) {
+  const int ic = static_cast<int>(state.range(0));
+  const int hw = static_cast<int>(state.range(1));
+  const int stride = static_cast<int>(state.range(2));
+  SetThreads(static_cast<int>(state.range(3)));
+  const Layer l{ic, hw, hw, 0, 3, stride, 1};
+  const auto in = Values(static_cast<size_t>(ic) * hw * hw, 0.5f);
+  std::vector<float> col(static_cast<size_t>(ic) * 9 * l.oh() * l.ow());
+  TimeCalls(state, [&] {
+    im2col(in.data(), ic, hw, hw, 3, 3, 1, 1, 1, 1, stride, stride, 1, 1, col.data());
+  });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(col.size()) * 4);
+  SetThreads(1);
+}
+
 // {ic, hw, oc, stride}
 const std::vector<std::vector<int64_t>> kResNet18 = {
     {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
@@ -96,6 +114,10 @@ void ResNetArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
     for (const auto& s : kResNet18) b->Args({s[0], s[1], s[2], s[3], threads});
 }
+void Im2colArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& s : kResNet18) b->Args({s[0], s[1], s[3], threads});
+}
 void MobileNetArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
     for (const auto& s : kMobileNet) b->Args({s[0], s[1], s[2], threads});
@@ -103,6 +125,7 @@ void MobileNetArgs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_ConvIm2colGemm)->Apply(ResNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Conv1x1Gemm)->Apply(MobileNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Im2col)->Apply(Im2colArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

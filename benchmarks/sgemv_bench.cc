@@ -1,6 +1,7 @@
 // fp32 GEMV against the read bandwidth of the machine.
 //
-//   BM_ReadBandwidth/KiB/threads        the probe alone
+//   BM_ReadBandwidth/M/N/threads        the probe alone, at the working set
+//                                       of BM_Sgemv/M/N
 //   BM_Sgemv/M/N/trans/threads          sgemv (bias, relu) on an M x N
 //                                       matrix (N x M when transposed)
 //
@@ -22,9 +23,11 @@ namespace zent {
 namespace bench {
 namespace {
 
+int64_t WorkingSet(int64_t M, int64_t N) { return 4 * (M * N + M + N); }
+
 void BM_ReadBandwidth(benchmark::State& state) {
-  const int64_t bytes = state.range(0) * 1024;
-  const int threads = static_cast<int>(state.range(1));
+  const int64_t bytes = WorkingSet(state.range(0), state.range(1));
+  const int threads = static_cast<int>(state.range(2));
   double gbps = 0.0;
   for (auto _ : state) gbps = ReadBandwidthGBps(bytes, threads);
   state.counters["GBps"] = gbps;
@@ -35,7 +38,7 @@ void BM_Sgemv(benchmark::State& state) {
   const int N = static_cast<int>(state.range(1));
   const bool trans = state.range(2) != 0;
   const int threads = static_cast<int>(state.range(3));
-  const int64_t bytes = 4 * (static_cast<int64_t>(M) * N + M + N);
+  const int64_t bytes = WorkingSet(M, N);
   const double probe = ReadBandwidthGBps(bytes, threads);
   SetThreads(threads);
   ARMContext ctx;
@@ -65,7 +68,7 @@ void SgemvArgs(benchmark::internal::Benchmark* b) {
 }
 void ProbeArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kShapes) b->Args({(4 * (s[0] * s[1] + s[0] + s[1]) + 1023) / 1024, threads});
+    for (const auto& s : kShapes) b->Args({s[0], s[1], threads});
 }
 
 BENCHMARK(BM_ReadBandwidth)->Apply(ProbeArgs)->Iterations(1);

@@ -15,13 +15,12 @@
 // the cache budget.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "backends/arm/math/packed_sgemm.h"
 #include "backends/arm/math/winograd_fp32.h"
+#include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"
@@ -31,32 +30,15 @@ namespace zent {
 namespace bench {
 namespace {
 
-void UseThreads(int threads) {
-  DeviceInfo::Init();
-  if (const char* llc = std::getenv("MORVIK_BENCH_LLC")) {
-    DeviceInfo::Global().SetL3CacheSetting(kUseGivenSize, std::atoi(llc));
-  }
-  DeviceInfo::Global().SetRunMode(kPowerNoBind, threads);
-}
-
 std::vector<float> Ramp(size_t n, float step, float offset) {
   std::vector<float> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 13 + 5) % 23) * step - offset;
   return v;
 }
 
-FusedActivation Relu() {
-  FusedActivation relu;
-  relu.has_active = true;
-  relu.active_type = ActivationType::kRelu;
-  return relu;
-}
-
 void Report(benchmark::State& state, double flops_per_call, double seconds, int threads,
             int kernel_tile) {
-  const double gflops = flops_per_call * static_cast<double>(state.iterations()) / seconds * 1e-9;
-  state.counters["GFLOPS"] = gflops;
-  state.counters["pct_peak"] = 100.0 * gflops / (PeakGflops() * threads);
+  ReportGflops(state, flops_per_call, seconds, threads);
   state.counters["kernel_tile"] = kernel_tile;
 }
 
@@ -70,7 +52,7 @@ void BM_Winograd(benchmark::State& state) {
   const int H = static_cast<int>(state.range(2));
   const int threads = static_cast<int>(state.range(3));
   PeakGflops();
-  UseThreads(threads);
+  SetThreads(threads);
   const TransFn trans = tile == 8   ? winograd_trans_weights_fp32_8x8
                         : tile == 6 ? winograd_trans_weights_fp32_6x6
                                     : winograd_trans_weights_fp32_4x4;
@@ -94,16 +76,12 @@ void BM_Winograd(benchmark::State& state) {
   ARMContext ctx;
   DeviceInfo::Global().ReserveWorkspace(
       winograd_fp32_workspace_bytes(C, C, H, H, 1, 1, 1, 1, tile, ctx.threads()));
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const double seconds = TimeCalls(state, [&] {
     conv(in.data(), out.data(), 1, C, H, H, C, H, H, weights.data(), bias.data(), param, &ctx);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
+  });
   Report(state, 2.0 * C * C * 9 * H * H, seconds, threads,
          winograd_fp32_tile_size(H, H, threads));
-  UseThreads(1);
+  SetThreads(1);
 }
 
 void BM_Im2colGemm(benchmark::State& state) {
@@ -112,7 +90,7 @@ void BM_Im2colGemm(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(2));
   const int M = C, N = H * H, K = 9 * C;
   PeakGflops();
-  UseThreads(threads);
+  SetThreads(threads);
   ARMContext ctx;
   const auto a = Ramp(static_cast<size_t>(M) * K, 0.01f, 0.1f);
   const auto cols = Ramp(static_cast<size_t>(K) * N, 0.05f, 0.5f);
@@ -121,16 +99,12 @@ void BM_Im2colGemm(benchmark::State& state) {
   prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
   std::vector<float> out(static_cast<size_t>(M) * N);
   const FusedActivation relu = Relu();
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const double seconds = TimeCalls(state, [&] {
     sgemm_prepack(false, M, N, K, packed.data(), cols.data(), N, 0.f, out.data(), N, bias.data(),
                   true, relu, &ctx);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
+  });
   Report(state, 2.0 * M * N * K, seconds, threads, winograd_fp32_tile_size(H, H, threads));
-  UseThreads(1);
+  SetThreads(1);
 }
 
 // ResNet-18's 3x3 stride-1 layers: channels and size.

@@ -4,7 +4,7 @@
 
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
-#include "operators/value_tensor.h"
+#include "operators/tensor_values.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -55,7 +55,7 @@ bool ConcatOpZent::InferShapeImpl() const {
 
   const DDim& first = param_.x.front()->dims();
   const int rank = static_cast<int>(first.size());
-  int axis = param_.axis_tensor != nullptr ? FirstInt32Value(*param_.axis_tensor) : param_.axis;
+  int axis = param_.axis_tensor != nullptr ? ReadFirstInt32(param_.axis_tensor, "AxisTensor") : param_.axis;
   CHECK(axis >= -rank && axis < rank)
       << "concat axis " << axis << " is outside [" << -rank << ", " << rank << ")";
   if (axis < 0) axis += rank;

@@ -5,7 +5,7 @@
 
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
-#include "operators/value_tensor.h"
+#include "operators/tensor_values.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -42,7 +42,7 @@ bool SplitOp::CheckShape() const {
 bool SplitOp::InferShapeImpl() const {
   const DDim& in_dims = param_.x->dims();
   const int rank = static_cast<int>(in_dims.size());
-  int axis = param_.axis_tensor != nullptr ? FirstInt32Value(*param_.axis_tensor) : param_.axis;
+  int axis = param_.axis_tensor != nullptr ? ReadFirstInt32(param_.axis_tensor, "AxisTensor") : param_.axis;
   CHECK(axis >= -rank && axis < rank)
       << "split axis " << axis << " is outside [" << -rank << ", " << rank << ")";
   if (axis < 0) axis += rank;
@@ -59,7 +59,7 @@ bool SplitOp::InferShapeImpl() const {
         << "split has more section tensors than outputs";
     for (const TensorZent* t : param_.sections_tensor_list) {
       DDim part = in_dims;
-      part[axis] = FirstInt32Value(*t);
+      part[axis] = ReadFirstInt32(t, "SectionsTensorList");
       parts.push_back(part);
     }
   } else if (param_.num < 1) {

@@ -111,7 +111,7 @@ TEST(ConcatOpDeathTest, InputsThatCannotBeJoined) {
       {"axis tensor 5", Concat({"a0", "a1"}, 0).Input("AxisTensor", {"axis"}), with_axis5, {}, {},
        "concat axis 5 is outside [-2, 2)"},
       {"axis tensor without a value", Concat({"a0", "a1"}, 0).Input("AxisTensor", {"axis"}),
-       with_empty_axis, {}, {}, "holds no int32 value"},
+       with_empty_axis, {}, {}, "0!>=1 the tensor AxisTensor holds too few elements"},
       {"lower rank", Concat({"a0", "a1"}, 0), Inputs({{2, 3}, {3}}), {}, {},
        "Check failed: (input_dims_i.size() == out_dims.size()): 1!==2 "},
       {"higher rank", Concat({"a0", "a1"}, 0), Inputs({{2, 3}, {2, 3, 4}}), {}, {},

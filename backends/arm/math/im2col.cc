@@ -1,7 +1,6 @@
 #include "backends/arm/math/im2col.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "backends/arm/math/neon.h"
 
@@ -49,14 +48,26 @@ void General(const T* im, const Geometry& g, T* col) {
   }
 }
 
-// out[j] = row[2 * j] for j in [0, n); row has `avail` readable values.
+// Runs are short (a few values on late layers): plain loops, no library
+// calls.
 template <typename T>
-void CopyEven(const T* row, int n, int avail, T* out) {
-  for (int j = 0; j < n; ++j) out[j] = row[2 * j];
-  (void)avail;
+inline void Zeros(T* out, int n) {
+  for (int j = 0; j < n; ++j) out[j] = T(0);
+}
+
+// out[j] = row[j * kStep] for j in [0, n); row has `avail` readable values.
+template <int kStep, typename T>
+inline void CopyRun(const T* row, int n, int /*avail*/, T* out) {
+  for (int j = 0; j < n; ++j) out[j] = row[j * kStep];
 }
 template <>
-void CopyEven<float>(const float* row, int n, int avail, float* out) {
+inline void CopyRun<1, float>(const float* row, int n, int /*avail*/, float* out) {
+  int j = 0;
+  for (; j + 4 <= n; j += 4) vst1q_f32(out + j, vld1q_f32(row + j));
+  for (; j < n; ++j) out[j] = row[j];
+}
+template <>
+inline void CopyRun<2, float>(const float* row, int n, int avail, float* out) {
   int j = 0;
   // vld2q reads 8 values for 4 results: only while the 8th is in the row.
   for (; j + 4 <= n && 2 * j + 8 <= avail; j += 4) vst1q_f32(out + j, vld2q_f32(row + 2 * j).val[0]);
@@ -85,18 +96,14 @@ void Runs(const T* im, const Geometry& g, T* col) {
         for (int oy = 0; oy < oh; ++oy, out += ow) {
           const int iy = oy * g.stride_h - g.pad_top + kh * g.dilation_h;
           if (iy < 0 || iy >= g.height) {
-            std::fill(out, out + ow, T(0));
+            Zeros(out, ow);
             continue;
           }
-          std::fill(out, out + lo, T(0));
+          Zeros(out, lo);
           const int first = lo * kStep + off;
-          const T* src = in + static_cast<int64_t>(iy) * g.width + first;
-          if (kStep == 1) {
-            if (hi > lo) std::memcpy(out + lo, src, sizeof(T) * (hi - lo));
-          } else {
-            CopyEven(src, hi - lo, g.width - first, out + lo);
-          }
-          std::fill(out + hi, out + ow, T(0));
+          CopyRun<kStep>(in + static_cast<int64_t>(iy) * g.width + first, hi - lo,
+                         g.width - first, out + lo);
+          Zeros(out + hi, ow - hi);
         }
       }
     }

@@ -10,6 +10,7 @@
 #include "backends/arm/math/conv_block_utils.h"
 #include "backends/arm/math/fused_activation.h"
 #include "backends/arm/math/gemm_blocked.h"
+#include "backends/arm/math/loop_unroll.h"
 #include "backends/arm/math/neon.h"
 #include "core/device_info.h"
 
@@ -220,13 +221,17 @@ void InputTile(const float* src, int64_t stride, float* first, float* dst, int64
   constexpr int n = F::n;
   float32x4_t d[n], t[n];
   for (int r = 0; r < n; ++r) {
+    MORVIK_UNROLL(8)
     for (int u = 0; u < n; ++u) d[u] = vld1q_f32(src + r * stride + 4 * u);
     F::Input(d, t);
+    MORVIK_UNROLL(8)
     for (int u = 0; u < n; ++u) vst1q_f32(first + (u * n + r) * 4, t[u]);
   }
   for (int u = 0; u < n; ++u) {
+    MORVIK_UNROLL(8)
     for (int v = 0; v < n; ++v) d[v] = vld1q_f32(first + (u * n + v) * 4);
     F::Input(d, t);
+    MORVIK_UNROLL(8)
     for (int v = 0; v < n; ++v) vst1q_f32(dst + (n * u + v) * pos_stride, t[v]);
   }
 }
@@ -276,15 +281,19 @@ void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t 
   constexpr int n = F::n, m = F::m;
   float32x4_t d[n], y[m];
   for (int u = 0; u < n; ++u) {
+    MORVIK_UNROLL(8)
     for (int v = 0; v < n; ++v) d[v] = vld1q_f32(src + (n * u + v) * pos_stride);
     F::Output(d, y);
+    MORVIK_UNROLL(8)
     for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
   }
   for (int i = 0; i < rows_valid; ++i) {
+    MORVIK_UNROLL(8)
     for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
     F::Output(d, y);
-    for (int x = 0; x < cols_valid; ++x) {
-      vst1q_f32(out + (i * cols_valid + x) * 4, vaddq_f32(y[x], vbias));
+    MORVIK_UNROLL(8)
+    for (int x = 0; x < m; ++x) {
+      if (x < cols_valid) vst1q_f32(out + (i * cols_valid + x) * 4, vaddq_f32(y[x], vbias));
     }
   }
 }
