@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "backends/arm/math/conv_depthwise.h"
+#include "backends/arm/math/conv_weight_pack.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
@@ -55,7 +56,7 @@ void BM_Depthwise(benchmark::State& state) {
   std::vector<float> weights = filter;
   if (!conv_depthwise_fp32_raw_weights(k, param, H)) {
     weights.assign(static_cast<size_t>((C + 3) / 4) * 4 * k * k, 0.f);
-    conv_depthwise_fp32_pack_weights(filter.data(), C, k * k, weights.data());
+    repack_filter_oc_blocks(filter.data(), weights.data(), C, 1, k * k);
   }
   std::vector<float> out(out_n);
   auto entry = k == 3 ? conv_depthwise_3x3_fp32 : conv_depthwise_5x5_fp32;

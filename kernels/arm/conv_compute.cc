@@ -6,6 +6,7 @@
 #include "backends/arm/math/int8_dot_support.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv_depthwise.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
 #include "utils/arm_semantics.h"
@@ -154,11 +155,13 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
     ConvImpl impl) {
   using GemmLike = GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   using Direct = DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+  using Depthwise = DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   switch (impl) {
     case ConvImpl::kDirect:
       return std::unique_ptr<KernelBase>(new Direct());
-    case ConvImpl::kDepthwise:  // DepthwiseConv
-    case ConvImpl::kWinograd:   // WinogradConv
+    case ConvImpl::kDepthwise:
+      return std::unique_ptr<KernelBase>(new Depthwise());
+    case ConvImpl::kWinograd:  // WinogradConv
     case ConvImpl::kGemmLike:
       return std::unique_ptr<KernelBase>(new GemmLike());
   }

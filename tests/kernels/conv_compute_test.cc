@@ -14,6 +14,7 @@
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/conv_compute.h"
+#include "kernels/arm/conv_depthwise.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
 #include "tests/support/arm_math_harness.h"
@@ -29,6 +30,7 @@ using test::ConvShape;
 using FloatConv = kernels::arm::ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 using GemmLike = kernels::arm::GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Direct = kernels::arm::DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 // One registered kernel with its tensors. The filter and bias keep their
 // values; Set() gives the input the dims and data of a shape.
@@ -86,6 +88,7 @@ class ConvUnderTest {
   FloatConv* compute() const { return dynamic_cast<FloatConv*>(kernel_.get()); }
   GemmLike* gemm() const { return dynamic_cast<GemmLike*>(compute()->impl()); }
   Direct* direct() const { return dynamic_cast<Direct*>(compute()->impl()); }
+  Depthwise* depthwise() const { return dynamic_cast<Depthwise*>(compute()->impl()); }
   operators::ConvParam& param() { return rec_->param; }
   KernelBase* kernel() const { return kernel_.get(); }
 
@@ -104,8 +107,9 @@ struct PathCase {
   std::string op_type;
   ConvShape shape;
   ConvImpl choice;
-  // The class created: direct, or GEMM-like with or without the 1x1 path.
-  enum Created { kDirect, kGemm1x1, kGemmIm2col } created;
+  // The class created: direct, depthwise, or GEMM-like with or without the
+  // 1x1 path.
+  enum Created { kDirect, kDepthwise, kGemm1x1, kGemmIm2col } created;
 };
 
 // {num, ic, ih, iw, oc, groups, kh, kw, pt, pb, pl, pr, sh, sw, dh, dw}
@@ -141,9 +145,9 @@ const std::vector<PathCase> kPaths = {
     {"dilation 2", "conv2d", {1, 4, 9, 8, 5, 1, 3, 3, 2, 2, 2, 2, 1, 1, 2, 2},
      ConvImpl::kGemmLike, PathCase::kGemmIm2col},
     {"depthwise 3x3", "depthwise_conv2d", {1, 6, 7, 5, 6, 6, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
-     ConvImpl::kDepthwise, PathCase::kGemmIm2col},
+     ConvImpl::kDepthwise, PathCase::kDepthwise},
     {"depthwise 5x5 s2", "depthwise_conv2d", {1, 5, 9, 9, 5, 5, 5, 5, 2, 2, 2, 2, 2, 2, 1, 1},
-     ConvImpl::kDepthwise, PathCase::kGemmIm2col},
+     ConvImpl::kDepthwise, PathCase::kDepthwise},
     {"channel multiplier 2", "depthwise_conv2d", {1, 3, 6, 6, 6, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
      ConvImpl::kGemmLike, PathCase::kGemmIm2col},
 };
@@ -154,6 +158,12 @@ TEST(ConvCompute, EveryPathMatchesNaive) {
   for (size_t i = 0; i < kPaths.size(); ++i) {
     const PathCase& p = kPaths[i];
     for (size_t a = 0; a < 5; ++a) {
+      // Depthwise 3x3 and 5x5 stride 2 fuse no hard_swish (their own test
+      // has the fatal text).
+      if (p.created == PathCase::kDepthwise &&
+          acts[a].act.active_type == ActivationType::kHardSwish) {
+        continue;
+      }
       const bool with_bias = (i + a) % 2 == 0;
       SCOPED_TRACE(p.label + " " + acts[a].name + (with_bias ? " bias" : ""));
       ConvUnderTest t(p.op_type, p.shape, with_bias, acts[a].act,
@@ -165,6 +175,8 @@ TEST(ConvCompute, EveryPathMatchesNaive) {
       EXPECT_EQ(t.compute()->impl_kind(), p.choice);
       if (p.created == PathCase::kDirect) {
         EXPECT_NE(t.direct(), nullptr);
+      } else if (p.created == PathCase::kDepthwise) {
+        EXPECT_NE(t.depthwise(), nullptr);
       } else {
         ASSERT_NE(t.gemm(), nullptr);
         EXPECT_EQ(t.gemm()->use_1x1_gemm(), p.created == PathCase::kGemm1x1);

@@ -3,6 +3,8 @@
 // plan of the routines), heights, channel counts, bias and activations; on
 // page-guarded input, weights, bias and output, with the workspace checked
 // for writes past what the routine reserved.
+#include "backends/arm/math/conv_depthwise.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,13 +12,12 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/conv_depthwise.h"
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/conv_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -63,10 +64,10 @@ struct DwCase {
   std::string Name() const {
     std::string p;
     for (int v : pads) p += std::to_string(v);
-    return std::to_string(k) + "x" + std::to_string(k) + " s" + std::to_string(stride) +
-           " pads " + p + ", " + std::to_string(num) + "x" + std::to_string(ch) + "x" +
-           std::to_string(ih) + "x" + std::to_string(iw) + " -> " + std::to_string(oh()) + "x" +
-           std::to_string(ow()) + (bias ? ", bias, " : ", ") + act.name;
+    return std::to_string(k) + "x" + std::to_string(k) + " s" + std::to_string(stride) + " pads " +
+           p + ", " + std::to_string(num) + "x" + std::to_string(ch) + "x" + std::to_string(ih) +
+           "x" + std::to_string(iw) + " -> " + std::to_string(oh()) + "x" + std::to_string(ow()) +
+           (bias ? ", bias, " : ", ") + act.name;
   }
 };
 
@@ -101,8 +102,15 @@ std::vector<DwCase> Table() {
       if (k == 5 && stride == 1) acts.push_back(kHardSwish);
       for (const auto& pads : kPads) {
         for (int iw : kWidths) {
-          DwCase c{k, stride, pads, idx % 5 == 4 ? 2 : 1, kChannels[idx % 7], 1, iw,
-                   (idx / 3) % 2 == 0, acts[(idx * 3 + idx / 5) % acts.size()]};
+          DwCase c{k,
+                   stride,
+                   pads,
+                   idx % 5 == 4 ? 2 : 1,
+                   kChannels[idx % 7],
+                   1,
+                   iw,
+                   (idx / 3) % 2 == 0,
+                   acts[(idx * 3 + idx / 5) % acts.size()]};
           if (c.ow() < 1) continue;
           for (int oh = 1 + idx % 7;; ++oh) {
             c.ih = (oh - 1) * stride + k - pads[0] - pads[1] + idx % stride;
@@ -149,8 +157,8 @@ void Naive(const DwCase& c, const DwData& d, std::vector<double>* out, std::vect
             for (int q = 0; q < c.k; ++q) {
               const int iy = y * c.stride - c.pads[0] + r, ix = x * c.stride - c.pads[2] + q;
               if (iy < 0 || iy >= c.ih || ix < 0 || ix >= c.iw) continue;
-              const double t = static_cast<double>(d.w[(ch * c.k + r) * c.k + q]) *
-                               in[iy * c.iw + ix];
+              const double t =
+                  static_cast<double>(d.w[(ch * c.k + r) * c.k + q]) * in[iy * c.iw + ix];
               s += t;
               m += std::fabs(t);
             }
@@ -189,21 +197,11 @@ enum class Workspace {
 // Runs the entry of the case on guarded buffers.
 std::vector<float> RunEntry(const DwCase& c, const DwData& d, Guard guard,
                             Workspace workspace = Workspace::kCanary) {
-  operators::ConvParam param;
-  param.strides = {c.stride, c.stride};
-  param.paddings = std::make_shared<std::vector<int32_t>>(c.pads.begin(), c.pads.end());
-  param.dilations = std::make_shared<std::vector<int32_t>>(2, 1);
-  TensorZent bias_tensor;
-  param.bias = c.bias ? &bias_tensor : nullptr;
-  operators::ActivationParam& a = param.activation_param;
-  a.has_active = c.act.act.has_active;
-  a.active_type = c.act.act.active_type;
-  a.relu_clipped_coef = c.act.act.relu_clipped_coef;
-  a.leaky_relu_alpha = c.act.act.leaky_relu_alpha;
-  a.hard_swish_threshold = c.act.act.hard_swish_threshold;
-  a.hard_swish_scale = c.act.act.hard_swish_scale;
-  a.hard_swish_offset = c.act.act.hard_swish_offset;
-
+  const auto& p = c.pads;
+  const test::ConvShape shape{c.num, c.ch, c.ih, c.iw, c.ch,     c.ch,     c.k, c.k,
+                              p[0],  p[1], p[2], p[3], c.stride, c.stride, 1,   1};
+  const auto rec = test::MakeConvRecord(shape, c.bias, c.act.act);
+  const operators::ConvParam& param = rec->param;
   const bool raw = ExpectRaw(c);
   EXPECT_EQ(conv_depthwise_fp32_raw_weights(c.k, param, c.iw), raw);
   GuardedBuffer<float> w(raw ? d.w : PackC4(d.w, c.ch, c.k * c.k), guard);
@@ -244,7 +242,8 @@ std::vector<float> RunEntry(const DwCase& c, const DwData& d, Guard guard,
 
 std::vector<float> Activated(const std::vector<double>& ref, const FusedActivation& act) {
   std::vector<float> want(ref.size());
-  for (size_t i = 0; i < ref.size(); ++i) want[i] = test::RefActivation(static_cast<float>(ref[i]), act);
+  for (size_t i = 0; i < ref.size(); ++i)
+    want[i] = test::RefActivation(static_cast<float>(ref[i]), act);
   return want;
 }
 
@@ -349,13 +348,6 @@ TEST(DepthwiseConvFp32DeathTest, UnsupportedActivationsOfEachRoutine) {
     SCOPED_TRACE(r.c.Name());
     EXPECT_DEATH(RunEntry(r.c, MakeData(r.c, true, 1), Guard::kAfter), r.text);
   }
-}
-
-TEST(DepthwiseConvFp32, PackedWeightsInBlocksOfFour) {
-  const std::vector<float> w = test::SmallInts(5 * 9, 3);
-  std::vector<float> out(8 * 9, -1.f);
-  conv_depthwise_fp32_pack_weights(w.data(), 5, 9, out.data());
-  EXPECT_TRUE(test::BitEqual(PackC4(w, 5, 9), out));
 }
 
 }  // namespace

@@ -21,21 +21,8 @@ bool conv_depthwise_fp32_raw_weights(int kernel, const operators::ConvParam& par
   return false;
 }
 
-void conv_depthwise_fp32_pack_weights(const float* weights, int channels, int taps, float* out) {
-  const int blocks = (channels + 3) / 4;
-  for (int b = 0; b < blocks; ++b) {
-    for (int t = 0; t < taps; ++t) {
-      for (int l = 0; l < 4; ++l) {
-        const int c = 4 * b + l;
-        out[(static_cast<int64_t>(b) * taps + t) * 4 + l] =
-            c < channels ? weights[static_cast<int64_t>(c) * taps + t] : 0.f;
-      }
-    }
-  }
-}
-
-void conv_depthwise_3x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
-                             int ic, int ih, int iw, const float* weights, const float* bias,
+void conv_depthwise_3x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                             int ih, int iw, const float* weights, const float* bias,
                              const operators::ConvParam& param, Context<TargetType::kARM>* ctx,
                              const float* /*scale*/) {
   const int stride = param.strides[1];
@@ -48,36 +35,36 @@ void conv_depthwise_3x3_fp32(const float* din, float* dout, int num, int oc, int
       conv_depthwise_3x3s1_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, pad_top,
                                 flag_bias, act, ctx);
     } else {
-      conv_3x3s1_depthwise_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param,
-                                act, ctx);
+      conv_3x3s1_depthwise_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param, act,
+                                ctx);
     }
   } else if (stride == 2) {
     if (raw) {
       conv_depthwise_3x3s2_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, pad_top,
                                 flag_bias, act, ctx);
     } else {
-      conv_3x3s2_depthwise_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param,
-                                act, ctx);
+      conv_3x3s2_depthwise_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param, act,
+                                ctx);
     }
   } else {
     LOG(FATAL) << "fp32 depthwise conv3x3 stride: " << stride << " unsupported";
   }
 }
 
-void conv_depthwise_5x5_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
-                             int ic, int ih, int iw, const float* weights, const float* bias,
+void conv_depthwise_5x5_fp32(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                             int ih, int iw, const float* weights, const float* bias,
                              const operators::ConvParam& param, Context<TargetType::kARM>* ctx,
                              const float* /*scale*/) {
   const int stride = param.strides[1];
   const std::vector<int32_t>& pads = *param.paddings;
   const bool flag_bias = param.bias != nullptr;
   if (stride == 1) {
-    conv_depthwise_5x5s1_fp32(dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow,
-                              pads[2], pads[0], param, ctx);
+    conv_depthwise_5x5s1_fp32(dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow, pads[2],
+                              pads[0], param, ctx);
   } else if (stride == 2) {
     if (conv_depthwise_fp32_raw_weights(5, param, iw)) {
-      conv_depthwise_5x5s2p2_fp32(dout, din, weights, bias, flag_bias, num, oc, oh, ow, ic, ih,
-                                  iw, param, ctx);
+      conv_depthwise_5x5s2p2_fp32(dout, din, weights, bias, flag_bias, num, oc, oh, ow, ic, ih, iw,
+                                  param, ctx);
     } else {
       conv_depthwise_5x5s2_fp32(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param,
                                 param.activation_param, ctx);

@@ -8,7 +8,8 @@
 //
 // Weights are in the form the chosen routine reads: as stored (9 or 25
 // floats per channel) exactly when conv_depthwise_fp32_raw_weights holds,
-// otherwise packed by conv_depthwise_fp32_pack_weights.
+// otherwise in blocks of 4 channels, [block][tap][lane], lanes past oc 0
+// (repack_filter_oc_blocks with one input channel).
 #pragma once
 
 #include "core/context.h"
@@ -25,22 +26,17 @@ namespace zent {
 // The depthwise kernel packs the filter exactly when this is false.
 bool conv_depthwise_fp32_raw_weights(int kernel, const operators::ConvParam& param, int iw);
 
-// Packs `channels` filters of `taps` floats into blocks of 4 channels,
-// [block][tap][lane]; lanes past `channels` are 0. out holds
-// round_up(channels, 4) * taps floats.
-void conv_depthwise_fp32_pack_weights(const float* weights, int channels, int taps, float* out);
-
 // Stride 1 or 2; any other stride_w is fatal "fp32 depthwise conv3x3
 // stride: " s " unsupported".
-void conv_depthwise_3x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
-                             int ic, int ih, int iw, const float* weights, const float* bias,
+void conv_depthwise_3x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                             int ih, int iw, const float* weights, const float* bias,
                              const operators::ConvParam& param, Context<TargetType::kARM>* ctx,
                              const float* scale = nullptr);
 
 // Stride 1 or 2; any other stride_w is fatal "unsupport this type 5x5 dw
 // conv".
-void conv_depthwise_5x5_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
-                             int ic, int ih, int iw, const float* weights, const float* bias,
+void conv_depthwise_5x5_fp32(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                             int ih, int iw, const float* weights, const float* bias,
                              const operators::ConvParam& param, Context<TargetType::kARM>* ctx,
                              const float* scale = nullptr);
 

@@ -15,8 +15,8 @@ namespace {
 using dw::Act;
 
 using Member = void (*)(float* dout, const float* din, const float* weights, const float* bias,
-                        float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw,
-                        int oh, int ow, ARMContext* ctx);
+                        float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh,
+                        int ow, ARMContext* ctx);
 
 // Columns c .. c + 5 of a row as the three tap vectors of four outputs.
 struct RowTaps {
@@ -86,8 +86,8 @@ inline void Tile4x4(const float* const* rows, const float32x4_t* k, float32x4_t 
 // The tile whose window (columns col .. col + 5) crosses an image edge:
 // columns outside [0, iw) read 0. rows[q] points at column 0.
 template <int A, bool kMiddleFirst>
-inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_t* k,
-                     float32x4_t b, float32x4_t act_c, float* out, int ow, int nrows) {
+inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_t* k, float32x4_t b,
+                     float32x4_t act_c, float* out, int ow, int nrows) {
   float win[6][8] = {};
   const float* w[6];
   const int lo = std::max(0, -col), hi = std::min(6, iw - col);

@@ -16,8 +16,8 @@ namespace {
 using dw::Act;
 
 using Member = void (*)(float* dout, const float* din, const float* weights, const float* bias,
-                        float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw,
-                        int oh, int ow, ARMContext* ctx);
+                        float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh,
+                        int ow, ARMContext* ctx);
 
 // The first, middle and third input column of four outputs.
 struct Cols3 {
@@ -39,8 +39,7 @@ inline Cols3 LoadLeftEdge(const float* p) {
 
 // A column sum over the three kernel rows: w[0], w[3], w[6] times the
 // column of rows 0 to 2, starting at `start` (or at a plain product).
-inline float32x4_t ColumnSum(const Cols3* x, float32x4_t Cols3::*col, const float32x4_t* k,
-                             int s) {
+inline float32x4_t ColumnSum(const Cols3* x, float32x4_t Cols3::*col, const float32x4_t* k, int s) {
   float32x4_t acc = vmulq_f32(x[0].*col, k[s]);
   acc = vfmaq_f32(acc, x[1].*col, k[3 + s]);
   return vfmaq_f32(acc, x[2].*col, k[6 + s]);
@@ -78,14 +77,15 @@ enum class BlockKind { kSteady, kLeftEdge, kFinal };
 // Output rows i (input rows 0-2 of `rows`) and, when two, i + 1 (rows 2-4)
 // for the block at input column col, stored at out and out + ow.
 template <int A, BlockKind kKind>
-inline void Block(const float* const* rows, int col, int iw, const float32x4_t* k,
-                  float32x4_t b, float32x4_t act_c, float* out, int ow, bool two) {
+inline void Block(const float* const* rows, int col, int iw, const float32x4_t* k, float32x4_t b,
+                  float32x4_t act_c, float* out, int ow, bool two) {
   Cols3 x[5];
   const int nrows = two ? 5 : 3;
+  MORVIK_UNROLL(5)
   for (int q = 0; q < nrows; ++q) {
-    x[q] = kKind == BlockKind::kLeftEdge ? LoadLeftEdge(rows[q])
-                                         : LoadBlock(rows[q] + col, kKind == BlockKind::kSteady ||
-                                                                        col + 8 < iw);
+    x[q] = kKind == BlockKind::kLeftEdge
+               ? LoadLeftEdge(rows[q])
+               : LoadBlock(rows[q] + col, kKind == BlockKind::kSteady || col + 8 < iw);
   }
   for (int r = 0; r < (two ? 2 : 1); ++r) {
     const float32x4_t v = kKind == BlockKind::kLeftEdge ? SumFirstOnBias(x + 2 * r, k, b)
@@ -136,8 +136,8 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
         float* orow = out + static_cast<int64_t>(i) * ow;
         if (P == 1) Block<A, BlockKind::kLeftEdge>(rows, 0, iw, k, b, act_c, orow, ow, two);
         for (int s = 0; s < B; ++s) {
-          Block<A, BlockKind::kSteady>(rows, 8 * s + 7 * P, iw, k, b, act_c,
-                                       orow + first + 4 * s, ow, two);
+          Block<A, BlockKind::kSteady>(rows, 8 * s + 7 * P, iw, k, b, act_c, orow + first + 4 * s,
+                                       ow, two);
         }
         if (final_block) {
           Block<A, BlockKind::kFinal>(rows, final_col, iw, k, b, act_c, orow + ow - 4, ow, two);

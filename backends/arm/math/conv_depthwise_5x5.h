@@ -32,9 +32,8 @@ void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weigh
 // none, relu and relu6 of param.activation_param; any other type with
 // has_active is fatal.
 void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* weights,
-                                 const float* bias, bool flag_bias, int num, int oc, int oh,
-                                 int ow, int ic, int ih, int iw,
-                                 const operators::ConvParam& param,
+                                 const float* bias, bool flag_bias, int num, int oc, int oh, int ow,
+                                 int ic, int ih, int iw, const operators::ConvParam& param,
                                  Context<TargetType::kARM>* ctx);
 
 // Stride 2, any padding (param.paddings top and left; bias when param.bias

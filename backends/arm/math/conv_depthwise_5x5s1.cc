@@ -42,8 +42,7 @@ void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weigh
   const FusedActivation act(param.activation_param);
   // The writer's activations, refused here before any thread starts.
   if (act.has_active && act.active_type != ActivationType::kRelu &&
-      act.active_type != ActivationType::kRelu6 &&
-      act.active_type != ActivationType::kLeakyRelu &&
+      act.active_type != ActivationType::kRelu6 && act.active_type != ActivationType::kLeakyRelu &&
       act.active_type != ActivationType::kHardSwish) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act.active_type) << " fuse not support";
   }
@@ -70,8 +69,8 @@ void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weigh
       for (int g = 0; g < blocks; ++g) {
         float* band = slices + omp_get_thread_num() * slice;
         float* out = band + in_size;
-        prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left,
-                               ic, iw, ih, zero);
+        prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left, ic,
+                               iw, ih, zero);
         const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
         float32x4_t w[25];
         dw::LoadWeightsC4<25>(weights, g, w);
@@ -84,8 +83,8 @@ void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weigh
             vst1q_f32(o + 4 * x, v);
           }
         }
-        write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow,
-                                discard, &act, nullptr);
+        write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow, discard,
+                                &act, nullptr);
       }
     }
   }

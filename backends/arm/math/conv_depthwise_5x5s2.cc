@@ -18,11 +18,11 @@ using dw::Act;
 // sums: one from the bias over kernel rows 0 and 2 and the even taps of row
 // 4, one from zero over rows 1 and 3 and the odd taps of row 4.
 template <int A>
-inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b,
-                   float32x4_t act_c, float* out) {
+inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b, float32x4_t act_c,
+                   float* out) {
   float32x4_t a[2] = {b, b};
   float32x4_t z[2] = {vdupq_n_f32(0.f), vdupq_n_f32(0.f)};
-#pragma GCC unroll 5
+MORVIK_UNROLL(5)
   for (int r = 0; r < 5; ++r) {
     const float* p = rows[r];
     const float32x4x2_t lo = vld2q_f32(p);
@@ -38,7 +38,7 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
         {vextq_f32(lo.val[1], hi.val[1], 1), vextq_f32(hi.val[1], to, 1)},
         {vextq_f32(lo.val[0], hi.val[0], 2), vextq_f32(hi.val[0], te, 2)},
     };
-#pragma GCC unroll 5
+MORVIK_UNROLL(5)
     for (int s = 0; s < 5; ++s) {
       float32x4_t* acc = r % 2 == 0 && (r != 4 || s % 2 == 0) ? a : z;
       acc[0] = vfmaq_f32(acc[0], x[s][0], k[5 * r + s]);
@@ -66,8 +66,8 @@ inline void EdgeBlock8(const float* const* rows, int col, int iw, const float32x
 
 template <int A>
 void Conv5x5s2p2(float* dout, const float* din, const float* weights, const float* bias,
-                 bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw,
-                 float32x4_t act_c, ARMContext* ctx) {
+                 bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw, float32x4_t act_c,
+                 ARMContext* ctx) {
   float* zero = dw::ReserveFloats(iw + 16, ctx);
   std::memset(zero, 0, sizeof(float) * (iw + 16));
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
@@ -111,9 +111,8 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
 }  // namespace
 
 void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* weights,
-                                 const float* bias, bool flag_bias, int num, int oc, int oh,
-                                 int ow, int ic, int ih, int iw,
-                                 const operators::ConvParam& param,
+                                 const float* bias, bool flag_bias, int num, int oc, int oh, int ow,
+                                 int ic, int ih, int iw, const operators::ConvParam& param,
                                  Context<TargetType::kARM>* ctx) {
   (void)oc;
   const FusedActivation act(param.activation_param);
@@ -121,14 +120,14 @@ void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* wei
   const float32x4_t c = dw::ActConstant(act, code);
   switch (code) {
     case kActRelu:
-      return Conv5x5s2p2<kActRelu>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw,
-                                   c, ctx);
+      return Conv5x5s2p2<kActRelu>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw, c,
+                                   ctx);
     case kActRelu6:
-      return Conv5x5s2p2<kActRelu6>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw,
-                                    c, ctx);
+      return Conv5x5s2p2<kActRelu6>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw, c,
+                                    ctx);
     default:
-      return Conv5x5s2p2<kActNone>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw,
-                                   c, ctx);
+      return Conv5x5s2p2<kActNone>(dout, din, weights, bias, flag_bias, num, oh, ow, ic, ih, iw, c,
+                                   ctx);
   }
 }
 

@@ -35,8 +35,8 @@ inline int64_t BandWorkspaceFloats(const BandShape& s, int threads) {
 
 template <int K, int Stride, bool kBiasLast, int A>
 void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, int ic, int ih,
-              int iw, const float* weights, const float* bias, bool flag_bias,
-              const BandShape& s, float32x4_t act_c, ARMContext* ctx) {
+              int iw, const float* weights, const float* bias, bool flag_bias, const BandShape& s,
+              float32x4_t act_c, ARMContext* ctx) {
   const int threads = Threads(ctx);
   float* zero = ReserveFloats(BandWorkspaceFloats(s, threads), ctx);
   std::memset(zero, 0, sizeof(float) * s.band_w);
@@ -89,8 +89,8 @@ void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, in
 
 // BandConv with the activation code chosen at run time.
 template <int K, int Stride, bool kBiasLast>
-void BandConvAct(int code, const float* din, float* dout, int num, int oc, int oh, int ow,
-                 int ic, int ih, int iw, const float* weights, const float* bias, bool flag_bias,
+void BandConvAct(int code, const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                 int ih, int iw, const float* weights, const float* bias, bool flag_bias,
                  const BandShape& s, float32x4_t act_c, ARMContext* ctx) {
   switch (code) {
     case kActRelu:
@@ -100,8 +100,8 @@ void BandConvAct(int code, const float* din, float* dout, int num, int oc, int o
       return BandConv<K, Stride, kBiasLast, kActRelu6>(din, dout, num, oc, oh, ow, ic, ih, iw,
                                                        weights, bias, flag_bias, s, act_c, ctx);
     case kActLeakyRelu:
-      return BandConv<K, Stride, kBiasLast, kActLeakyRelu>(
-          din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, flag_bias, s, act_c, ctx);
+      return BandConv<K, Stride, kBiasLast, kActLeakyRelu>(din, dout, num, oc, oh, ow, ic, ih, iw,
+                                                           weights, bias, flag_bias, s, act_c, ctx);
     default:
       return BandConv<K, Stride, kBiasLast, kActNone>(din, dout, num, oc, oh, ow, ic, ih, iw,
                                                       weights, bias, flag_bias, s, act_c, ctx);

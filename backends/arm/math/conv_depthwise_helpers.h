@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/loop_unroll.h"
 #include "backends/arm/math/neon.h"
 #include "backends/arm/math/neon_transpose.h"
 #include "core/context.h"
@@ -68,7 +69,7 @@ inline float32x4_t PixelC4(const float* const* rows, int x, const float32x4_t* w
                            float32x4_t bias) {
   float32x4_t acc = kBiasLast ? vmulq_f32(vld1q_f32(rows[0] + 4 * x), w[0])
                               : vfmaq_f32(bias, vld1q_f32(rows[0] + 4 * x), w[0]);
-#pragma GCC unroll 25
+MORVIK_UNROLL(25)
   for (int t = 1; t < K * K; ++t) {
     acc = vfmaq_f32(acc, vld1q_f32(rows[t / K] + 4 * (x + t % K)), w[t]);
   }
@@ -99,7 +100,7 @@ inline void StoreC4Block(float32x4_t* v, int cols, float* const* dst, float32x4_
 template <int Taps>
 inline void LoadWeightsC4(const float* weights, int b, float32x4_t* w) {
   const float* p = weights + static_cast<int64_t>(b) * Taps * 4;
-#pragma GCC unroll 25
+MORVIK_UNROLL(25)
   for (int t = 0; t < Taps; ++t) w[t] = vld1q_f32(p + 4 * t);
 }
 
