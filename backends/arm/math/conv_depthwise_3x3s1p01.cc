@@ -113,43 +113,35 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
     t -= 1;
     r = 4;
   }
-  const int threads = dw::Threads(ctx);
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
-  for (int n = 0; n < num; ++n) {
-    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
-    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int ch = 0; ch < ic; ++ch) {
-      const float* in = din_n + ch * in_plane;
-      float* out = dout_n + ch * out_plane;
-      float32x4_t k[9];
-      for (int e = 0; e < 9; ++e) k[e] = vdupq_n_f32(weights[9 * ch + e]);
-      const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-      for (int i = 0; i < oh; i += 4) {
-        const float* rows[6];
-        for (int q = 0; q < 6; ++q) {
-          const int y = i - P + q;
-          rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
+  dw::ForEachChannel(
+      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
+      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
+        float32x4_t k[9];
+        dw::LoadWeightsPlain<9>(weights, ch, k);
+        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+        for (int i = 0; i < oh; i += 4) {
+          const float* rows[6];
+          for (int q = 0; q < 6; ++q) {
+            const int y = i - P + q;
+            rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
+          }
+          const int nrows = std::min(4, oh - i);
+          float* orow = out + static_cast<int64_t>(i) * ow;
+          int j = 0;
+          if (P == 1) {
+            EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
+            j = 4;
+          }
+          for (; j < 4 * t; j += 4) {
+            const float* rp[6];
+            for (int q = 0; q < 6; ++q) rp[q] = rows[q] + j - P;
+            Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
+          }
+          if (P == 1 || r > 0) {
+            EdgeTile<A, false>(rows, ow - 4 - P, iw, k, b, act_c, orow + ow - 4, ow, nrows);
+          }
         }
-        const int nrows = std::min(4, oh - i);
-        float* orow = out + static_cast<int64_t>(i) * ow;
-        int j = 0;
-        if (P == 1) {
-          EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
-          j = 4;
-        }
-        for (; j < 4 * t; j += 4) {
-          const float* rp[6];
-          for (int q = 0; q < 6; ++q) rp[q] = rows[q] + j - P;
-          Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
-        }
-        if (P == 1 || r > 0) {
-          EdgeTile<A, false>(rows, ow - 4 - P, iw, k, b, act_c, orow + ow - 4, ow, nrows);
-        }
-      }
-    }
-  }
+      });
 }
 
 // Rows of at most 4 outputs: pairs of output rows, each row one block of
@@ -158,63 +150,55 @@ template <int P, int A>
 void Narrow(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const int threads = dw::Threads(ctx);
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
   const int copy = std::min(iw, 8 - P);
-  for (int n = 0; n < num; ++n) {
-    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
-    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int ch = 0; ch < ic; ++ch) {
-      const float* in = din_n + ch * in_plane;
-      float* out = dout_n + ch * out_plane;
-      float32x4_t k[9];
-      for (int e = 0; e < 9; ++e) k[e] = vdupq_n_f32(weights[9 * ch + e]);
-      const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-      for (int i = 0; i < oh; i += 2) {
-        // Row q holds input columns -P .. 7 - P.
-        float buf[4][8];
-        for (int q = 0; q < 4; ++q) {
-          std::memset(buf[q], 0, sizeof(buf[q]));
-          const int y = i - P + q;
-          if (y < 0 || y >= ih) continue;
-          const float* src = in + static_cast<int64_t>(y) * iw;
-          for (int x = 0; x < copy; ++x) buf[q][x + P] = src[x];
-        }
-        for (int rr = 0; rr < 2 && i + rr < oh; ++rr) {
-          auto x = [&](int R, int S) { return vld1q_f32(buf[rr + R] + S); };
-          float32x4_t v;
-          if (P == 0) {
-            // By kernel column: (c2 + c0) + c1, c2 starting at the bias.
-            float32x4_t c0 = vmulq_f32(x(0, 0), k[0]);
-            c0 = vfmaq_f32(c0, x(1, 0), k[3]);
-            c0 = vfmaq_f32(c0, x(2, 0), k[6]);
-            float32x4_t c1 = vmulq_f32(x(0, 1), k[1]);
-            c1 = vfmaq_f32(c1, x(1, 1), k[4]);
-            c1 = vfmaq_f32(c1, x(2, 1), k[7]);
-            float32x4_t c2 = vfmaq_f32(b, x(0, 2), k[2]);
-            c2 = vfmaq_f32(c2, x(1, 2), k[5]);
-            c2 = vfmaq_f32(c2, x(2, 2), k[8]);
-            v = vaddq_f32(vaddq_f32(c2, c0), c1);
-          } else {
-            // By kernel row, the middle tap first: ((q0 + q1) + q2) + b.
-            float32x4_t q[3];
-            for (int R = 0; R < 3; ++R) {
-              q[R] = vmulq_f32(x(R, 1), k[3 * R + 1]);
-              q[R] = vfmaq_f32(q[R], x(R, 0), k[3 * R]);
-              q[R] = vfmaq_f32(q[R], x(R, 2), k[3 * R + 2]);
-            }
-            v = vaddq_f32(vaddq_f32(vaddq_f32(q[0], q[1]), q[2]), b);
-          }
-          float res[4];
-          vst1q_f32(res, Act<A>(v, act_c));
-          float* o = out + static_cast<int64_t>(i + rr) * ow;
-          for (int jj = 0; jj < ow; ++jj) o[jj] = res[jj];
-        }
-      }
-    }
-  }
+  dw::ForEachChannel(din, dout, num, ic, static_cast<int64_t>(ih) * iw,
+                     static_cast<int64_t>(oh) * ow, dw::Threads(ctx),
+                     [&](const float* in, float* out, int ch) {
+                       float32x4_t k[9];
+                       dw::LoadWeightsPlain<9>(weights, ch, k);
+                       const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+                       for (int i = 0; i < oh; i += 2) {
+                         // Row q holds input columns -P .. 7 - P.
+                         float buf[4][8];
+                         for (int q = 0; q < 4; ++q) {
+                           std::memset(buf[q], 0, sizeof(buf[q]));
+                           const int y = i - P + q;
+                           if (y < 0 || y >= ih) continue;
+                           const float* src = in + static_cast<int64_t>(y) * iw;
+                           for (int x = 0; x < copy; ++x) buf[q][x + P] = src[x];
+                         }
+                         for (int rr = 0; rr < 2 && i + rr < oh; ++rr) {
+                           auto x = [&](int R, int S) { return vld1q_f32(buf[rr + R] + S); };
+                           float32x4_t v;
+                           if (P == 0) {
+                             // By kernel column: (c2 + c0) + c1, c2 starting at the bias.
+                             float32x4_t c0 = vmulq_f32(x(0, 0), k[0]);
+                             c0 = vfmaq_f32(c0, x(1, 0), k[3]);
+                             c0 = vfmaq_f32(c0, x(2, 0), k[6]);
+                             float32x4_t c1 = vmulq_f32(x(0, 1), k[1]);
+                             c1 = vfmaq_f32(c1, x(1, 1), k[4]);
+                             c1 = vfmaq_f32(c1, x(2, 1), k[7]);
+                             float32x4_t c2 = vfmaq_f32(b, x(0, 2), k[2]);
+                             c2 = vfmaq_f32(c2, x(1, 2), k[5]);
+                             c2 = vfmaq_f32(c2, x(2, 2), k[8]);
+                             v = vaddq_f32(vaddq_f32(c2, c0), c1);
+                           } else {
+                             // By kernel row, the middle tap first: ((q0 + q1) + q2) + b.
+                             float32x4_t q[3];
+                             for (int R = 0; R < 3; ++R) {
+                               q[R] = vmulq_f32(x(R, 1), k[3 * R + 1]);
+                               q[R] = vfmaq_f32(q[R], x(R, 0), k[3 * R]);
+                               q[R] = vfmaq_f32(q[R], x(R, 2), k[3 * R + 2]);
+                             }
+                             v = vaddq_f32(vaddq_f32(vaddq_f32(q[0], q[1]), q[2]), b);
+                           }
+                           float res[4];
+                           vst1q_f32(res, Act<A>(v, act_c));
+                           float* o = out + static_cast<int64_t>(i + rr) * ow;
+                           for (int jj = 0; jj < ow; ++jj) o[jj] = res[jj];
+                         }
+                       }
+                     });
 }
 
 // The members, by padding, width class and activation.

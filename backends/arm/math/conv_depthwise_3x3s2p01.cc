@@ -113,38 +113,30 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
   B = std::max(0, std::min(B, (ow - first) / 4));
   const bool final_block = first + 4 * B < ow;
   const int final_col = 2 * (ow - 4) - P;
-  const int threads = dw::Threads(ctx);
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
-  for (int n = 0; n < num; ++n) {
-    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
-    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int ch = 0; ch < ic; ++ch) {
-      const float* in = din_n + ch * in_plane;
-      float* out = dout_n + ch * out_plane;
-      float32x4_t k[9];
-      for (int e = 0; e < 9; ++e) k[e] = vdupq_n_f32(weights[9 * ch + e]);
-      const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-      for (int i = 0; i < oh; i += 2) {
-        const float* rows[5];
-        for (int q = 0; q < 5; ++q) {
-          const int y = 2 * i - P + q;
-          rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
+  dw::ForEachChannel(
+      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
+      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
+        float32x4_t k[9];
+        dw::LoadWeightsPlain<9>(weights, ch, k);
+        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+        for (int i = 0; i < oh; i += 2) {
+          const float* rows[5];
+          for (int q = 0; q < 5; ++q) {
+            const int y = 2 * i - P + q;
+            rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
+          }
+          const bool two = i + 1 < oh;
+          float* orow = out + static_cast<int64_t>(i) * ow;
+          if (P == 1) Block<A, BlockKind::kLeftEdge>(rows, 0, iw, k, b, act_c, orow, ow, two);
+          for (int s = 0; s < B; ++s) {
+            Block<A, BlockKind::kSteady>(rows, 8 * s + 7 * P, iw, k, b, act_c, orow + first + 4 * s,
+                                         ow, two);
+          }
+          if (final_block) {
+            Block<A, BlockKind::kFinal>(rows, final_col, iw, k, b, act_c, orow + ow - 4, ow, two);
+          }
         }
-        const bool two = i + 1 < oh;
-        float* orow = out + static_cast<int64_t>(i) * ow;
-        if (P == 1) Block<A, BlockKind::kLeftEdge>(rows, 0, iw, k, b, act_c, orow, ow, two);
-        for (int s = 0; s < B; ++s) {
-          Block<A, BlockKind::kSteady>(rows, 8 * s + 7 * P, iw, k, b, act_c, orow + first + 4 * s,
-                                       ow, two);
-        }
-        if (final_block) {
-          Block<A, BlockKind::kFinal>(rows, final_col, iw, k, b, act_c, orow + ow - 4, ow, two);
-        }
-      }
-    }
-  }
+      });
 }
 
 // Rows of fewer columns: one output row of at most four values per step
@@ -153,42 +145,34 @@ template <int P, int A>
 void Narrow(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const int threads = dw::Threads(ctx);
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
   const int copy = std::min(iw, 8);
-  for (int n = 0; n < num; ++n) {
-    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
-    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int ch = 0; ch < ic; ++ch) {
-      const float* in = din_n + ch * in_plane;
-      float* out = dout_n + ch * out_plane;
-      float32x4_t k[9];
-      for (int e = 0; e < 9; ++e) k[e] = vdupq_n_f32(weights[9 * ch + e]);
-      const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-      for (int i = 0; i < oh; ++i) {
-        Cols3 x[3];
-        for (int q = 0; q < 3; ++q) {
-          // Input columns -1 .. 10 at 0 .. 11.
-          float buf[12] = {0.f};
-          const int y = 2 * i - P + q;
-          if (y >= 0 && y < ih) {
-            const float* src = in + static_cast<int64_t>(y) * iw;
-            for (int c = 0; c < copy; ++c) buf[c + 1] = src[c];
+  dw::ForEachChannel(
+      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
+      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
+        float32x4_t k[9];
+        dw::LoadWeightsPlain<9>(weights, ch, k);
+        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+        for (int i = 0; i < oh; ++i) {
+          Cols3 x[3];
+          for (int q = 0; q < 3; ++q) {
+            // Input columns -1 .. 10 at 0 .. 11.
+            float buf[12] = {0.f};
+            const int y = 2 * i - P + q;
+            if (y >= 0 && y < ih) {
+              const float* src = in + static_cast<int64_t>(y) * iw;
+              for (int c = 0; c < copy; ++c) buf[c + 1] = src[c];
+            }
+            // Output o reads columns 2 o - P .. 2 o - P + 2.
+            const float32x4x2_t eo = vld2q_f32(buf + 1 - P);
+            x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
           }
-          // Output o reads columns 2 o - P .. 2 o - P + 2.
-          const float32x4x2_t eo = vld2q_f32(buf + 1 - P);
-          x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
+          const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
+          float res[4];
+          vst1q_f32(res, Act<A>(v, act_c));
+          float* o = out + static_cast<int64_t>(i) * ow;
+          for (int j = 0; j < ow; ++j) o[j] = res[j];
         }
-        const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
-        float res[4];
-        vst1q_f32(res, Act<A>(v, act_c));
-        float* o = out + static_cast<int64_t>(i) * ow;
-        for (int j = 0; j < ow; ++j) o[j] = res[j];
-      }
-    }
-  }
+      });
 }
 
 // The members, by padding, width class and activation.

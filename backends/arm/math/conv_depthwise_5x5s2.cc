@@ -22,7 +22,7 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
                    float* out) {
   float32x4_t a[2] = {b, b};
   float32x4_t z[2] = {vdupq_n_f32(0.f), vdupq_n_f32(0.f)};
-MORVIK_UNROLL(5)
+  MORVIK_UNROLL(5)
   for (int r = 0; r < 5; ++r) {
     const float* p = rows[r];
     const float32x4x2_t lo = vld2q_f32(p);
@@ -38,7 +38,7 @@ MORVIK_UNROLL(5)
         {vextq_f32(lo.val[1], hi.val[1], 1), vextq_f32(hi.val[1], to, 1)},
         {vextq_f32(lo.val[0], hi.val[0], 2), vextq_f32(hi.val[0], te, 2)},
     };
-MORVIK_UNROLL(5)
+    MORVIK_UNROLL(5)
     for (int s = 0; s < 5; ++s) {
       float32x4_t* acc = r % 2 == 0 && (r != 4 || s % 2 == 0) ? a : z;
       acc[0] = vfmaq_f32(acc[0], x[s][0], k[5 * r + s]);
@@ -76,36 +76,29 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   if (iw - 14 - 16 * B > 18) B += 1;
   B = std::max(0, std::min(B, (ow - 8) / 8));
   const bool final_block = 8 + 8 * B < ow;
-  const int threads = dw::Threads(ctx);
-  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
-  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
-  for (int n = 0; n < num; ++n) {
-    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
-    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int ch = 0; ch < ic; ++ch) {
-      const float* in = din_n + ch * in_plane;
-      float* out = dout_n + ch * out_plane;
-      float32x4_t k[25];
-      for (int e = 0; e < 25; ++e) k[e] = vdupq_n_f32(weights[25 * ch + e]);
-      const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-      for (int i = 0; i < oh; ++i) {
-        const float* rows[5];
-        for (int r = 0; r < 5; ++r) {
-          const int y = 2 * i - 2 + r;
-          rows[r] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
-        }
-        float* orow = out + static_cast<int64_t>(i) * ow;
-        EdgeBlock8<A>(rows, -2, iw, k, b, act_c, orow);
-        for (int s = 0; s < B; ++s) {
-          const float* rp[5];
-          for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 14;
-          Block8<A>(rp, k, b, act_c, orow + 8 * s + 8);
-        }
-        if (final_block) EdgeBlock8<A>(rows, 2 * (ow - 8) - 2, iw, k, b, act_c, orow + ow - 8);
-      }
-    }
-  }
+  dw::ForEachChannel(din, dout, num, ic, static_cast<int64_t>(ih) * iw,
+                     static_cast<int64_t>(oh) * ow, dw::Threads(ctx),
+                     [&](const float* in, float* out, int ch) {
+                       float32x4_t k[25];
+                       dw::LoadWeightsPlain<25>(weights, ch, k);
+                       const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+                       for (int i = 0; i < oh; ++i) {
+                         const float* rows[5];
+                         for (int r = 0; r < 5; ++r) {
+                           const int y = 2 * i - 2 + r;
+                           rows[r] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
+                         }
+                         float* orow = out + static_cast<int64_t>(i) * ow;
+                         EdgeBlock8<A>(rows, -2, iw, k, b, act_c, orow);
+                         for (int s = 0; s < B; ++s) {
+                           const float* rp[5];
+                           for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 14;
+                           Block8<A>(rp, k, b, act_c, orow + 8 * s + 8);
+                         }
+                         if (final_block)
+                           EdgeBlock8<A>(rows, 2 * (ow - 8) - 2, iw, k, b, act_c, orow + ow - 8);
+                       }
+                     });
 }
 
 }  // namespace

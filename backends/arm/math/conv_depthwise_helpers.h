@@ -50,6 +50,28 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
   }
 }
 
+// body(in, out, c) for every channel c of every image, in, out being the
+// channel's input and output planes: images in order, one parallel loop
+// over the channels per image (static split over `threads` threads).
+template <typename Body>
+void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
+                    int64_t out_plane, int threads, const Body& body) {
+  for (int n = 0; n < num; ++n) {
+    const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
+    float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int c = 0; c < channels; ++c) body(din_n + c * in_plane, dout_n + c * out_plane, c);
+  }
+}
+
+// The Taps weights of channel c of a filter as stored, each in four lanes.
+template <int Taps>
+inline void LoadWeightsPlain(const float* weights, int c, float32x4_t* k) {
+  const float* p = weights + static_cast<int64_t>(c) * Taps;
+  MORVIK_UNROLL(25)
+  for (int t = 0; t < Taps; ++t) k[t] = vdupq_n_f32(p[t]);
+}
+
 // Bias lanes of the channel block from c0: bias[c0 + l] for channels below
 // `channels` when flag_bias, 0 otherwise. Nothing past `channels` is read.
 inline float32x4_t BiasC4(const float* bias, bool flag_bias, int c0, int channels) {
@@ -69,7 +91,7 @@ inline float32x4_t PixelC4(const float* const* rows, int x, const float32x4_t* w
                            float32x4_t bias) {
   float32x4_t acc = kBiasLast ? vmulq_f32(vld1q_f32(rows[0] + 4 * x), w[0])
                               : vfmaq_f32(bias, vld1q_f32(rows[0] + 4 * x), w[0]);
-MORVIK_UNROLL(25)
+  MORVIK_UNROLL(25)
   for (int t = 1; t < K * K; ++t) {
     acc = vfmaq_f32(acc, vld1q_f32(rows[t / K] + 4 * (x + t % K)), w[t]);
   }
@@ -100,7 +122,7 @@ inline void StoreC4Block(float32x4_t* v, int cols, float* const* dst, float32x4_
 template <int Taps>
 inline void LoadWeightsC4(const float* weights, int b, float32x4_t* w) {
   const float* p = weights + static_cast<int64_t>(b) * Taps * 4;
-MORVIK_UNROLL(25)
+  MORVIK_UNROLL(25)
   for (int t = 0; t < Taps; ++t) w[t] = vld1q_f32(p + 4 * t);
 }
 
