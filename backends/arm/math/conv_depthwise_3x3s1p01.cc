@@ -14,10 +14,6 @@ namespace {
 
 using dw::Act;
 
-using Member = void (*)(float* dout, const float* din, const float* weights, const float* bias,
-                        float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh,
-                        int ow, ARMContext* ctx);
-
 // Columns c .. c + 5 of a row as the three tap vectors of four outputs.
 struct RowTaps {
   float32x4_t x0, x1, x2;
@@ -201,35 +197,6 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
                      });
 }
 
-// The members, by padding, width class and activation.
-constexpr Member conv_depthwise_3x3s1p0_none = &Normal<0, kActNone>;
-constexpr Member conv_depthwise_3x3s1p0_relu = &Normal<0, kActRelu>;
-constexpr Member conv_depthwise_3x3s1p0_relu6 = &Normal<0, kActRelu6>;
-constexpr Member conv_depthwise_3x3s1p0_leaky_relu = &Normal<0, kActLeakyRelu>;
-constexpr Member conv_depthwise_3x3s1p0_none_narrow = &Narrow<0, kActNone>;
-constexpr Member conv_depthwise_3x3s1p0_relu_narrow = &Narrow<0, kActRelu>;
-constexpr Member conv_depthwise_3x3s1p0_relu6_narrow = &Narrow<0, kActRelu6>;
-constexpr Member conv_depthwise_3x3s1p0_leaky_relu_narrow = &Narrow<0, kActLeakyRelu>;
-constexpr Member conv_depthwise_3x3s1p1_none = &Normal<1, kActNone>;
-constexpr Member conv_depthwise_3x3s1p1_relu = &Normal<1, kActRelu>;
-constexpr Member conv_depthwise_3x3s1p1_relu6 = &Normal<1, kActRelu6>;
-constexpr Member conv_depthwise_3x3s1p1_leaky_relu = &Normal<1, kActLeakyRelu>;
-constexpr Member conv_depthwise_3x3s1p1_none_narrow = &Narrow<1, kActNone>;
-constexpr Member conv_depthwise_3x3s1p1_relu_narrow = &Narrow<1, kActRelu>;
-constexpr Member conv_depthwise_3x3s1p1_relu6_narrow = &Narrow<1, kActRelu6>;
-constexpr Member conv_depthwise_3x3s1p1_leaky_relu_narrow = &Narrow<1, kActLeakyRelu>;
-
-// [pad][narrow][activation code]
-constexpr Member kMembers[2][2][4] = {
-    {{conv_depthwise_3x3s1p0_none, conv_depthwise_3x3s1p0_relu, conv_depthwise_3x3s1p0_relu6,
-      conv_depthwise_3x3s1p0_leaky_relu},
-     {conv_depthwise_3x3s1p0_none_narrow, conv_depthwise_3x3s1p0_relu_narrow,
-      conv_depthwise_3x3s1p0_relu6_narrow, conv_depthwise_3x3s1p0_leaky_relu_narrow}},
-    {{conv_depthwise_3x3s1p1_none, conv_depthwise_3x3s1p1_relu, conv_depthwise_3x3s1p1_relu6,
-      conv_depthwise_3x3s1p1_leaky_relu},
-     {conv_depthwise_3x3s1p1_none_narrow, conv_depthwise_3x3s1p1_relu_narrow,
-      conv_depthwise_3x3s1p1_relu6_narrow, conv_depthwise_3x3s1p1_leaky_relu_narrow}}};
-
 }  // namespace
 
 void conv_depthwise_3x3s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
@@ -240,8 +207,13 @@ void conv_depthwise_3x3s1_fp32(const float* din, float* dout, int num, int oc, i
   const int code = dw::FusedCode(act_param);
   if (num < 1 || (pad != 0 && pad != 1)) return;
   const bool narrow = iw < (pad == 0 ? 6 : 5);
-  kMembers[pad][narrow ? 1 : 0][code](dout, din, weights, bias, dw::ActConstant(act_param, code),
-                                      flag_bias, num, ic, ih, iw, oh, ow, ctx);
+  const dw::SmallPadForm form =
+      dw::PickSmallPadForm(pad, narrow, code, [](auto p, auto n, auto a) -> dw::SmallPadForm {
+        return n ? &Narrow<decltype(p)::value, decltype(a)::value>
+                 : &Normal<decltype(p)::value, decltype(a)::value>;
+      });
+  form(dout, din, weights, bias, dw::ActConstant(act_param, code), flag_bias, num, ic, ih, iw, oh,
+       ow, ctx);
 }
 
 }  // namespace zent

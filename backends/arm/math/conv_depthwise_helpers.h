@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "backends/arm/math/fused_activation.h"
 #include "backends/arm/math/loop_unroll.h"
@@ -70,6 +71,36 @@ inline void LoadWeightsPlain(const float* weights, int c, float32x4_t* k) {
   const float* p = weights + static_cast<int64_t>(c) * Taps;
   MORVIK_UNROLL(25)
   for (int t = 0; t < Taps; ++t) k[t] = vdupq_n_f32(p[t]);
+}
+
+// The forms of the small-padding 3x3 routines, one per padding (0 or 1),
+// width class and activation: (dout, din, weights, bias, activation
+// constant, flag_bias, num, ic, ih, iw, oh, ow, ctx).
+using SmallPadForm = void (*)(float* dout, const float* din, const float* weights,
+                              const float* bias, float32x4_t act_c, bool flag_bias, int num, int ic,
+                              int ih, int iw, int oh, int ow, ARMContext* ctx);
+
+// pick(P, narrow, A) with P, narrow and A as std::integral_constant values
+// gives the form of that padding, width class and activation code.
+template <typename Pick>
+SmallPadForm PickSmallPadForm(int pad, bool narrow, int code, const Pick& pick) {
+  auto by_act = [&](auto p, auto n) -> SmallPadForm {
+    switch (code) {
+      case kActRelu:
+        return pick(p, n, std::integral_constant<int, kActRelu>());
+      case kActRelu6:
+        return pick(p, n, std::integral_constant<int, kActRelu6>());
+      case kActLeakyRelu:
+        return pick(p, n, std::integral_constant<int, kActLeakyRelu>());
+      default:
+        return pick(p, n, std::integral_constant<int, kActNone>());
+    }
+  };
+  auto by_width = [&](auto p) {
+    return narrow ? by_act(p, std::true_type()) : by_act(p, std::false_type());
+  };
+  return pad == 0 ? by_width(std::integral_constant<int, 0>())
+                  : by_width(std::integral_constant<int, 1>());
 }
 
 // Bias lanes of the channel block from c0: bias[c0 + l] for channels below
