@@ -204,16 +204,14 @@ void conv_depthwise_3x3s1_fp32(const float* din, float* dout, int num, int oc, i
                                int pad, bool flag_bias, FusedActivation act_param,
                                Context<TargetType::kARM>* ctx) {
   (void)oc;
-  const int code = dw::FusedCode(act_param);
-  if (num < 1 || (pad != 0 && pad != 1)) return;
-  const bool narrow = iw < (pad == 0 ? 6 : 5);
-  const dw::SmallPadForm form =
-      dw::PickSmallPadForm(pad, narrow, code, [](auto p, auto n, auto a) -> dw::SmallPadForm {
+  const int narrow_below[2] = {6, 5};
+  dw::RunSmallPadForm(
+      [](auto p, auto n, auto a) -> dw::SmallPadForm {
         return n ? &Narrow<decltype(p)::value, decltype(a)::value>
                  : &Normal<decltype(p)::value, decltype(a)::value>;
-      });
-  form(dout, din, weights, bias, dw::ActConstant(act_param, code), flag_bias, num, ic, ih, iw, oh,
-       ow, ctx);
+      },
+      pad, narrow_below, act_param, dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow,
+      ctx);
 }
 
 }  // namespace zent

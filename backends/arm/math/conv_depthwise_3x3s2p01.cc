@@ -178,16 +178,13 @@ void conv_depthwise_3x3s2_fp32(const float* din, float* dout, int num, int oc, i
                                int pad, bool flag_bias, FusedActivation act,
                                Context<TargetType::kARM>* ctx) {
   (void)oc;
-  const int code = dw::FusedCode(act);
-  if (num < 1 || (pad != 0 && pad != 1)) return;
-  const bool narrow = iw < (pad == 0 ? 9 : 8);
-  const dw::SmallPadForm form =
-      dw::PickSmallPadForm(pad, narrow, code, [](auto p, auto n, auto a) -> dw::SmallPadForm {
+  const int narrow_below[2] = {9, 8};
+  dw::RunSmallPadForm(
+      [](auto p, auto n, auto a) -> dw::SmallPadForm {
         return n ? &Narrow<decltype(p)::value, decltype(a)::value>
                  : &Normal<decltype(p)::value, decltype(a)::value>;
-      });
-  form(dout, din, weights, bias, dw::ActConstant(act, code), flag_bias, num, ic, ih, iw, oh, ow,
-       ctx);
+      },
+      pad, narrow_below, act, dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow, ctx);
 }
 
 }  // namespace zent

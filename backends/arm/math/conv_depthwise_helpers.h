@@ -103,6 +103,20 @@ SmallPadForm PickSmallPadForm(int pad, bool narrow, int code, const Pick& pick) 
                   : by_width(std::integral_constant<int, 1>());
 }
 
+// A small-padding routine: the activation check (FusedCode), then, for
+// pad 0 or 1 (another pad computes nothing), the form picked for its width
+// class (narrow below `narrow_below[pad]` columns) and activation.
+template <typename Pick>
+void RunSmallPadForm(const Pick& pick, int pad, const int (&narrow_below)[2],
+                     const FusedActivation& act, float* dout, const float* din,
+                     const float* weights, const float* bias, bool flag_bias, int num, int ic,
+                     int ih, int iw, int oh, int ow, ARMContext* ctx) {
+  const int code = FusedCode(act);
+  if (num < 1 || (pad != 0 && pad != 1)) return;
+  const SmallPadForm form = PickSmallPadForm(pad, iw < narrow_below[pad], code, pick);
+  form(dout, din, weights, bias, ActConstant(act, code), flag_bias, num, ic, ih, iw, oh, ow, ctx);
+}
+
 // Bias lanes of the channel block from c0: bias[c0 + l] for channels below
 // `channels` when flag_bias, 0 otherwise. Nothing past `channels` is read.
 inline float32x4_t BiasC4(const float* bias, bool flag_bias, int c0, int channels) {
