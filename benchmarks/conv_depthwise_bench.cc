@@ -74,8 +74,8 @@ void BM_Depthwise(benchmark::State& state) {
 }
 
 // {k, stride, H, C}: MobileNetV1's 3x3 layers (stride 1 and 2 at 112, 56,
-// 28, 14, 7), MobileNetV2's 112 x 32, 56 x 144 and 14 x 576, and 5x5 layers
-// of 240 channels at 28 x 28.
+// 28, 14, 7), MobileNetV2's 56 x 144, 112 x 96 (stride 2) and 14 x 576, and
+// 5x5 layers of 240 channels at 28 x 28.
 const std::vector<std::vector<int64_t>> kLayers = {
     {3, 1, 112, 32}, {3, 1, 56, 128}, {3, 1, 28, 256}, {3, 1, 14, 512}, {3, 1, 7, 1024},
     {3, 2, 112, 64}, {3, 2, 56, 128}, {3, 2, 28, 256}, {3, 2, 14, 512}, {3, 2, 7, 1024},
