@@ -91,13 +91,15 @@ void BlockC4(const float* band, int ic, const Bands& g, int rows, const float* w
                     }
                     const float* in =
                         band + 2 * r * band_row + static_cast<int64_t>(c) * g.win_round + 2 * x;
-                    for (int ky = 0; ky < 3; ++ky) {
-                      RowTapsC4(in + ky * band_row, wv + 3 * ky, acc0);
-                    }
+                    // Kernel rows unrolled, so that the weights stay in
+                    // registers; input row 2 serves both output rows.
+                    RowTapsC4(in, wv, acc0);
+                    RowTapsC4(in + band_row, wv + 3, acc0);
+                    RowTapsC4(in + 2 * band_row, wv + 6, acc0);
                     if (!two) continue;
-                    for (int ky = 0; ky < 3; ++ky) {
-                      RowTapsC4(in + (2 + ky) * band_row, wv + 3 * ky, acc1);
-                    }
+                    RowTapsC4(in + 2 * band_row, wv, acc1);
+                    RowTapsC4(in + 3 * band_row, wv + 3, acc1);
+                    RowTapsC4(in + 4 * band_row, wv + 6, acc1);
                   }
                 });
 }
@@ -146,18 +148,18 @@ inline void RowTapsC3(const float* row, const float32x4_t* w, float32x4_t* acc) 
 }
 
 // One block of 4 output channels from the c4 band of the three input
-// channels; w is the block's [9][3][4] weights.
+// channels; w is the block's [9][3][4] weights. Kernel row by kernel row,
+// so that one row's 9 weight vectors serve both output rows.
 void BlockC3(const float* band, const Bands& g, int rows, const float* w, float* res) {
   const int64_t band_row = static_cast<int64_t>(g.win_round) * 4;
-  float32x4_t wv[27];
-  for (int t = 0; t < 27; ++t) wv[t] = vld1q_f32(w + 4 * t);
   ForRowPairsC4(g, rows, res,
                 [&](int r, int x, bool two, float32x4_t* acc0, float32x4_t* acc1) {
                   const float* in = band + 2 * r * band_row + static_cast<int64_t>(2 * x) * 4;
-                  for (int ky = 0; ky < 3; ++ky) RowTapsC3(in + ky * band_row, wv + 9 * ky, acc0);
-                  if (!two) return;
                   for (int ky = 0; ky < 3; ++ky) {
-                    RowTapsC3(in + (2 + ky) * band_row, wv + 9 * ky, acc1);
+                    float32x4_t wv[9];
+                    for (int t = 0; t < 9; ++t) wv[t] = vld1q_f32(w + 4 * (9 * ky + t));
+                    RowTapsC3(in + ky * band_row, wv, acc0);
+                    if (two) RowTapsC3(in + (2 + ky) * band_row, wv, acc1);
                   }
                 });
 }
