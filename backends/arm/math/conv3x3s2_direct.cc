@@ -26,17 +26,6 @@ struct Bands {
   int64_t result_floats;  // one thread's result buffer
 };
 
-Bands MakeBands(int band_channels, int oh, int ow, int threads) {
-  Bands b;
-  b.wout_round = RoundUp4(ow);
-  b.win_round = 2 * b.wout_round + 1;
-  b.h_block =
-      conv3x3s2_direct_fp32_h_block(band_channels, oh, ow, threads, DeviceInfo::Global().llc_size());
-  b.band_floats = static_cast<int64_t>(band_channels) * b.win_round * (2 * b.h_block + 1);
-  b.result_floats = static_cast<int64_t>(4) * b.wout_round * b.h_block;
-  return b;
-}
-
 // The three taps of one kernel row for four output pixels: row points at
 // the band column of the first pixel's first tap (columns 0 to 8 are read),
 // w at the row's three weight vectors, acc holds one vector per pixel.
@@ -67,25 +56,18 @@ inline float32x4_t RowTapsC1(const float* row, const float* w, float32x4_t acc) 
   return vfmaq_f32(acc, e2, vdupq_n_f32(w[2]));
 }
 
-// One block of 4 output channels over the rows [0, rows) of the band
-// (layout of prepack_input_nxw, ic channels) into the c4 result rows.
-// Rows go two at a time, sharing their middle input row.
-void BlockC4(const float* band, int ic, const Bands& g, int rows, const float* w, float* res) {
-  const int64_t band_row = static_cast<int64_t>(ic) * g.win_round;
+// The c4 result rows [0, rows) of one block, two at a time (sharing their
+// middle input row), four pixels per step: accumulate(r, x, two, acc0,
+// acc1) adds the products of output rows r and, when two, r + 1 for pixels
+// x to x + 3 into zeroed accumulators, one vector (4 channels) per pixel.
+template <typename Accumulate>
+void ForRowPairsC4(const Bands& g, int rows, float* res, const Accumulate& accumulate) {
   for (int r = 0; r < rows; r += 2) {
     const bool two = r + 1 < rows;
     for (int x = 0; x < g.wout_round; x += 4) {
       float32x4_t acc0[4], acc1[4];
       for (int p = 0; p < 4; ++p) acc0[p] = acc1[p] = vdupq_n_f32(0.f);
-      for (int c = 0; c < ic; ++c) {
-        float32x4_t wv[9];
-        for (int t = 0; t < 9; ++t) wv[t] = vld1q_f32(w + (static_cast<int64_t>(c) * 9 + t) * 4);
-        const float* in = band + 2 * r * band_row + static_cast<int64_t>(c) * g.win_round + 2 * x;
-        for (int ky = 0; ky < 3; ++ky) RowTapsC4(in + ky * band_row, wv + 3 * ky, acc0);
-        if (two) {
-          for (int ky = 0; ky < 3; ++ky) RowTapsC4(in + (2 + ky) * band_row, wv + 3 * ky, acc1);
-        }
-      }
+      accumulate(r, x, two, acc0, acc1);
       float* out0 = res + (static_cast<int64_t>(r) * g.wout_round + x) * 4;
       for (int p = 0; p < 4; ++p) vst1q_f32(out0 + 4 * p, acc0[p]);
       if (two) {
@@ -94,6 +76,32 @@ void BlockC4(const float* band, int ic, const Bands& g, int rows, const float* w
       }
     }
   }
+}
+
+// One block of 4 output channels from the band of prepack_input_nxw (ic
+// channels); w is the block's [ic][9][4] weights.
+void BlockC4(const float* band, int ic, const Bands& g, int rows, const float* w, float* res) {
+  const int64_t band_row = static_cast<int64_t>(ic) * g.win_round;
+  ForRowPairsC4(g, rows, res,
+                [&](int r, int x, bool two, float32x4_t* acc0, float32x4_t* acc1) {
+                  for (int c = 0; c < ic; ++c) {
+                    float32x4_t wv[9];
+                    for (int t = 0; t < 9; ++t) {
+                      wv[t] = vld1q_f32(w + (static_cast<int64_t>(c) * 9 + t) * 4);
+                    }
+                    const float* in =
+                        band + 2 * r * band_row + static_cast<int64_t>(c) * g.win_round + 2 * x;
+                    // Kernel rows unrolled, so that the weights stay in
+                    // registers; input row 2 serves both output rows.
+                    RowTapsC4(in, wv, acc0);
+                    RowTapsC4(in + band_row, wv + 3, acc0);
+                    RowTapsC4(in + 2 * band_row, wv + 6, acc0);
+                    if (!two) continue;
+                    RowTapsC4(in + 2 * band_row, wv, acc1);
+                    RowTapsC4(in + 3 * band_row, wv + 3, acc1);
+                    RowTapsC4(in + 4 * band_row, wv + 6, acc1);
+                  }
+                });
 }
 
 // One output channel: lane `lane` of the weight block w, result rows of
@@ -139,35 +147,99 @@ inline void RowTapsC3(const float* row, const float32x4_t* w, float32x4_t* acc) 
   }
 }
 
+// One block of 4 output channels from the c4 band of the three input
+// channels; w is the block's [9][3][4] weights. Kernel row by kernel row,
+// so that one row's 9 weight vectors serve both output rows.
 void BlockC3(const float* band, const Bands& g, int rows, const float* w, float* res) {
   const int64_t band_row = static_cast<int64_t>(g.win_round) * 4;
-  float32x4_t wv[27];
-  for (int t = 0; t < 27; ++t) wv[t] = vld1q_f32(w + 4 * t);
-  for (int r = 0; r < rows; r += 2) {
-    const bool two = r + 1 < rows;
-    for (int x = 0; x < g.wout_round; x += 4) {
-      float32x4_t acc0[4], acc1[4];
-      for (int p = 0; p < 4; ++p) acc0[p] = acc1[p] = vdupq_n_f32(0.f);
-      const float* in = band + 2 * r * band_row + static_cast<int64_t>(2 * x) * 4;
-      for (int ky = 0; ky < 3; ++ky) RowTapsC3(in + ky * band_row, wv + 9 * ky, acc0);
-      if (two) {
-        for (int ky = 0; ky < 3; ++ky) RowTapsC3(in + (2 + ky) * band_row, wv + 9 * ky, acc1);
-      }
-      float* out0 = res + (static_cast<int64_t>(r) * g.wout_round + x) * 4;
-      for (int p = 0; p < 4; ++p) vst1q_f32(out0 + 4 * p, acc0[p]);
-      if (two) {
-        float* out1 = out0 + static_cast<int64_t>(g.wout_round) * 4;
-        for (int p = 0; p < 4; ++p) vst1q_f32(out1 + 4 * p, acc1[p]);
+  ForRowPairsC4(g, rows, res,
+                [&](int r, int x, bool two, float32x4_t* acc0, float32x4_t* acc1) {
+                  const float* in = band + 2 * r * band_row + static_cast<int64_t>(2 * x) * 4;
+                  for (int ky = 0; ky < 3; ++ky) {
+                    float32x4_t wv[9];
+                    for (int t = 0; t < 9; ++t) wv[t] = vld1q_f32(w + 4 * (9 * ky + t));
+                    RowTapsC3(in + ky * band_row, wv, acc0);
+                    if (two) RowTapsC3(in + (2 + ky) * band_row, wv, acc1);
+                  }
+                });
+}
+
+// What both paths share for one call: the geometry, the workspace split,
+// a zeroed row long enough for every use (the packers' padding rows of
+// win_round or iw floats, the bias of a call without bias), and the band
+// loop.
+class DirectCall {
+ public:
+  DirectCall(int band_channels, int oc, int oh, int ow, int iw, const float* bias,
+             const operators::ConvParam& param, Context<TargetType::kARM>* ctx)
+      : threads_(ctx->threads()),
+        oc_(oc),
+        oh_(oh),
+        ow_(ow),
+        pad_top_((*param.paddings)[0]),
+        pad_left_((*param.paddings)[2]),
+        bias_(param.bias != nullptr ? bias : nullptr),
+        act_(param.activation_param) {
+    g_.wout_round = RoundUp4(ow);
+    g_.win_round = 2 * g_.wout_round + 1;
+    g_.h_block = conv3x3s2_direct_fp32_h_block(band_channels, oh, ow, threads_,
+                                               DeviceInfo::Global().llc_size());
+    g_.band_floats = static_cast<int64_t>(band_channels) * g_.win_round * (2 * g_.h_block + 1);
+    g_.result_floats = static_cast<int64_t>(4) * g_.wout_round * g_.h_block;
+    zero_.assign(static_cast<size_t>(std::max({g_.win_round, iw, 4})), 0.f);
+    band_ = ctx->WorkspaceData<float>();
+    results_ = band_ + g_.band_floats;
+  }
+
+  const Bands& g() const { return g_; }
+  int threads() const { return threads_; }
+  const float* band() const { return band_; }
+  const float* zero() const { return zero_.data(); }
+  // The calling OpenMP thread's result buffer.
+  float* results() const { return results_ + omp_get_thread_num() * g_.result_floats; }
+  int ws() const { return -pad_left_; }
+  int we() const { return g_.win_round - pad_left_; }
+
+  // For every image and band: the team packs the band's rows (contiguous
+  // in the band, band_row floats each) with pack_row(image, row, first
+  // image row), then blocks(output image, first output row, rows) runs.
+  template <typename PackRow, typename Blocks>
+  void ForEachBand(const float* din, float* dout, int num, int64_t in_size, int64_t band_row,
+                   const PackRow& pack_row, const Blocks& blocks) {
+    const int64_t out_size = static_cast<int64_t>(oc_) * oh_ * ow_;
+    for (int n = 0; n < num; ++n) {
+      const float* in = din + n * in_size;
+      float* out = dout + n * out_size;
+      for (int h = 0; h < oh_; h += g_.h_block) {
+        const int h_kernel = std::min(g_.h_block, oh_ - h);
+        const int hs = 2 * h - pad_top_;
+#pragma omp parallel for schedule(static) num_threads(threads_)
+        for (int r = 0; r < 2 * h_kernel + 1; ++r) pack_row(in, band_ + r * band_row, hs + r);
+        blocks(out, h, h_kernel);
       }
     }
   }
-}
 
-// A zeroed row long enough for every use of a call: the packers' padding
-// rows (win_round or iw floats) and the bias of a call without bias.
-std::vector<float> ZeroRow(const Bands& g, int iw) {
-  return std::vector<float>(static_cast<size_t>(std::max({g.win_round, iw, 4})), 0.f);
-}
+  // Adds the bias and the activation to a complete c4 result block of
+  // output channels 4b to 4b + 3 and writes it.
+  void WriteC4(const float* res, float* out, int b, int h, int h_kernel) const {
+    write_to_output_c4_fp32(res, out, 4 * b, 4 * b + 4, h, h + h_kernel, 0, g_.wout_round, oc_,
+                            oh_, ow_, nullptr, &act_, bias_ ? bias_ + 4 * b : zero_.data());
+  }
+  void WriteC1(const float* res, float* out, int c, int h, int h_kernel) const {
+    write_to_output_c1_fp32(res, out, c, h, h + h_kernel, 0, g_.wout_round, oc_, oh_, ow_, &act_,
+                            bias_ ? bias_ + c : zero_.data());
+  }
+
+ private:
+  Bands g_;
+  int threads_, oc_, oh_, ow_, pad_top_, pad_left_;
+  const float* bias_;
+  FusedActivation act_;
+  std::vector<float> zero_;
+  float* band_;
+  float* results_;
+};
 
 }  // namespace
 
@@ -192,89 +264,54 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
     conv_3x3s2_direct_fp32_c3(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, param, ctx);
     return;
   }
-  const int threads = ctx->threads();
-  const Bands g = MakeBands(ic, oh, ow, threads);
-  const int pad_top = (*param.paddings)[0];
-  const int pad_left = (*param.paddings)[2];
-  const bool flag_bias = param.bias != nullptr;
-  const FusedActivation act(param.activation_param);
-  const std::vector<float> zero = ZeroRow(g, iw);
-  float* band = ctx->WorkspaceData<float>();
-  float* results = band + g.band_floats;
+  DirectCall call(ic, oc, oh, ow, iw, bias, param, ctx);
+  const Bands& g = call.g();
   const int big_blocks = oc / 4;
-  const int64_t band_row = static_cast<int64_t>(ic) * g.win_round;
   const int64_t weight_block = static_cast<int64_t>(ic) * 9 * 4;
-  const int64_t in_size = static_cast<int64_t>(ic) * ih * iw;
-  const int64_t out_size = static_cast<int64_t>(oc) * oh * ow;
-
-  for (int n = 0; n < num; ++n) {
-    const float* in = din + n * in_size;
-    float* out = dout + n * out_size;
-    for (int h = 0; h < oh; h += g.h_block) {
-      const int h_kernel = std::min(g.h_block, oh - h);
-      const int hs = 2 * h - pad_top;
-      // Band rows are contiguous in the band: the threads pack one each.
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int r = 0; r < 2 * h_kernel + 1; ++r) {
-        prepack_input_nxw(in, band + r * band_row, hs + r, hs + r + 1, -pad_left,
-                          g.win_round - pad_left, ic, iw, ih, zero.data());
-      }
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int b = 0; b < big_blocks; ++b) {
-        float* res = results + omp_get_thread_num() * g.result_floats;
-        BlockC4(band, ic, g, h_kernel, weights + b * weight_block, res);
-        write_to_output_c4_fp32(res, out, 4 * b, 4 * b + 4, h, h + h_kernel, 0, g.wout_round, oc,
-                                oh, ow, nullptr, &act, flag_bias ? bias + 4 * b : zero.data());
-      }
-      if (4 * big_blocks == oc) continue;
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int c = 4 * big_blocks; c < oc; ++c) {
-        float* res = results + omp_get_thread_num() * g.result_floats;
-        BlockC1(band, ic, g, h_kernel, weights + big_blocks * weight_block, c % 4, res);
-        write_to_output_c1_fp32(res, out, c, h, h + h_kernel, 0, g.wout_round, oc, oh, ow, &act,
-                                flag_bias ? bias + c : zero.data());
-      }
-    }
-  }
+  call.ForEachBand(
+      din, dout, num, static_cast<int64_t>(ic) * ih * iw, static_cast<int64_t>(ic) * g.win_round,
+      [&](const float* in, float* row, int y) {
+        prepack_input_nxw(in, row, y, y + 1, call.ws(), call.we(), ic, iw, ih, call.zero());
+      },
+      [&](float* out, int h, int h_kernel) {
+#pragma omp parallel for schedule(static) num_threads(call.threads())
+        for (int b = 0; b < big_blocks; ++b) {
+          float* res = call.results();
+          BlockC4(call.band(), ic, g, h_kernel, weights + b * weight_block, res);
+          call.WriteC4(res, out, b, h, h_kernel);
+        }
+        if (4 * big_blocks == oc) return;
+        // The remaining channels one by one, from the last, zero-padded
+        // weight block.
+#pragma omp parallel for schedule(static) num_threads(call.threads())
+        for (int c = 4 * big_blocks; c < oc; ++c) {
+          float* res = call.results();
+          BlockC1(call.band(), ic, g, h_kernel, weights + big_blocks * weight_block, c % 4, res);
+          call.WriteC1(res, out, c, h, h_kernel);
+        }
+      });
 }
 
 void conv_3x3s2_direct_fp32_c3(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
                                const operators::ConvParam& param, Context<TargetType::kARM>* ctx) {
-  const int threads = ctx->threads();
-  const Bands g = MakeBands(4, oh, ow, threads);
-  const int pad_top = (*param.paddings)[0];
-  const int pad_left = (*param.paddings)[2];
-  const bool flag_bias = param.bias != nullptr;
-  const FusedActivation act(param.activation_param);
-  const std::vector<float> zero = ZeroRow(g, iw);
-  float* band = ctx->WorkspaceData<float>();
-  float* results = band + g.band_floats;
+  DirectCall call(4, oc, oh, ow, iw, bias, param, ctx);
+  const Bands& g = call.g();
   const int blocks = oc / 4;
-  const int64_t band_row = static_cast<int64_t>(g.win_round) * 4;
-  const int64_t in_size = static_cast<int64_t>(ic) * ih * iw;
-  const int64_t out_size = static_cast<int64_t>(oc) * oh * ow;
-
-  for (int n = 0; n < num; ++n) {
-    const float* in = din + n * in_size;
-    float* out = dout + n * out_size;
-    for (int h = 0; h < oh; h += g.h_block) {
-      const int h_kernel = std::min(g.h_block, oh - h);
-      const int hs = 2 * h - pad_top;
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int r = 0; r < 2 * h_kernel + 1; ++r) {
-        prepack_input_nxwc4_dw(in, band + r * band_row, 0, hs + r, hs + r + 1, -pad_left,
-                               g.win_round - pad_left, ic, iw, ih, zero.data());
-      }
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int b = 0; b < blocks; ++b) {
-        float* res = results + omp_get_thread_num() * g.result_floats;
-        BlockC3(band, g, h_kernel, weights + b * 9 * 3 * 4, res);
-        write_to_output_c4_fp32(res, out, 4 * b, 4 * b + 4, h, h + h_kernel, 0, g.wout_round, oc,
-                                oh, ow, nullptr, &act, flag_bias ? bias + 4 * b : zero.data());
-      }
-    }
-  }
+  call.ForEachBand(
+      din, dout, num, static_cast<int64_t>(ic) * ih * iw, static_cast<int64_t>(g.win_round) * 4,
+      [&](const float* in, float* row, int y) {
+        prepack_input_nxwc4_dw(in, row, 0, y, y + 1, call.ws(), call.we(), ic, iw, ih,
+                               call.zero());
+      },
+      [&](float* out, int h, int h_kernel) {
+#pragma omp parallel for schedule(static) num_threads(call.threads())
+        for (int b = 0; b < blocks; ++b) {
+          float* res = call.results();
+          BlockC3(call.band(), g, h_kernel, weights + b * 9 * 3 * 4, res);
+          call.WriteC4(res, out, b, h, h_kernel);
+        }
+      });
 }
 
 }  // namespace zent

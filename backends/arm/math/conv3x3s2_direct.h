@@ -1,6 +1,7 @@
 // 3x3 stride-2 float convolution computed directly, band by band: a band of
 // 2 * h_block + 1 input rows (zero padding in place) is packed into the
-// calling thread's workspace, each block of 4 output channels is
+// calling thread's workspace by the OpenMP team, a row per thread at a
+// time; then each block of 4 output channels is
 // accumulated into a per-thread result buffer after the band, and the
 // writers add the bias and the fused activation on the way to the output.
 //
