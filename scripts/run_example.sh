@@ -4,6 +4,9 @@
 # application on its own against the installed package, and runs it.
 # Usage: scripts/run_example.sh [options of the example application]
 #   for instance: scripts/run_example.sh --threads 2 --repeats 50
+# The model is MobileNetV1; MORVIK_EXAMPLE_MODEL names another of the
+# tooling's models (morvik_write_example_model --list), for instance
+#   MORVIK_EXAMPLE_MODEL=resnet18 scripts/run_example.sh
 # Everything goes to build/example (MORVIK_BUILD_ROOT replaces build/).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +31,7 @@ step configure cmake -S "$ROOT" -B "$OUT/library" -DCMAKE_BUILD_TYPE=Release \
 step build cmake --build "$OUT/library" -j "$JOBS" \
   --target morvik_dizir_api_shared_dranex morvik_write_example_model
 step install cmake --install "$OUT/library" --prefix "$OUT/prefix"
-step model "$OUT/library/tools/morvik_write_example_model" "$OUT/model.nb"
+step model "$OUT/library/tools/morvik_write_example_model" "$OUT/model.nb" ${MORVIK_EXAMPLE_MODEL:-}
 step configure-example cmake -S "$ROOT/examples" -B "$OUT/app" -DCMAKE_PREFIX_PATH="$OUT/prefix"
 step build-example cmake --build "$OUT/app" -j "$JOBS"
 
