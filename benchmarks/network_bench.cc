@@ -219,15 +219,11 @@ void Register() {
   }
 }
 
+const bool registered = (Register(), true);
+
 }  // namespace
 }  // namespace bench
 }  // namespace zent
 }  // namespace morvik
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  morvik::zent::bench::Register();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();

@@ -157,24 +157,30 @@ std::string NetBuilder::ConvBn(const std::string& in, const std::string& prefix,
   return out;
 }
 
+void NetBuilder::Pool(const std::string& in, const std::string& out, const char* type,
+                      std::vector<int32_t> ksize, int stride, int padding, bool global,
+                      bool adaptive) {
+  ArmOp("pool2d")
+      .Input("X", {in})
+      .Output("Out", {out})
+      .SetString("pooling_type", type)
+      .SetInts("ksize", std::move(ksize))
+      .SetBool("global_pooling", global)
+      .SetInts("strides", {stride, stride})
+      .SetInts("paddings", {padding, padding})
+      .SetBool("exclusive", true)
+      .SetBool("adaptive", adaptive)
+      .SetBool("ceil_mode", false)
+      .SetString("padding_algorithm", "EXPLICIT")
+      .SetString("data_format", "NCHW");
+}
+
 std::string NetBuilder::MaxPool(const std::string& in, int kernel, int stride, int padding) {
   const std::vector<int64_t>& s = shape(in);
   const std::string& out =
       Var(in + ".pool", {s[0], s[1], OutSize(static_cast<int>(s[2]), kernel, stride, padding),
                          OutSize(static_cast<int>(s[3]), kernel, stride, padding)});
-  ArmOp("pool2d")
-      .Input("X", {in})
-      .Output("Out", {out})
-      .SetString("pooling_type", "max")
-      .SetInts("ksize", {kernel, kernel})
-      .SetBool("global_pooling", false)
-      .SetInts("strides", {stride, stride})
-      .SetInts("paddings", {padding, padding})
-      .SetBool("exclusive", true)
-      .SetBool("adaptive", false)
-      .SetBool("ceil_mode", false)
-      .SetString("padding_algorithm", "EXPLICIT")
-      .SetString("data_format", "NCHW");
+  Pool(in, out, "max", {kernel, kernel}, stride, padding, false, false);
   return out;
 }
 
@@ -182,19 +188,7 @@ std::string NetBuilder::GlobalAvgPool(const std::string& in, bool adaptive,
                                       std::vector<int32_t> ksize) {
   const std::vector<int64_t>& s = shape(in);
   const std::string& out = Var(in + ".avg", {s[0], s[1], 1, 1});
-  ArmOp("pool2d")
-      .Input("X", {in})
-      .Output("Out", {out})
-      .SetString("pooling_type", "avg")
-      .SetInts("ksize", std::move(ksize))
-      .SetBool("global_pooling", !adaptive)
-      .SetInts("strides", {1, 1})
-      .SetInts("paddings", {0, 0})
-      .SetBool("exclusive", true)
-      .SetBool("adaptive", adaptive)
-      .SetBool("ceil_mode", false)
-      .SetString("padding_algorithm", "EXPLICIT")
-      .SetString("data_format", "NCHW");
+  Pool(in, out, "avg", std::move(ksize), 1, 0, !adaptive, adaptive);
   return out;
 }
 
@@ -214,31 +208,28 @@ std::string NetBuilder::Add(const std::string& x, const std::string& y, Act act)
   return act == Act::kNone ? sum : Activation(sum, act);
 }
 
-std::string NetBuilder::Flatten(const std::string& in) {
+std::string NetBuilder::ToMatrix(const std::string& type, const std::string& in,
+                                 const std::string& suffix) {
   const std::vector<int64_t>& s = shape(in);
   int64_t inner = 1;
   for (size_t i = 1; i < s.size(); ++i) inner *= s[i];
-  const std::string& out = Var(in + ".flat", {s[0], inner});
+  const std::string& out = Var(in + suffix, {s[0], inner});
   std::vector<int64_t> xshape = {0};
   xshape.insert(xshape.end(), s.begin(), s.end());
-  const std::string& xs = Var(in + ".flat_xshape", xshape);
-  HostOp("flatten2").Input("X", {in}).Output("Out", {out}).Output("XShape", {xs}).SetInt("axis", 1);
+  const std::string& xs = Var(in + suffix + "_xshape", xshape);
+  HostOp(type).Input("X", {in}).Output("Out", {out}).Output("XShape", {xs});
+  return out;
+}
+
+std::string NetBuilder::Flatten(const std::string& in) {
+  const std::string out = ToMatrix("flatten2", in, ".flat");
+  block_->ops.back().SetInt("axis", 1);
   return out;
 }
 
 std::string NetBuilder::Reshape(const std::string& in) {
-  const std::vector<int64_t>& s = shape(in);
-  int64_t inner = 1;
-  for (size_t i = 1; i < s.size(); ++i) inner *= s[i];
-  const std::string& out = Var(in + ".reshape", {s[0], inner});
-  std::vector<int64_t> xshape = {0};
-  xshape.insert(xshape.end(), s.begin(), s.end());
-  const std::string& xs = Var(in + ".reshape_xshape", xshape);
-  HostOp("reshape2")
-      .Input("X", {in})
-      .Output("Out", {out})
-      .Output("XShape", {xs})
-      .SetInts("shape", {0, -1});
+  const std::string out = ToMatrix("reshape2", in, ".reshape");
+  block_->ops.back().SetInts("shape", {0, -1});
   return out;
 }
 

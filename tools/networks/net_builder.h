@@ -65,6 +65,10 @@ class NetBuilder {
   model_writer::OpDef& ArmOp(const std::string& type);
   model_writer::OpDef& HostOp(const std::string& type);
   std::string Activation(const std::string& in, Act act);
+  void Pool(const std::string& in, const std::string& out, const char* type,
+            std::vector<int32_t> ksize, int stride, int padding, bool global, bool adaptive);
+  // `type` turning `in` into {batch, the rest}, with the "XShape" output.
+  std::string ToMatrix(const std::string& type, const std::string& in, const std::string& suffix);
 
   Network net_;
   model_writer::BlockDef* block_;
