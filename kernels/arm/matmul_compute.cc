@@ -37,10 +37,10 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
     if (ty) {
       n_ = y(ry - 2);
       ldb_ = k_;
-      CHECK_EQ(k_, y_dims[ry - 1]) << "k_ must be equal y_dims[y_dims.size() - 1]";
+      CHECK_EQ(k_, y_dims[y_dims.size() - 1]) << "k_ must be equal y_dims[y_dims.size() - 1]";
     } else {
       n_ = ldb_ = y(ry - 1);
-      CHECK_EQ(k_, y_dims[ry - 2]) << "k_ must be equal y_dims[y_dims.size() - 2]";
+      CHECK_EQ(k_, y_dims[y_dims.size() - 2]) << "k_ must be equal y_dims[y_dims.size() - 2]";
     }
     if (rx >= 3 && ry >= 3) {
       const int64_t sum_x = x_dims.count(0, static_cast<int>(rx) - 2);
@@ -60,7 +60,7 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
     m_ = x(0);
     k_ = lda_ = 1;
     n_ = ldb_ = ldc_ = y(0);
-  } else if (rx == 1 && ry == 1) {
+  } else if (rx == 1 && ry == 1 && !tx && !ty) {
     m_ = 1;
     k_ = lda_ = x(0);
     n_ = ldb_ = ldc_ = 1;
