@@ -34,8 +34,7 @@ ActivationIo Prepare(KernelBase* kernel) {
 }
 
 // The slopes prelu reads for an input of outer x channels x inner.
-int64_t PreluSlopeCount(const std::string& mode, int64_t outer, int64_t channels,
-                        int64_t inner) {
+int64_t PreluSlopeCount(const std::string& mode, int64_t outer, int64_t channels, int64_t inner) {
   if (mode == "all") return 1;
   if (mode == "channel") return channels;
   return outer * channels * inner;
@@ -107,8 +106,8 @@ namespace {
 template <typename K>
 void RegisterActivation(const char* op_type, int bindings) {
   const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<K>(op_type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW,
-                    "def", {});
+  RegisterKernel<K>(op_type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
+                    {});
   for (int i = 0; i < bindings; ++i) FetchKernelBindingTypes({t});
 }
 

@@ -18,8 +18,7 @@ namespace zent {
 namespace kernels {
 namespace arm {
 
-using ActivationKernel =
-    KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW>;
+using ActivationKernel = KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW>;
 
 template <PrecisionType P>
 class ReluCompute : public ActivationKernel {

@@ -86,7 +86,7 @@ void ConcatCompute::Run() {
     }
     VLOG(7) << "type: " << PrecisionRepr(type)
             << ", tensor: " << PrecisionRepr(tensor->precision());
-    CHECK(type == tensor->precision()) << "The precision of " << "concat inputs should be same.";
+    CHECK(type == tensor->precision()) << "The precision of concat inputs should be same.";
   }
 
   switch (type) {
@@ -103,7 +103,7 @@ void ConcatCompute::Run() {
       ConcatFunc<bool>(inputs, axis, param.output);
       break;
     default:
-      LOG(FATAL) << "Concat does not implement for the " << "input type:"
+      LOG(FATAL) << "Concat does not implement for the input type:"
                  << static_cast<int>(inputs.front()->precision());
   }
 }

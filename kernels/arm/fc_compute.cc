@@ -89,8 +89,8 @@ void FcCompute<PIn, POut>::ReInitWhenNeeded() {
   CheckFloatData(param.w, "weights");
 
   const int rank = static_cast<int>(x_dims.size());
-  const int c = param.op_type == "matmul" || param.op_type == "matmul_v2" ? rank - 1
-                                                                           : param.in_num_col_dims;
+  const int c =
+      param.op_type == "matmul" || param.op_type == "matmul_v2" ? rank - 1 : param.in_num_col_dims;
   m_ = static_cast<int>(x_dims.Slice(0, c).Product());
   k_ = static_cast<int>(x_dims.Slice(c, rank).Product());
   CHECK_EQ(k_, w_dims[0]);
@@ -125,15 +125,15 @@ void FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
 
   if (use_gemm_) {
     // The activation goes with the bias when there is one.
-    sgemm(false, false, m_, n_, k_, 1.f, x, k_, param.w->data<float>(), ldw_, 0.f, out, n_,
-          nullptr, false, bias != nullptr ? FusedActivation() : act, &ctx);
+    sgemm(false, false, m_, n_, k_, 1.f, x, k_, param.w->data<float>(), ldw_, 0.f, out, n_, nullptr,
+          false, bias != nullptr ? FusedActivation() : act, &ctx);
     if (bias != nullptr) fill_bias_fc(out, bias, m_, n_, &act);
     return;
   }
   const float* wt = transposed_weights_.data<float>();
   for (int i = 0; i < m_; ++i) {
-    sgemv(wt, x + static_cast<int64_t>(i) * k_, out + static_cast<int64_t>(i) * n_, false, n_,
-          k_, bias != nullptr, bias, 0.f, act, &ctx);
+    sgemv(wt, x + static_cast<int64_t>(i) * k_, out + static_cast<int64_t>(i) * n_, false, n_, k_,
+          bias != nullptr, bias, 0.f, act, &ctx);
   }
 }
 
@@ -142,8 +142,7 @@ template class FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 MORVIK_REGISTER_KERNELS(fc_compute) {
   const KernelBindingType t = TensorTypeOf(TargetType::kARM);
   RegisterKernel<FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "fc", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {t, t, t, t, t});
+      "fc", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t, t, t});
 }
 
 }  // namespace arm

@@ -122,8 +122,7 @@ template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 MORVIK_REGISTER_KERNELS(matmul_compute) {
   const KernelBindingType t = TensorTypeOf(TargetType::kARM);
   RegisterKernel<MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "matmul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {t, t, t});
+      "matmul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t});
 }
 
 }  // namespace arm

@@ -71,8 +71,7 @@ TEST(ActivationCompute, MatchesFormulas) {
   for (const ActCase& c : Cases()) {
     for (int n : kSizes) {
       for (int threads : {1, 4}) {
-        SCOPED_TRACE(c.op_type + " n=" + std::to_string(n) + " threads=" +
-                     std::to_string(threads));
+        SCOPED_TRACE(c.op_type + " n=" + std::to_string(n) + " threads=" + std::to_string(threads));
         dev.Threads(threads);
         const std::vector<float> in = test::RandomFloats(n, 7 + n, -8.f, 8.f);
         std::vector<float> want(in.size());
@@ -199,11 +198,10 @@ TEST(PReluComputeDeathTest, ChecksInputAndSlopes) {
 }
 
 TEST(ActivationCompute, Registrations) {
-  for (const char* type : {"relu", "leaky_relu", "prelu", "sigmoid", "tanh", "relu6",
-                           "thresholded_relu", "elu"}) {
-    auto kernels = KernelCreatorRegistry::Global().Create(type, TargetType::kARM,
-                                                          PrecisionType::kFloat,
-                                                          DataLayoutType::kNCHW);
+  for (const char* type :
+       {"relu", "leaky_relu", "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu", "elu"}) {
+    auto kernels = KernelCreatorRegistry::Global().Create(
+        type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
     ASSERT_EQ(kernels.size(), 1u) << type;
     EXPECT_EQ(kernels[0]->alias(), "def");
     EXPECT_EQ(kernels[0]->name(), std::string(type) + ":arm/float/NCHW");

@@ -2,13 +2,14 @@
 // of rank 2 to 5, for both operator types; the folded coefficients; the
 // refusal of training mode, of another layout and of statistics that do not
 // fit the channels.
+#include "kernels/arm/batch_norm_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "kernels/arm/batch_norm_compute.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"

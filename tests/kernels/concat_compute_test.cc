@@ -2,13 +2,14 @@
 // a naive join; the axis-0 shortcut (up to 9 inputs) agreeing with the
 // general path; the axis tensor; the integer and bool element types; empty
 // inputs; and the fatal cases.
+#include "kernels/arm/concat_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "kernels/arm/concat_compute.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
@@ -39,8 +40,7 @@ std::vector<T> NaiveConcat(const std::vector<std::vector<T>>& values,
 // Tensors of the dims with distinct values (of T), and the concat of them.
 template <typename T>
 struct ConcatFixture {
-  ConcatFixture(const std::vector<std::vector<int64_t>>& in_dims, int given_axis)
-      : dims(in_dims) {
+  ConcatFixture(const std::vector<std::vector<int64_t>>& in_dims, int given_axis) : dims(in_dims) {
     tensors.resize(dims.size());
     const int axis = given_axis < 0 ? given_axis + static_cast<int>(dims[0].size()) : given_axis;
     std::vector<int64_t> out_dims = dims[0];
@@ -73,6 +73,7 @@ struct ConcatFixture {
 };
 
 TEST(ConcatCompute, EveryAxisWithMixedExtents) {
+  test::ScopedDevice dev;
   const std::vector<int64_t> base = {2, 3, 4, 5};
   for (int axis = 0; axis < 4; ++axis) {
     std::vector<std::vector<int64_t>> dims;
@@ -90,6 +91,7 @@ TEST(ConcatCompute, EveryAxisWithMixedExtents) {
 }
 
 TEST(ConcatCompute, ShortcutAndGeneralPathAgree) {
+  test::ScopedDevice dev;
   for (int count : {1, 9, 10, 12}) {
     SCOPED_TRACE(std::to_string(count) + " inputs");
     std::vector<std::vector<int64_t>> dims;
@@ -100,6 +102,7 @@ TEST(ConcatCompute, ShortcutAndGeneralPathAgree) {
 }
 
 TEST(ConcatCompute, AxisTensorReplacesTheAttribute) {
+  test::ScopedDevice dev;
   const std::vector<std::vector<int64_t>> dims = {{2, 1, 3}, {2, 4, 3}};
   ConcatFixture<float> f(dims, 0);
   TensorZent axis;
@@ -110,6 +113,7 @@ TEST(ConcatCompute, AxisTensorReplacesTheAttribute) {
 }
 
 TEST(ConcatCompute, IntegerAndBoolElements) {
+  test::ScopedDevice dev;
   const std::vector<std::vector<int64_t>> dims = {{2, 3}, {2, 1}, {2, 2}};
   ConcatFixture<int32_t> i32(dims, 1);
   EXPECT_EQ(i32.Run(), NaiveConcat(i32.values, dims, 1));
@@ -120,6 +124,7 @@ TEST(ConcatCompute, IntegerAndBoolElements) {
 }
 
 TEST(ConcatCompute, EmptyInputsAreSkipped) {
+  test::ScopedDevice dev;
   for (int axis : {0, 1}) {
     std::vector<std::vector<int64_t>> dims = {{2, 3}, {2, 3}};
     dims[0][axis] = 0;
@@ -129,6 +134,7 @@ TEST(ConcatCompute, EmptyInputsAreSkipped) {
 }
 
 TEST(ConcatComputeDeathTest, FatalCases) {
+  test::ScopedDevice dev;
   ConcatParam none;
   TensorZent out;
   none.output = &out;
@@ -142,12 +148,10 @@ TEST(ConcatComputeDeathTest, FatalCases) {
                                     "concat inputs should be same."));
 
   ConcatFixture<int8_t> int8({{1, 2}, {1, 2}}, 0);
-  EXPECT_DEATH(int8.Run(),
-               test::LiteralPattern("Concat does not implement for the input type:2"));
+  EXPECT_DEATH(int8.Run(), test::LiteralPattern("Concat does not implement for the input type:2"));
 
   ConcatFixture<float> empty({{0, 2}, {0, 2}}, 0);
-  EXPECT_DEATH(empty.Run(),
-               test::LiteralPattern("Concat does not implement for the input type:1"));
+  EXPECT_DEATH(empty.Run(), test::LiteralPattern("Concat does not implement for the input type:1"));
 
   // An input with elements but no data is copied from a null pointer.
   ConcatFixture<float> unwritten({{1, 2}, {1, 2}}, 1);

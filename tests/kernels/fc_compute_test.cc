@@ -3,12 +3,13 @@
 // without bias, padded weights and every activation fc fuses, exactly on
 // small integers and within a tolerance on random data; the input's row
 // count changing between launches; the int8 scale rules; the fatal checks.
+#include "kernels/arm/fc_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernels/arm/fc_compute.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
@@ -35,16 +36,11 @@ const FcShape kLarge = {"large", {33, 150}, 1, "mul", 71};
 #endif
 
 const std::vector<FcShape> kShapes = {
-    {"one row", {1, 7}, 1, "mul", 5},
-    {"one row, one column", {1, 6}, 1, "mul", 1},
-    {"one column", {5, 3}, 1, "mul", 1},
-    {"two rows", {2, 9}, 1, "mul", 13},
-    {"eight rows", {8, 19}, 1, "mul", 12},
-    {"odd", {5, 33}, 1, "mul", 17},
-    {"folded at 2", {2, 3, 4, 5}, 2, "mul", 9},
-    {"matmul form", {2, 3, 4, 5}, 1, "matmul", 7},
-    {"no rows", {0, 4}, 1, "mul", 3},
-    kLarge,
+    {"one row", {1, 7}, 1, "mul", 5},           {"one row, one column", {1, 6}, 1, "mul", 1},
+    {"one column", {5, 3}, 1, "mul", 1},        {"two rows", {2, 9}, 1, "mul", 13},
+    {"eight rows", {8, 19}, 1, "mul", 12},      {"odd", {5, 33}, 1, "mul", 17},
+    {"folded at 2", {2, 3, 4, 5}, 2, "mul", 9}, {"matmul form", {2, 3, 4, 5}, 1, "matmul", 7},
+    {"no rows", {0, 4}, 1, "mul", 3},           kLarge,
 };
 
 // m x k, k columns, rows; w k x ld.
@@ -70,9 +66,8 @@ float Act(float v, const std::string& act, float alpha) {
 }
 
 // act(x * w + b), w holding ld >= n columns of which the first n count.
-std::vector<float> NaiveFc(const std::vector<float>& x, const std::vector<float>& w,
-                           const float* b, int64_t m, int k, int n, int ld,
-                           const std::string& act, float alpha) {
+std::vector<float> NaiveFc(const std::vector<float>& x, const std::vector<float>& w, const float* b,
+                           int64_t m, int k, int n, int ld, const std::string& act, float alpha) {
   std::vector<float> out(m * n);
   for (int64_t i = 0; i < m; ++i) {
     for (int j = 0; j < n; ++j) {
@@ -88,10 +83,10 @@ std::vector<float> NaiveFc(const std::vector<float>& x, const std::vector<float>
 struct FcFixture {
   FcFixture(int k, int n, bool with_bias, bool padded, const std::string& act, bool random)
       : k(k), n(n), ld(padded ? n + 4 : n), random(random) {
-    w = random ? test::RandomFloats(static_cast<size_t>(k) * ld, 41) : test::SmallInts(k * ld, 41);
+    w = test::ProductData(static_cast<size_t>(k) * ld, 41, random);
     for (int q = 0; q < k; ++q)
       for (int j = n; j < ld; ++j) w[q * ld + j] = test::Canary<float>();
-    b = random ? test::RandomFloats(n, 42) : test::SmallInts(n, 42);
+    b = test::ProductData(n, 42, random);
     test::SetTensor(&wt, {k, ld}, w);
     test::SetTensor(&bias, {n}, b);
     p.input = &x;
@@ -107,12 +102,11 @@ struct FcFixture {
   std::vector<float> SetInput(const FcShape& s, uint32_t seed) {
     int kk = 0;
     const int64_t m = Rows(s, &kk);
-    const std::vector<float> in = random ? test::RandomFloats(m * kk, seed)
-                                         : test::SmallInts(m * kk, seed);
+    const std::vector<float> in = test::ProductData(m * kk, seed, random);
     test::SetTensor(&x, s.x, in);
     test::PrepareOutput(&out, OutDims(s));
-    return NaiveFc(in, w, p.bias != nullptr ? b.data() : nullptr, m, kk, n, ld,
-                   p.activation_type, p.alpha);
+    return NaiveFc(in, w, p.bias != nullptr ? b.data() : nullptr, m, kk, n, ld, p.activation_type,
+                   p.alpha);
   }
 
   std::unique_ptr<KernelBase> Kernel(const FcShape& s) {
@@ -138,18 +132,13 @@ TEST(FcCompute, AgainstNaiveProduct) {
       for (bool with_bias : {false, true}) {
         for (bool padded : {false, true}) {
           for (const std::string act : {"", "relu", "relu6"}) {
-            SCOPED_TRACE(s.label + (random ? " random" : " ints") +
-                         (with_bias ? " bias" : "") + (padded ? " padded" : "") + " act " + act);
+            SCOPED_TRACE(s.label + (random ? " random" : " ints") + (with_bias ? " bias" : "") +
+                         (padded ? " padded" : "") + " act " + act);
             FcFixture f(k, s.n, with_bias, padded, act, random);
             const std::vector<float> want = f.SetInput(s, 7);
             auto kernel = f.Kernel(s);
             kernel->Launch();
-            const std::vector<float> got = test::Values<float>(f.out);
-            if (random) {
-              EXPECT_TRUE(test::ExpectNear(want, got, 1e-5f));
-            } else {
-              EXPECT_TRUE(test::BitEqual(want, got));
-            }
+            EXPECT_TRUE(test::ProductMatches(want, test::Values<float>(f.out), random));
             auto* fc = dynamic_cast<FloatFc*>(kernel.get());
             ASSERT_NE(fc, nullptr);
             EXPECT_EQ(fc->use_gemm(), m > 1);

@@ -4,12 +4,13 @@
 // vector Y (whatever the transpose flags say, as the operator's shape), dot
 // and outer products, alpha, shapes changing between launches; and the
 // fatal checks.
+#include "kernels/arm/matmul_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kernels/arm/matmul_compute.h"
 #include "kernels/arm/mul_compute.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
@@ -39,7 +40,8 @@ void NaiveGemm(const float* a, const float* b, float* c, int64_t m, int64_t n, i
     for (int64_t j = 0; j < n; ++j) {
       double sum = 0;
       for (int64_t q = 0; q < k; ++q) {
-        sum += static_cast<double>(ta ? a[q * m + i] : a[i * k + q]) * (tb ? b[j * k + q] : b[q * n + j]);
+        sum += static_cast<double>(ta ? a[q * m + i] : a[i * k + q]) *
+               (tb ? b[j * k + q] : b[q * n + j]);
       }
       c[i * n + j] = static_cast<float>(alpha * sum);
     }
@@ -59,8 +61,8 @@ TEST(MulCompute, AgainstNaiveProduct) {
   test::ScopedDevice dev;
   dev.Threads(2);
   const std::vector<MulCase> cases = {
-      {{2, 3, 4}, 2, {4, 5}, 1}, {{2, 3, 4}, 2, {4, 1}, 1}, {{1, 7}, 1, {7, 9}, 1},
-      {{9, 5}, 1, {5, 12}, 1},   {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
+      {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
+      {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
       {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
   };
   for (bool random : {false, true}) {
@@ -68,8 +70,8 @@ TEST(MulCompute, AgainstNaiveProduct) {
       SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString());
       const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
       const int64_t n = Count(c.y, c.ync, c.y.size());
-      const auto xv = random ? test::RandomFloats(Numel(c.x), 1) : test::SmallInts(Numel(c.x), 1);
-      const auto yv = random ? test::RandomFloats(Numel(c.y), 2) : test::SmallInts(Numel(c.y), 2);
+      const auto xv = test::ProductData(Numel(c.x), 1, random);
+      const auto yv = test::ProductData(Numel(c.y), 2, random);
       TensorZent x, y, out;
       test::SetTensor(&x, c.x, xv);
       test::SetTensor(&y, c.y, yv);
@@ -86,14 +88,10 @@ TEST(MulCompute, AgainstNaiveProduct) {
       kernel->Launch();
       std::vector<float> want(m * n);
       NaiveGemm(xv.data(), yv.data(), want.data(), m, n, k, false, false, 1.f);
-      const auto got = test::Values<float>(out);
-      if (random) {
-        EXPECT_TRUE(test::ExpectNear(want, got, 1e-5f));
-      } else {
-        EXPECT_TRUE(test::BitEqual(want, got));
-      }
-      auto* mul = dynamic_cast<kernels::arm::MulCompute<PrecisionType::kFloat,
-                                                        PrecisionType::kFloat>*>(kernel.get());
+      EXPECT_TRUE(test::ProductMatches(want, test::Values<float>(out), random));
+      auto* mul =
+          dynamic_cast<kernels::arm::MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>*>(
+              kernel.get());
       ASSERT_NE(mul, nullptr);
       EXPECT_EQ(mul->m(), m);
       EXPECT_EQ(mul->k(), k);
@@ -103,6 +101,7 @@ TEST(MulCompute, AgainstNaiveProduct) {
 }
 
 TEST(MulComputeDeathTest, InnerExtentsDiffer) {
+  test::ScopedDevice dev;
   TensorZent x, y, out;
   test::SetTensor(&x, {6, 4}, std::vector<float>(24, 1.f));
   test::SetTensor(&y, {3, 5}, std::vector<float>(15, 1.f));
@@ -111,8 +110,9 @@ TEST(MulComputeDeathTest, InnerExtentsDiffer) {
   p.x = &x;
   p.y = &y;
   p.output = &out;
-  EXPECT_DEATH(test::ArmKernel("mul", PrecisionType::kFloat, p)->Launch(),
-               test::LiteralPattern("Check failed: (x_w == y_h): 4!==3 x_w must be equal with y_h"));
+  EXPECT_DEATH(
+      test::ArmKernel("mul", PrecisionType::kFloat, p)->Launch(),
+      test::LiteralPattern("Check failed: (x_w == y_h): 4!==3 x_w must be equal with y_h"));
 }
 
 // ------------------------------------------------------------- matmul
@@ -148,8 +148,8 @@ std::vector<float> NaiveMatMul(const MatMulCase& c, const std::vector<float>& x,
   const int64_t batches = std::max(bx, by);
   for (int64_t b = 0; b < batches; ++b) {
     NaiveGemm(x.data() + (bx > 1 || rx > 2 ? b : 0) * m * k,
-              y.data() + (by > 1 || ry > 2 ? b : 0) * k * n, out.data() + b * m * n, m, n, k,
-              c.tx, c.ty, c.alpha);
+              y.data() + (by > 1 || ry > 2 ? b : 0) * k * n, out.data() + b * m * n, m, n, k, c.tx,
+              c.ty, c.alpha);
   }
   return out;
 }
@@ -158,8 +158,8 @@ class MatMulRun {
  public:
   // The naive result is computed only for shapes the product accepts.
   void Set(const MatMulCase& c, bool random, uint32_t seed, bool valid = true) {
-    xv_ = random ? test::RandomFloats(Numel(c.x), seed) : test::SmallInts(Numel(c.x), seed);
-    yv_ = random ? test::RandomFloats(Numel(c.y), seed + 1) : test::SmallInts(Numel(c.y), seed + 1);
+    xv_ = test::ProductData(Numel(c.x), seed, random);
+    yv_ = test::ProductData(Numel(c.y), seed + 1, random);
     test::SetTensor(&x_, c.x, xv_);
     test::SetTensor(&y_, c.y, yv_);
     test::PrepareOutput(&out_, c.out);
@@ -217,11 +217,7 @@ TEST(MatMulCompute, AgainstNaiveProduct) {
       MatMulRun r;
       r.Set(c, random, 5);
       r.Kernel(c)->Launch();
-      if (random) {
-        EXPECT_TRUE(test::ExpectNear(r.want(), r.got(), 1e-5f));
-      } else {
-        EXPECT_TRUE(test::BitEqual(r.want(), r.got()));
-      }
+      EXPECT_TRUE(test::ProductMatches(r.want(), r.got(), random));
     }
   }
 }
@@ -232,8 +228,9 @@ TEST(MatMulCompute, ShapesChangeBetweenLaunches) {
   const MatMulCase first = {{2, 3}, {4, 3}, false, true, 1.f, {2, 4}};
   r.Set(first, false, 1);
   auto kernel = r.Kernel(first);
-  auto* mm = dynamic_cast<kernels::arm::MatMulCompute<PrecisionType::kFloat,
-                                                      PrecisionType::kFloat>*>(kernel.get());
+  auto* mm =
+      dynamic_cast<kernels::arm::MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>*>(
+          kernel.get());
   ASSERT_NE(mm, nullptr);
   const std::vector<MatMulCase> shapes = {
       first,

@@ -110,15 +110,18 @@ TEST(Pad2dCompute, ModesAndLayoutsAgainstNaive) {
 }
 
 TEST(Pad2dCompute, LimitsOfReflectAndEdge) {
+  test::ScopedDevice dev;
   // Height 3 takes a top pad of 2 in every mode, 3 in constant mode only.
   for (const std::string mode : {"reflect", "edge", "constant"}) {
     Pad2dRun r({1, 1, 3, 3}, false, {2, 0, 0, 0}, mode);
     r.Run();
-    EXPECT_EQ(test::Values<float>(r.out), NaivePad(r.in, {1, 1, 3, 3}, false, {2, 0, 0, 0}, mode, 1.5f));
+    EXPECT_EQ(test::Values<float>(r.out),
+              NaivePad(r.in, {1, 1, 3, 3}, false, {2, 0, 0, 0}, mode, 1.5f));
   }
   Pad2dRun c({1, 1, 3, 3}, false, {3, 0, 0, 0}, "constant");
   c.Run();
-  EXPECT_EQ(test::Values<float>(c.out), NaivePad(c.in, {1, 1, 3, 3}, false, {3, 0, 0, 0}, "constant", 1.5f));
+  EXPECT_EQ(test::Values<float>(c.out),
+            NaivePad(c.in, {1, 1, 3, 3}, false, {3, 0, 0, 0}, "constant", 1.5f));
 }
 
 TEST(Pad2dComputeDeathTest, FatalChecks) {

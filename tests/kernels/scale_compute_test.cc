@@ -56,10 +56,14 @@ std::vector<T> RunScale(PrecisionType precision, const std::string& alias, const
 }
 
 TEST(ScaleCompute, FloatWithFusedActivations) {
+  test::ScopedDevice dev;
   const std::vector<FloatCase> cases = {
-      {"", 2.f, 1.f, true, 6.f},          {"", 2.f, 1.f, false, 6.f},
-      {"relu", -1.5f, 0.5f, true, 6.f},   {"relu6", 3.f, 0.25f, true, 6.f},
-      {"relu6", 2.f, -1.f, false, 2.5f},  {"leaky_relu", 1.5f, -0.5f, true, 0.1f},
+      {"", 2.f, 1.f, true, 6.f},
+      {"", 2.f, 1.f, false, 6.f},
+      {"relu", -1.5f, 0.5f, true, 6.f},
+      {"relu6", 3.f, 0.25f, true, 6.f},
+      {"relu6", 2.f, -1.f, false, 2.5f},
+      {"leaky_relu", 1.5f, -0.5f, true, 0.1f},
       {"", std::numeric_limits<float>::infinity(), 4.f, true, 6.f},
   };
   for (const FloatCase& c : cases) {
@@ -85,6 +89,7 @@ TEST(ScaleCompute, FloatWithFusedActivations) {
 }
 
 TEST(ScaleCompute, IntegerKernelsTruncateAndWrap) {
+  test::ScopedDevice dev;
   ScaleParam p;
   p.scale = 2.9f;
   p.bias = -1.5f;
@@ -115,6 +120,7 @@ TEST(ScaleCompute, IntegerKernelsTruncateAndWrap) {
 }
 
 TEST(ScaleCompute, CopiesTheLod) {
+  test::ScopedDevice dev;
   ScaleParam p;
   const LoD lod = {{0, 1, 3}};
   RunScale<float>(PrecisionType::kFloat, "def", p, {1.f, 2.f, 3.f}, lod);

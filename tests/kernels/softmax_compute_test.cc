@@ -1,6 +1,8 @@
 // The softmax kernel along every axis (given as positive and as negative)
 // of shapes that lead to each of the seven routines, against a naive
 // softmax; the routine choice itself.
+#include "kernels/arm/softmax_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kernels/arm/softmax_compute.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
 
@@ -26,14 +27,20 @@ std::vector<float> NaiveSoftmax(const std::vector<float>& in, const std::vector<
   for (size_t i = axis + 1; i < dims.size(); ++i) inner *= dims[i];
   const int64_t n = dims[axis];
   std::vector<float> out(in.size());
+  std::vector<double> e(n);
   for (int64_t o = 0; o < outer; ++o) {
     for (int64_t i = 0; i < inner; ++i) {
-      auto at = [&](int64_t k) { return (o * n + k) * inner + i; };
-      double mx = in[at(0)];
-      for (int64_t k = 1; k < n; ++k) mx = std::fmax(mx, in[at(k)]);
+      const int64_t first = o * n * inner + i;
+      float mx = in[first];
+      for (int64_t k = 1; k < n; ++k) {
+        if (in[first + k * inner] > mx) mx = in[first + k * inner];
+      }
       double sum = 0;
-      for (int64_t k = 0; k < n; ++k) sum += std::exp(in[at(k)] - mx);
-      for (int64_t k = 0; k < n; ++k) out[at(k)] = static_cast<float>(std::exp(in[at(k)] - mx) / sum);
+      for (int64_t k = 0; k < n; ++k) {
+        e[k] = std::exp(static_cast<double>(in[first + k * inner]) - mx);
+        sum += e[k];
+      }
+      for (int64_t k = 0; k < n; ++k) out[first + k * inner] = static_cast<float>(e[k] / sum);
     }
   }
   return out;
@@ -42,8 +49,8 @@ std::vector<float> NaiveSoftmax(const std::vector<float>& in, const std::vector<
 TEST(SoftmaxCompute, EveryAxisAgainstNaive) {
   test::ScopedDevice dev;
   dev.Threads(3);
-  const std::vector<std::vector<int64_t>> shapes = {
-      {2, 4, 3, 8}, {3, 4, 2, 2}, {2, 5, 4, 3}, {2, 3}, {7}, {1, 1, 9, 1}};
+  const std::vector<std::vector<int64_t>> shapes = {{2, 4, 3, 8}, {3, 4, 2, 2}, {2, 5, 4, 3},
+                                                    {2, 3},       {7},          {1, 1, 9, 1}};
   std::set<SoftmaxRoutine> seen;
   for (const auto& dims : shapes) {
     const int rank = static_cast<int>(dims.size());
