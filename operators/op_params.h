@@ -590,6 +590,13 @@ struct FetchParam : ParamBase {
 
 // ===========================================================================
 // Operators of later families.
+
+// The fused element-wise activation operators: X op Y with the element-wise
+// fields (only X, Y, Out and axis filled), then the activation named
+// act_type as the model stores it; the kernel decides which it accepts.
+struct FusionElementwiseActivationParam : ElementwiseParam {
+  std::string act_type;
+};
 // (end of section later)
 
 
