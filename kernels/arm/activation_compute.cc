@@ -4,6 +4,7 @@
 
 #include "backends/arm/math/activation.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -28,8 +29,9 @@ struct ActivationIo {
 ActivationIo Prepare(KernelBase* kernel) {
   const operators::ActivationParam& param = kernel->Param<operators::ActivationParam>();
   const int threads = kernel->context()->GetArmContext().threads();
-  const float* x = param.X->data<float>();
   float* out = param.Out->mutable_data<float>();
+  CheckHolds<float>(param.X, "X");
+  const float* x = param.X->data<float>();
   return {param, x, out, static_cast<int>(param.X->dims().Product()), threads};
 }
 
@@ -62,8 +64,7 @@ void PReluCompute<P>::Run() {
   CHECK(alpha != nullptr) << "prelu has no Alpha tensor";
   const int64_t inner = dims.count(2, static_cast<int>(dims.size()));
   const int64_t needed = PreluSlopeCount(param.prelu_mode, dims[0], dims[1], inner);
-  CHECK(alpha->precision() == PrecisionType::kFloat && alpha->IsInitialized())
-      << "prelu needs float slopes";
+  CheckHolds<float>(alpha, "prelu Alpha");
   CHECK_GE(alpha->numel(), needed) << "prelu mode \"" << param.prelu_mode << "\" on " << dims
                                    << " needs " << needed << " slopes";
   const ActivationIo io = Prepare(this);

@@ -4,6 +4,7 @@
 
 #include "backends/arm/math/scale.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -26,9 +27,8 @@ void CheckInference(const operators::BatchNormParam& p) {
 
 // The per-channel statistic of `channels` floats.
 const float* Statistic(const TensorZent* t, int64_t channels, const char* what) {
-  CHECK(t->precision() == PrecisionType::kFloat && t->IsInitialized())
-      << "batch_norm " << what << " must hold float data";
-  CHECK_EQ(t->numel(), channels) << "batch_norm " << what << " must hold one value per channel";
+  CheckHolds<float>(t, what);
+  CHECK_EQ(t->numel(), channels) << what << " must hold one value per channel";
   return t->data<float>();
 }
 
@@ -39,10 +39,10 @@ void BatchNormCompute<T, P>::PrepareForRun() {
   const operators::BatchNormParam& p = this->template Param<operators::BatchNormParam>();
   CheckInference(p);
   const int64_t ch = p.x->dims()[1];
-  const float* scale = Statistic(p.scale, ch, "Scale");
-  const float* bias = Statistic(p.bias, ch, "Bias");
-  const float* mean = Statistic(p.mean, ch, "Mean");
-  const float* variance = Statistic(p.variance, ch, "Variance");
+  const float* scale = Statistic(p.scale, ch, "batch_norm Scale");
+  const float* bias = Statistic(p.bias, ch, "batch_norm Bias");
+  const float* mean = Statistic(p.mean, ch, "batch_norm Mean");
+  const float* variance = Statistic(p.variance, ch, "batch_norm Variance");
   new_scale_.Resize({ch});
   new_bias_.Resize({ch});
   float* ns = new_scale_.mutable_data<float>();
@@ -62,6 +62,7 @@ void BatchNormCompute<T, P>::Run() {
   CHECK_EQ(dims[1], new_scale_.numel())
       << "batch_norm input has another channel count than its statistics";
   float* y = p.y->mutable_data<float>();
+  CheckHolds<float>(p.x, "batch_norm X");
   math::scale_per_channel<float>(p.x->data<float>(), y, static_cast<int>(dims[0]),
                                  static_cast<int>(dims[1]),
                                  static_cast<int>(dims.count(2, static_cast<int>(dims.size()))),

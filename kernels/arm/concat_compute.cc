@@ -2,6 +2,7 @@
 
 #include "core/kernel_registry.h"
 #include "core/target_wrapper.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "operators/tensor_values.h"
 #include "utils/logging.h"
@@ -31,6 +32,7 @@ void concat_func(const std::vector<TensorZent*>& inputs, int axis, TensorZent* o
   const int64_t out_axis = static_cast<int32_t>(output->dims()[axis]);
   int64_t offset = 0;
   for (const TensorZent* input : inputs) {
+    CheckHolds<T>(input, "concat input");
     const int64_t a = input->dims()[axis];
     const T* in = input->data<T>();
     for (int64_t k = 0; k < pre; ++k) {
@@ -49,6 +51,7 @@ void ConcatFunc(std::vector<TensorZent*> inputs, int axis, TensorZent* output) {
   }
   int64_t offset = 0;
   for (const TensorZent* input : inputs) {
+    CheckHolds<T>(input, "concat input");
     const std::vector<int64_t> in_stride = stride_numel(input->dims());
     const std::vector<int64_t> out_stride = stride_numel(output->dims());
     T* out = output->mutable_data<T>();

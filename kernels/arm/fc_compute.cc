@@ -4,6 +4,7 @@
 #include "backends/arm/math/sgemm.h"
 #include "backends/arm/math/sgemv.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -11,15 +12,6 @@ namespace morvik {
 namespace zent {
 namespace kernels {
 namespace arm {
-
-namespace {
-
-void CheckFloatData(const TensorZent* t, const char* what) {
-  CHECK(t->precision() == PrecisionType::kFloat && t->IsInitialized())
-      << "fc " << what << " must hold float data";
-}
-
-}  // namespace
 
 FusedActivation FcActivation(const std::string& activation_type, float alpha) {
   FusedActivation act;
@@ -86,7 +78,7 @@ void FcCompute<PIn, POut>::ReInitWhenNeeded() {
   CHECK_GE(x_dims.size(), 2UL);
   CHECK_EQ(w_dims.size(), 2UL);
   CHECK_GE(param.output->dims().size(), 2UL);
-  CheckFloatData(param.w, "weights");
+  CheckHolds<float>(param.w, "fc W");
 
   const int rank = static_cast<int>(x_dims.size());
   const int c =
@@ -117,11 +109,12 @@ void FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   const float* bias = nullptr;
   if (param.bias != nullptr) {
     CHECK_EQ(param.bias->numel(), n_);
-    CheckFloatData(param.bias, "bias");
+    CheckHolds<float>(param.bias, "fc Bias");
     bias = param.bias->data<float>();
   }
-  const float* x = param.input->data<float>();
   float* out = param.output->mutable_data<float>();
+  CheckHolds<float>(param.input, "fc Input");
+  const float* x = param.input->data<float>();
 
   if (use_gemm_) {
     // The activation goes with the bias when there is one.

@@ -4,6 +4,7 @@
 
 #include "backends/arm/math/sgemm.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -81,9 +82,11 @@ void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   const bool tx = param.transpose_X;
   const bool ty = param.transpose_Y;
   const float alpha = param.alpha;
+  float* out = param.Out->mutable_data<float>();
+  CheckHolds<float>(param.X, "matmul X");
+  CheckHolds<float>(param.Y, "matmul Y");
   const float* x = param.X->data<float>();
   const float* y = param.Y->data<float>();
-  float* out = param.Out->mutable_data<float>();
   auto gemm = [&](bool ta, bool tb, const float* a, const float* b, float* c) {
     sgemm(ta, tb, m_, n_, k_, alpha, a, lda_, b, ldb_, 0.f, c, ldc_, nullptr, false,
           FusedActivation(), &ctx);

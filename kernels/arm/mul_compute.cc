@@ -4,6 +4,7 @@
 #include "backends/arm/math/sgemv.h"
 #include "core/device_info.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -32,9 +33,11 @@ void MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   CHECK_EQ(x_w, y_h) << "x_w must be equal with y_h";
   k_ = x_w;
 
+  float* out = param.output->mutable_data<float>();
+  CheckHolds<float>(param.x, "mul X");
+  CheckHolds<float>(param.y, "mul Y");
   const float* x = param.x->data<float>();
   const float* y = param.y->data<float>();
-  float* out = param.output->mutable_data<float>();
   if (n_ == 1) {
     sgemv(x, y, out, false, m_, k_, false, nullptr, 0.f, FusedActivation(), &ctx);
     return;

@@ -2,6 +2,7 @@
 
 #include "backends/arm/math/pad2d.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -36,6 +37,7 @@ void Pad2dCompute<PIn, POut>::Run() {
 
   const DDim& x = param.X->dims();
   CHECK_EQ(x.size(), 4u) << "pad2d needs a 4-D input, got " << x;
+  CheckHolds<float>(param.X, "pad2d X");
   if (mode_ != 0) {
     // The input's extents with the height at 2 and the width at 3.
     const DDim input_dims = nchw ? x : DDim({x[0], x[3], x[1], x[2]});

@@ -5,6 +5,7 @@
 
 #include "backends/arm/math/scale.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
@@ -47,6 +48,7 @@ void ScaleCompute<T, P>::Run() {
   operators::ScaleParam& param = this->template Param<operators::ScaleParam>();
   const int num = static_cast<int>(param.x->numel());
   T* dout = param.output->template mutable_data<T>();
+  CheckHolds<T>(param.x, "scale X");
   const T* din = param.x->template data<T>();
   const ScaleCoefficients<T> c = Coefficients(param, T());
   const std::string& act = param.activation_type;

@@ -2,6 +2,7 @@
 
 #include "backends/arm/math/softmax.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 
 namespace morvik {
@@ -27,6 +28,7 @@ void SoftmaxCompute<PIn, POut>::Run() {
   operators::SoftmaxParam& param = Param<operators::SoftmaxParam>();
   context()->GetArmContext();
   float* dout = param.output->mutable_data<float>();
+  CheckHolds<float>(param.x, "softmax X");
   const float* din = param.x->data<float>();
   const DDim& dims = param.x->dims();
   const int rank = static_cast<int>(dims.size());

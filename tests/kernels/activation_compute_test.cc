@@ -193,8 +193,9 @@ TEST(PReluComputeDeathTest, ChecksInputAndSlopes) {
   empty_slopes.Resize({3});
   ActivationParam no_data = p;
   no_data.prelu_alpha = &empty_slopes;
-  EXPECT_DEATH(test::ArmKernel("prelu", PrecisionType::kFloat, no_data)->Launch(),
-               test::LiteralPattern("prelu needs float slopes"));
+  EXPECT_DEATH(
+      test::ArmKernel("prelu", PrecisionType::kFloat, no_data)->Launch(),
+      test::LiteralPattern("prelu Alpha {3} holds fewer bytes than its elements of 4 bytes"));
 }
 
 TEST(ActivationCompute, Registrations) {

@@ -153,14 +153,15 @@ TEST(ConcatComputeDeathTest, FatalCases) {
   ConcatFixture<float> empty({{0, 2}, {0, 2}}, 0);
   EXPECT_DEATH(empty.Run(), test::LiteralPattern("Concat does not implement for the input type:1"));
 
-  // An input with elements but no data is copied from a null pointer.
+  // An input with elements but no data is not read.
   ConcatFixture<float> unwritten({{1, 2}, {1, 2}}, 1);
   TensorZent bare;
   bare.Resize({1, 2});
   unwritten.p.x[0] = &bare;
   unwritten.out.Resize({1, 4});
-  EXPECT_DEATH(unwritten.Run(),
-               test::LiteralPattern("Error: the source of memcpy can not be nullptr."));
+  EXPECT_DEATH(
+      unwritten.Run(),
+      test::LiteralPattern("concat input {1,2} holds fewer bytes than its elements of 4 bytes"));
 }
 
 TEST(ConcatCompute, StrideNumel) {

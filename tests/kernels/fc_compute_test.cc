@@ -225,7 +225,8 @@ TEST(FcComputeDeathTest, FatalChecks) {
     FcFixture f(3, 5, false, false, "", false);
     f.SetInput(row, 1);
     f.wt.mutable_data<int8_t>();
-    EXPECT_DEATH(f.Kernel(row)->Launch(), test::LiteralPattern("fc weights must hold float data"));
+    EXPECT_DEATH(f.Kernel(row)->Launch(),
+                 test::LiteralPattern("fc W {3,5} holds fewer bytes than its elements of 4 bytes"));
   }
   EXPECT_DEATH(kernels::arm::check_fc_use_gemm(2, {}, false),
                test::LiteralPattern("Check failed: (scale.size() > 0): 0!>0 Int8 FC param must "

@@ -14,6 +14,7 @@
 #include "api/dizir_api.h"
 #include "operators/op_params.h"
 #include "tests/kernels/kernel_runner.h"
+#include "tests/support/op_harness.h"
 #include "tools/model_writer/model_writer.h"
 
 namespace morvik {
@@ -117,6 +118,19 @@ TEST(ScaleCompute, IntegerKernelsTruncateAndWrap) {
   p.alpha = 6.f;
   EXPECT_EQ(RunScale<int32_t>(PrecisionType::kInt32, "def", p, {-5, 3, 9}),
             (std::vector<int32_t>{0, 3, 6}));
+}
+
+TEST(ScaleComputeDeathTest, ReadsNoMoreThanTheInputHolds) {
+  test::ScopedDevice dev;
+  TensorZent x, out;
+  test::SetTensor(&x, {3}, std::vector<float>{1.f, 2.f, 3.f});
+  out.Resize({3});
+  ScaleParam p;
+  p.x = &x;
+  p.output = &out;
+  // A model naming the int64 kernel for float data.
+  EXPECT_DEATH(test::ArmKernel("scale", PrecisionType::kFloat, p, "int64")->Launch(),
+               test::LiteralPattern("scale X {3} holds fewer bytes than its elements of 8 bytes"));
 }
 
 TEST(ScaleCompute, CopiesTheLod) {
