@@ -51,13 +51,11 @@ void NetBuilder::Param(const std::string& name, std::vector<int64_t> dims,
 }
 
 mw::OpDef& NetBuilder::ArmOp(const std::string& type) {
-  ++ops_;
   return block_->AddOp(type).KernelType("def", TARGET(kARM), PRECISION(kFloat),
                                         DATALAYOUT(kNCHW));
 }
 
 mw::OpDef& NetBuilder::HostOp(const std::string& type) {
-  ++ops_;
   return block_->AddOp(type).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
 }
 

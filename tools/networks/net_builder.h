@@ -73,7 +73,6 @@ class NetBuilder {
   Network net_;
   model_writer::BlockDef* block_;
   NetworkOptions options_;
-  int ops_ = 0;  // numbers the names of unnamed layers
 };
 
 }  // namespace networks

@@ -31,8 +31,9 @@ struct NetworkOptions {
   // Batch norm folded into the convolution's bias (a converter's output),
   // or "batch_norm" operators after bias-free convolutions.
   bool fold_batch_norm = true;
-  // Activations fused into the convolutions and residual additions, or
-  // separate "relu" / "relu6" operators.
+  // Activations fused into the convolutions (those whose batch norm is
+  // folded) and the residual additions, or separate "relu" / "relu6"
+  // operators.
   bool fuse_activations = true;
   uint64_t seed = 1;
 };
