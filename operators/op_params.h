@@ -590,6 +590,16 @@ struct FetchParam : ParamBase {
 
 // ===========================================================================
 // Operators of later families.
+
+// flatten_contiguous_range: axes start_axis .. stop_axis (inclusive,
+// negative counting from the end) merge into one.
+struct FlattenContiguousRangeParam : ParamBase {
+  const TensorZent* x{nullptr};
+  TensorZent* out{nullptr};
+  TensorZent* xshape{nullptr};
+  int32_t start_axis{1};
+  int32_t stop_axis{1};
+};
 // (end of section later)
 
 

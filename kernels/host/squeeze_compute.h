@@ -1,0 +1,22 @@
+// "squeeze" and "squeeze2" on the host: the output shares or copies the
+// input (see reshape_compute.h) and keeps its inferred dims; its LoD is the
+// input's.
+#pragma once
+
+#include "kernels/host/host_kernel.h"
+#include "operators/op_params.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace host {
+
+class SqueezeCompute : public HostKernel<operators::SqueezeParam> {
+ public:
+  void Run() override;
+};
+
+}  // namespace host
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik
