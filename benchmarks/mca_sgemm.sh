@@ -8,6 +8,8 @@
 # The figure is the loop's fmla per cycle as a percentage of that peak.
 #
 # Usage: benchmarks/mca_sgemm.sh [cpu ...]   (default: cortex-a76 cortex-a55)
+#        MCA_SOURCE=backends/arm/math/gemm_blocked.cc benchmarks/mca_sgemm.sh
+#        (another unit: its innermost loop with the most fmla)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CXX=${CXX:-aarch64-linux-gnu-g++}
@@ -54,7 +56,7 @@ python3 -c "print('\n'.join('fmla v%d.4s, v30.4s, v31.s[%d]' % (i, i % 4) for i 
 printf '%-8s %-11s %6s %12s %12s %10s\n' flags cpu fmla cycles/iter peak/cycle pct_peak
 for opt in -O2 -O3; do
   "$CXX" -std=c++17 "$opt" -march=armv8-a -ffp-contract=off -fno-fast-math -I"$ROOT" \
-    -S "$ROOT/backends/arm/math/sgemm_tile_8x12.cc" -o "$WORK/tile.s"
+    -S "$ROOT/${MCA_SOURCE:-backends/arm/math/sgemm_tile_8x12.cc}" -o "$WORK/tile.s"
   extract_loop "$WORK/tile.s" > "$WORK/loop.s"
   fmla=$(grep -c $'\tfmla' "$WORK/loop.s")
   for cpu in "${CPUS[@]}"; do

@@ -9,11 +9,10 @@
 // otherwise the detected device's is used.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "backends/arm/math/packed_sgemm.h"
+#include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"
@@ -22,20 +21,6 @@ namespace morvik {
 namespace zent {
 namespace bench {
 namespace {
-
-void SetThreads(int threads) {
-  DeviceInfo::Init();
-  if (const char* llc = std::getenv("MORVIK_BENCH_LLC")) {
-    DeviceInfo::Global().SetL3CacheSetting(kUseGivenSize, std::atoi(llc));
-  }
-  DeviceInfo::Global().SetRunMode(kPowerNoBind, threads);
-}
-
-std::vector<float> Values(size_t n, float seed) {
-  std::vector<float> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 7 + 3) % 17) * 0.0625f - seed;
-  return v;
-}
 
 void BM_PeakFmaLaneq(benchmark::State& state) {
   float sink = 0.f;
@@ -57,12 +42,6 @@ void BM_PeakFma(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakFma)->Threads(1)->Threads(4)->UseRealTime();
 
-void Report(benchmark::State& state, double flops_per_call, double seconds, int threads) {
-  const double gflops = flops_per_call * static_cast<double>(state.iterations()) / seconds * 1e-9;
-  state.counters["GFLOPS"] = gflops;
-  state.counters["pct_peak"] = 100.0 * gflops / (PeakGflops() * threads);
-}
-
 void BM_SgemmPrepack(benchmark::State& state) {
   const int M = static_cast<int>(state.range(0));
   const int N = static_cast<int>(state.range(1));
@@ -77,18 +56,12 @@ void BM_SgemmPrepack(benchmark::State& state) {
   std::vector<float> packed(sgemm_packed_a_size(0, M, K));
   prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
   std::vector<float> c(static_cast<size_t>(M) * N);
-  FusedActivation relu;
-  relu.has_active = true;
-  relu.active_type = ActivationType::kRelu;
-  double seconds = 0.0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+  const FusedActivation relu = Relu();
+  const double seconds = TimeCalls(state, [&] {
     sgemm_prepack(false, M, N, K, packed.data(), b.data(), N, 0.f, c.data(), N, bias.data(), true,
                   relu, &ctx);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::ClobberMemory();
-  }
-  Report(state, 2.0 * M * N * K, seconds, threads);
+  });
+  ReportGflops(state, 2.0 * M * N * K, seconds, threads);
   SetThreads(1);
 }
 

@@ -33,6 +33,14 @@ inline int64_t sgemm_packed_a_size(int m0, int mmax, int K) {
   return static_cast<int64_t>((mmax - m0 + h - 1) / h) * h * K;
 }
 
+// Floats between the starts of two groups packed by prepack_a_tensor:
+// round_up(round_up(m, hblock) * k, 16), hblock 4 when m < 5, else 8.
+inline int64_t sgemm_packed_group_size(int m, int k) {
+  const int h = sgemm_hblock(m);
+  const int64_t rows = (static_cast<int64_t>(m) + h - 1) / h * h;
+  return (rows * k + 15) / 16 * 16;
+}
+
 // Packs rows [m0, mmax) and columns [k0, kmax) of A, scaled by alpha, into
 // out (sgemm_packed_a_size floats). A(m, k) is in[m * ldin + k], or
 // in[k * ldin + m] when is_trans. Forks OpenMP threads.

@@ -4,21 +4,13 @@
 #include <cstring>
 
 #include "backends/arm/math/neon.h"
+#include "backends/arm/math/neon_transpose.h"
 #include "backends/arm/math/packed_sgemm.h"
 #include "backends/arm/math/sgemm_tiles.h"
 
 namespace morvik {
 namespace zent {
 namespace {
-
-inline void Transpose4x4(float32x4_t* v) {
-  const float32x4x2_t t01 = vtrnq_f32(v[0], v[1]);
-  const float32x4x2_t t23 = vtrnq_f32(v[2], v[3]);
-  v[0] = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
-  v[1] = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
-  v[2] = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
-  v[3] = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
-}
 
 // Interleaves n source rows (n <= 12) of K floats: out[k * n + r] = rows[r][k]
 // for k in [0, K). Values are multiplied by alpha when scale is set; a null
@@ -159,9 +151,7 @@ void prepack_a(float* out, const float* in, float alpha, int ldin, int m0, int m
 
 void prepack_a_tensor(TensorZent* tout, const TensorZent& tin, float alpha, int m, int k,
                       int group, bool is_trans, Context<TargetType::kARM>* ctx) {
-  const int h = m < 5 ? 4 : 8;
-  const int64_t rows = (static_cast<int64_t>(m) + h - 1) / h * h;
-  const int64_t group_size = (rows * k + 15) / 16 * 16;
+  const int64_t group_size = sgemm_packed_group_size(m, k);
   if (tout->numel() < group * group_size) tout->Resize({group * group_size});
   const float* src = tin.data<float>();
   for (int g = 0; g < group; ++g) {

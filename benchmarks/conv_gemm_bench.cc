@@ -1,0 +1,135 @@
+// The GEMM-based convolutions against the probed multiply-add peak.
+//
+//   BM_ConvIm2colGemm/ic/hw/oc/stride/threads   3x3 layers of ResNet-18
+//                                                (224 x 224 input), padding 1
+//   BM_Conv1x1Gemm/ic/hw/oc/threads              pointwise layers of
+//                                                MobileNet (224 x 224 input)
+//   BM_Im2col/ic/hw/stride/threads               the column expansion of the
+//                                                3x3 layers, reported apart
+//
+// hw is the input height and width. Counters: GFLOPS (2 oc oh ow ic kh kw per
+// image, the column expansion included) and pct_peak (percent of threads
+// times the one-thread peak).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "backends/arm/math/conv_impl.h"
+#include "backends/arm/math/im2col.h"
+#include "backends/arm/math/packed_sgemm.h"
+#include "benchmarks/bench_common.h"
+#include "benchmarks/peak_probe.h"
+#include "core/context.h"
+#include "core/device_info.h"
+
+namespace morvik {
+namespace zent {
+namespace bench {
+namespace {
+
+struct Layer {
+  int ic, ih, iw, oc, k, stride, pad;
+  int oh() const { return (ih + 2 * pad - k) / stride + 1; }
+  int ow() const { return (iw + 2 * pad - k) / stride + 1; }
+};
+
+void RunLayer(benchmark::State& state, const Layer& l, int threads, bool one_by_one) {
+  PeakGflops();
+  SetThreads(threads);
+  ARMContext ctx;
+  const int m = l.oc, kk = l.ic * l.k * l.k, n = l.oh() * l.ow();
+  const auto in = Values(static_cast<size_t>(l.ic) * l.ih * l.iw, 0.5f);
+  const auto raw = Values(static_cast<size_t>(m) * kk, 0.25f);
+  const auto bias = Values(m, 0.1f);
+  std::vector<float> weights(sgemm_packed_a_size(0, m, kk));
+  prepack_a(weights.data(), raw.data(), 1.f, kk, 0, m, 0, kk, false, &ctx);
+  std::vector<float> out(static_cast<size_t>(m) * n);
+
+  TensorZent filter, bias_tensor;
+  filter.Resize({l.oc, l.ic, l.k, l.k});
+  operators::ConvParam param;
+  param.filter = &filter;
+  param.bias = &bias_tensor;
+  param.strides = {l.stride, l.stride};
+  param.paddings = std::make_shared<std::vector<int32_t>>(4, l.pad);
+  param.dilations = std::make_shared<std::vector<int32_t>>(2, 1);
+  param.activation_param.has_active = true;
+  param.activation_param.active_type = ActivationType::kRelu;
+  if (!one_by_one) {
+    DeviceInfo::Global().ReserveWorkspace(static_cast<int64_t>(kk) * n * 4);
+  }
+  const double seconds = TimeCalls(state, [&] {
+    if (one_by_one) {
+      conv1x1s1_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
+                     weights.data(), bias.data(), param, &ctx);
+    } else {
+      conv_im2col_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
+                       weights.data(), bias.data(), param, &ctx);
+    }
+  });
+  ReportGflops(state, 2.0 * m * n * kk, seconds, threads);
+  SetThreads(1);
+}
+
+void BM_ConvIm2colGemm(benchmark::State& state) {
+  const int hw = static_cast<int>(state.range(1));
+  const Layer l{static_cast<int>(state.range(0)), hw, hw, static_cast<int>(state.range(2)), 3,
+                static_cast<int>(state.range(3)), 1};
+  RunLayer(state, l, static_cast<int>(state.range(4)), false);
+}
+
+void BM_Conv1x1Gemm(benchmark::State& state) {
+  const int hw = static_cast<int>(state.range(1));
+  const Layer l{static_cast<int>(state.range(0)), hw, hw, static_cast<int>(state.range(2)), 1, 1,
+                0};
+  RunLayer(state, l, static_cast<int>(state.range(3)), true);
+}
+
+void BM_Im2col(benchmark::State& state) {
+  const int ic = static_cast<int>(state.range(0));
+  const int hw = static_cast<int>(state.range(1));
+  const int stride = static_cast<int>(state.range(2));
+  SetThreads(static_cast<int>(state.range(3)));
+  const Layer l{ic, hw, hw, 0, 3, stride, 1};
+  const auto in = Values(static_cast<size_t>(ic) * hw * hw, 0.5f);
+  std::vector<float> col(static_cast<size_t>(ic) * 9 * l.oh() * l.ow());
+  TimeCalls(state, [&] {
+    im2col(in.data(), ic, hw, hw, 3, 3, 1, 1, 1, 1, stride, stride, 1, 1, col.data());
+  });
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(col.size()) * 4);
+  SetThreads(1);
+}
+
+// {ic, hw, oc, stride}
+const std::vector<std::vector<int64_t>> kResNet18 = {
+    {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
+    {256, 14, 256, 1}, {256, 14, 512, 2}, {512, 7, 512, 1}};
+// {ic, hw, oc}
+const std::vector<std::vector<int64_t>> kMobileNet = {
+    {32, 112, 64},  {64, 56, 128},  {128, 56, 128}, {128, 28, 256},  {256, 28, 256},
+    {256, 14, 512}, {512, 14, 512}, {512, 7, 1024}, {1024, 7, 1024}};
+
+void ResNetArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& s : kResNet18) b->Args({s[0], s[1], s[2], s[3], threads});
+}
+void Im2colArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& s : kResNet18) b->Args({s[0], s[1], s[3], threads});
+}
+void MobileNetArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& s : kMobileNet) b->Args({s[0], s[1], s[2], threads});
+}
+
+BENCHMARK(BM_ConvIm2colGemm)->Apply(ResNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Conv1x1Gemm)->Apply(MobileNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Im2col)->Apply(Im2colArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bench
+}  // namespace zent
+}  // namespace morvik
+
+BENCHMARK_MAIN();

@@ -1,0 +1,131 @@
+// Winograd fp32 on the 3x3 stride-1 layers of ResNet-18 (C in and out
+// channels at H x H, padding 1), next to the GEMM of the im2col road on
+// the same layer.
+//
+//   BM_Winograd/tile/C/H/threads   winograd_conv_f{6,4,2}x3_fp32 (tile 8, 6, 4),
+//                                  weights transformed beforehand
+//   BM_Im2colGemm/C/H/threads      sgemm_prepack with M = C, N = H * H,
+//                                  K = 9 C on a prepared column matrix (the
+//                                  im2col copy itself is not timed)
+//
+// Counters: GFLOPS, the effective rate 2 * C * C * 9 * H * H (the direct
+// convolution's operations) per second, and pct_peak against threads times
+// the probed one-thread peak; kernel_tile is the tile the convolution kernel
+// picks for the layer at that thread count. MORVIK_BENCH_LLC=<bytes> sets
+// the cache budget.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/winograd_fp32.h"
+#include "benchmarks/bench_common.h"
+#include "benchmarks/peak_probe.h"
+#include "core/context.h"
+#include "core/device_info.h"
+
+namespace morvik {
+namespace zent {
+namespace bench {
+namespace {
+
+std::vector<float> Ramp(size_t n, float step, float offset) {
+  std::vector<float> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<float>((i * 13 + 5) % 23) * step - offset;
+  return v;
+}
+
+void Report(benchmark::State& state, double flops_per_call, double seconds, int threads,
+            int kernel_tile) {
+  ReportGflops(state, flops_per_call, seconds, threads);
+  state.counters["kernel_tile"] = kernel_tile;
+}
+
+using TransFn = void (*)(float*, const float*, int, int, float*);
+using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
+                        const float*, const operators::ConvParam&, ARMContext*);
+
+void BM_Winograd(benchmark::State& state) {
+  const int tile = static_cast<int>(state.range(0));
+  const int C = static_cast<int>(state.range(1));
+  const int H = static_cast<int>(state.range(2));
+  const int threads = static_cast<int>(state.range(3));
+  PeakGflops();
+  SetThreads(threads);
+  const TransFn trans = tile == 8   ? winograd_trans_weights_fp32_8x8
+                        : tile == 6 ? winograd_trans_weights_fp32_6x6
+                                    : winograd_trans_weights_fp32_4x4;
+  const ConvFn conv = tile == 8   ? winograd_conv_f6x3_fp32
+                      : tile == 6 ? winograd_conv_f4x3_fp32
+                                  : winograd_conv_f2x3_fp32;
+  const auto filters = Ramp(static_cast<size_t>(C) * C * 9, 0.01f, 0.1f);
+  std::vector<float> weights(winograd_fp32_weights_size(C, C, tile), 0.f);
+  std::vector<float> scratch(static_cast<size_t>(C) * C * tile * tile);
+  trans(weights.data(), filters.data(), C, C, scratch.data());
+  const auto in = Ramp(static_cast<size_t>(C) * H * H, 0.05f, 0.5f);
+  const auto bias = Ramp(C, 0.01f, 0.1f);
+  std::vector<float> out(static_cast<size_t>(C) * H * H);
+
+  operators::ConvParam param;
+  param.paddings = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 1, 1, 1});
+  TensorZent bias_tensor;
+  param.bias = &bias_tensor;
+  param.activation_param.has_active = true;
+  param.activation_param.active_type = ActivationType::kRelu;
+  ARMContext ctx;
+  DeviceInfo::Global().ReserveWorkspace(
+      winograd_fp32_workspace_bytes(C, C, H, H, 1, 1, 1, 1, tile, ctx.threads()));
+  const double seconds = TimeCalls(state, [&] {
+    conv(in.data(), out.data(), 1, C, H, H, C, H, H, weights.data(), bias.data(), param, &ctx);
+  });
+  Report(state, 2.0 * C * C * 9 * H * H, seconds, threads,
+         winograd_fp32_tile_size(H, H, threads));
+  SetThreads(1);
+}
+
+void BM_Im2colGemm(benchmark::State& state) {
+  const int C = static_cast<int>(state.range(0));
+  const int H = static_cast<int>(state.range(1));
+  const int threads = static_cast<int>(state.range(2));
+  const int M = C, N = H * H, K = 9 * C;
+  PeakGflops();
+  SetThreads(threads);
+  ARMContext ctx;
+  const auto a = Ramp(static_cast<size_t>(M) * K, 0.01f, 0.1f);
+  const auto cols = Ramp(static_cast<size_t>(K) * N, 0.05f, 0.5f);
+  const auto bias = Ramp(M, 0.01f, 0.1f);
+  std::vector<float> packed(sgemm_packed_a_size(0, M, K));
+  prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
+  std::vector<float> out(static_cast<size_t>(M) * N);
+  const FusedActivation relu = Relu();
+  const double seconds = TimeCalls(state, [&] {
+    sgemm_prepack(false, M, N, K, packed.data(), cols.data(), N, 0.f, out.data(), N, bias.data(),
+                  true, relu, &ctx);
+  });
+  Report(state, 2.0 * M * N * K, seconds, threads, winograd_fp32_tile_size(H, H, threads));
+  SetThreads(1);
+}
+
+// ResNet-18's 3x3 stride-1 layers: channels and size.
+const std::vector<std::vector<int64_t>> kLayers = {{64, 56}, {128, 28}, {256, 14}, {512, 7}};
+
+void WinogradArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& l : kLayers)
+      for (int tile : {8, 6, 4}) b->Args({tile, l[0], l[1], threads});
+}
+void GemmArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& l : kLayers) b->Args({l[0], l[1], threads});
+}
+
+BENCHMARK(BM_Winograd)->Apply(WinogradArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Im2colGemm)->Apply(GemmArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bench
+}  // namespace zent
+}  // namespace morvik
+
+BENCHMARK_MAIN();
