@@ -29,11 +29,18 @@ MORVIK_REGISTER_KERNELS(reshape_compute) {
   using kernels::host::HostTensor;
   using kernels::host::RegisterHostKernel;
   using kernels::host::ReshapeCompute;
+  using kernels::host::SqueezeCompute;
+  using kernels::host::UnsqueezeCompute;
   const KernelBindingType t = HostTensor();
+  const KernelBindingType i32 = HostTensor(PrecisionType::kInt32);
   RegisterHostKernel<ReshapeCompute>("reshape", "def", {t, t, t, t});
   RegisterHostKernel<ReshapeCompute>("reshape2", "def", {t, t, t, t, t});
   RegisterHostKernel<ReshapeCompute>("flatten", "def", {t, t, t});
   RegisterHostKernel<ReshapeCompute>("flatten2", "def", {t, t, t, t});
+  RegisterHostKernel<SqueezeCompute>("squeeze", "def", {t, t});
+  RegisterHostKernel<SqueezeCompute>("squeeze2", "def", {t, t, t});
+  RegisterHostKernel<UnsqueezeCompute>("unsqueeze", "def", {t, i32, i32, t});
+  RegisterHostKernel<UnsqueezeCompute>("unsqueeze2", "def", {t, i32, i32, t, t});
 }
 
 }  // namespace zent

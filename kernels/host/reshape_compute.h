@@ -4,8 +4,9 @@
 // copy, and then put the inferred dims back.
 //
 // ReshapeCompute serves "reshape", "reshape2", "flatten" and "flatten2" and
-// also keeps the output's inferred LoD; the squeeze and unsqueeze kernels
-// keep the dims only, so their output carries the input's LoD.
+// also keeps the output's inferred LoD; SqueezeCompute ("squeeze",
+// "squeeze2") and UnsqueezeCompute ("unsqueeze", "unsqueeze2") keep the dims
+// only, so their output carries the input's LoD.
 #pragma once
 
 #include "core/tensor.h"
@@ -26,6 +27,18 @@ class ReshapeCompute : public HostKernel<operators::ReshapeParam> {
  public:
   void Run() override;
 };
+
+// The squeeze and unsqueeze kernels: ParamT has X, Out and inplace.
+template <typename ParamT>
+class KeepDimsCompute : public HostKernel<ParamT> {
+ public:
+  void Run() override {
+    auto& param = this->Param();
+    ShareOrCopyKeepingDims(*param.X, param.inplace, param.Out);
+  }
+};
+using SqueezeCompute = KeepDimsCompute<operators::SqueezeParam>;
+using UnsqueezeCompute = KeepDimsCompute<operators::UnsqueezeParam>;
 
 }  // namespace host
 }  // namespace kernels

@@ -61,13 +61,20 @@ TEST(KernelRegistrations, EachRowCreatesItsOwnNamedKernel) {
   }
 }
 
-TEST(KernelRegistrations, OneClassServesEveryOpTypeItIsRegisteredFor) {
-  for (const char* type : {"reshape", "reshape2", "flatten", "flatten2"}) {
+template <typename KernelT>
+void ExpectClassServes(const std::vector<std::string>& types) {
+  for (const std::string& type : types) {
     std::unique_ptr<KernelBase> k =
         test::CreateRegisteredKernel(type, Place(kHost, kAny, DataLayoutType::kAny));
     ASSERT_NE(k, nullptr);
-    EXPECT_NE(dynamic_cast<kernels::host::ReshapeCompute*>(k.get()), nullptr) << type;
+    EXPECT_NE(dynamic_cast<KernelT*>(k.get()), nullptr) << type;
   }
+}
+
+TEST(KernelRegistrations, OneClassServesEveryOpTypeItIsRegisteredFor) {
+  ExpectClassServes<kernels::host::ReshapeCompute>({"reshape", "reshape2", "flatten", "flatten2"});
+  ExpectClassServes<kernels::host::SqueezeCompute>({"squeeze", "squeeze2"});
+  ExpectClassServes<kernels::host::UnsqueezeCompute>({"unsqueeze", "unsqueeze2"});
 }
 
 TEST(KernelRegistrationsDeathTest, RunReadsItsOwnRecordOnly) {
