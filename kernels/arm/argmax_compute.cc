@@ -1,9 +1,11 @@
 #include "kernels/arm/argmax_compute.h"
 
 #include <cstdint>
+#include <string>
 
 #include "backends/arm/math/argmax.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/input_storage.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -18,10 +20,8 @@ void ArgmaxCompute<T>::Run() {
   const TensorZent* x = param.X;
   int axis = param.Axis;
   if (axis < 0) axis += static_cast<int>(x->dims().size());
-  const uint64_t needed = static_cast<uint64_t>(x->numel()) * sizeof(T);
-  CHECK(x->numel() == 0 || x->buffer()->space() >= x->offset() + needed)
-      << "the arg_max kernel \"" << alias() << "\" reads " << needed << " bytes at offset "
-      << x->offset() << " of a buffer of " << x->buffer()->space() << " bytes";
+  const std::string kernel = "the arg_max kernel \"" + alias() + "\"";
+  CheckInputStorage(*x, sizeof(T), kernel.c_str());
   switch (param.dtype) {
     case -1:
     case 3:

@@ -4,6 +4,7 @@
 
 #include "backends/arm/math/neon.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/input_storage.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -168,6 +169,7 @@ void TransposeCompute::Run() {
     out->CopyDataFrom(x);
     return;
   }
+  CheckInputStorage(x, PrecisionSize(x.precision()), "transpose");
   switch (x.precision()) {
     case PrecisionType::kFloat:
       if (use_matrix_transpose_) {

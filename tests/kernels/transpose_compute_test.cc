@@ -240,7 +240,7 @@ TEST(TransposeCompute, ReclassifiesWhenTheShapeChanges) {
   EXPECT_EQ(t.out().dims(), DDim({2, 3, 0}));
 }
 
-TEST(TransposeComputeDeathTest, UnsupportedElementTypeAndAxisLength) {
+TEST(TransposeComputeDeathTest, UnsupportedElementTypeShortStorageAndAxisLength) {
   const auto fp16 = [] {
     Transposer t({1, 0});
     t.x().Resize({2, 3});
@@ -250,6 +250,17 @@ TEST(TransposeComputeDeathTest, UnsupportedElementTypeAndAxisLength) {
     t.Launch();
   };
   EXPECT_DEATH(fp16(), test::LiteralPattern("Not support the dtype: 5"));
+  // A float input holding bytes for int8 elements only.
+  const auto short_storage = [] {
+    Transposer t({1, 0});
+    t.x().Resize({2, 3});
+    t.x().mutable_data<int8_t>();
+    t.x().set_precision(PrecisionType::kFloat);
+    t.out().Resize({3, 2});
+    t.Launch();
+  };
+  EXPECT_DEATH(short_storage(),
+               test::LiteralPattern("transpose reads 24 bytes at offset 0 of a buffer of 6 bytes"));
   const auto short_axis = [] {
     Transposer t({0, 2, 1});
     t.Run<float>({1, 2, 3, 4}, Iota<float>(24));
