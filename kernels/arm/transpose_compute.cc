@@ -80,7 +80,8 @@ void transpose_generic(const std::vector<int32_t>& axis, const TensorZent& input
     for (int64_t i = 0; i < output->numel(); ++i) out[i] = in[i];
     return;
   }
-  const int64_t inner = output->dims().count(2, rank);
+  int64_t inner = 1;
+  for (int i = 2; i < rank; ++i) inner *= extent[i];
   const int64_t last = rank > 2 ? extent[rank - 1] : 1;
   const int64_t last_stride = rank > 2 ? stride[rank - 1] : 0;
   for (int64_t n = 0; n < extent[0]; ++n) {
