@@ -8,6 +8,7 @@
 #include "backends/arm/math/elementwise.h"
 #include "backends/arm/math/elementwise_steps.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
@@ -267,15 +268,6 @@ struct ScalarRunner {
     batch_elementwise_scalar<T>(arg, op);
   }
 };
-
-// An operand must hold its elements as the kernel's type: a model naming
-// the kernel of a wider type would read past its data.
-template <typename T>
-void CheckHolds(const TensorZent* t, const char* name) {
-  CHECK_GE(t->memory_size(), static_cast<size_t>(t->numel()) * sizeof(T))
-      << name << " " << t->dims() << " holds fewer bytes than its elements of "
-      << sizeof(T) << " bytes";
-}
 
 // Out must have the dims of the operand the routine walks: it writes as
 // many elements as that operand has.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -25,9 +26,7 @@ void PoolCompute<PIn, POut>::Run() {
   operators::PoolParam& param = Param<operators::PoolParam>();
   context()->GetArmContext();
   float* dout = param.output->mutable_data<float>();
-  // A model naming this kernel for narrower data would read past it.
-  CHECK_GE(param.x->memory_size(), static_cast<size_t>(param.x->numel()) * sizeof(float))
-      << "pool2d input " << param.x->dims() << " holds fewer bytes than its floats";
+  CheckHolds<float>(param.x, "pool2d input");
   const float* din = param.x->data<float>();
   const DDim& in = param.x->dims();
   const DDim& out = param.output->dims();

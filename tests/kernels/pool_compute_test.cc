@@ -295,7 +295,7 @@ TEST(PoolComputeDeathTest, InputNarrowerThanFloatsIsRejected) {
   std::unique_ptr<KernelBase> kernel = CreatePoolKernel();
   kernel->SetParam(param);
   EXPECT_DEATH(kernel->Launch(), test::LiteralPattern(
-                                     "pool2d input {1,1,4,4} holds fewer bytes than its floats"));
+                                     "pool2d input {1,1,4,4} holds fewer bytes than its elements of 4 bytes"));
 }
 
 }  // namespace
