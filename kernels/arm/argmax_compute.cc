@@ -1,11 +1,10 @@
 #include "kernels/arm/argmax_compute.h"
 
 #include <cstdint>
-#include <string>
 
 #include "backends/arm/math/argmax.h"
 #include "core/kernel_registry.h"
-#include "kernels/arm/input_storage.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -20,8 +19,7 @@ void ArgmaxCompute<T>::Run() {
   const TensorZent* x = param.X;
   int axis = param.Axis;
   if (axis < 0) axis += static_cast<int>(x->dims().size());
-  const std::string kernel = "the arg_max kernel \"" + alias() + "\"";
-  CheckInputStorage(*x, sizeof(T), kernel.c_str());
+  CheckHolds<T>(x, "arg_max X");
   switch (param.dtype) {
     case -1:
     case 3:

@@ -15,8 +15,8 @@ template <typename T>
 class ArgmaxCompute : public KernelZent<TargetType::kARM, PrecisionType::kAny,
                                         DataLayoutType::kNCHW> {
  public:
-  // The model picks the kernel by its value type: an input whose storage
-  // holds fewer elements of T than its dims say is fatal.
+  // The model picks the kernel by its value type: an input holding fewer
+  // bytes than its elements of T is fatal.
   void Run() override;
 };
 

@@ -4,7 +4,7 @@
 
 #include "backends/arm/math/neon.h"
 #include "core/kernel_registry.h"
-#include "kernels/arm/input_storage.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -120,6 +120,17 @@ template void transpose_generic<int64_t>(const std::vector<int32_t>&, const Tens
 template void transpose_generic<double>(const std::vector<int32_t>&, const TensorZent&,
                                         TensorZent*);
 
+namespace {
+
+// The general walk over an input that must hold its elements of T.
+template <typename T>
+void Permute(const std::vector<int32_t>& axis, const TensorZent& x, TensorZent* out) {
+  CheckHolds<T>(&x, "transpose X");
+  transpose_generic<T>(axis, x, out);
+}
+
+}  // namespace
+
 void TransposeCompute::PrepareForRun() { ReInitWhenNeeded(); }
 
 void TransposeCompute::ReInitWhenNeeded() {
@@ -170,9 +181,9 @@ void TransposeCompute::Run() {
     out->CopyDataFrom(x);
     return;
   }
-  CheckInputStorage(x, PrecisionSize(x.precision()), "transpose");
   switch (x.precision()) {
     case PrecisionType::kFloat:
+      CheckHolds<float>(&x, "transpose X");
       if (use_matrix_transpose_) {
         transpose_mat(x.data<float>(), out->mutable_data<float>(), matrix_batch_, matrix_cols_,
                       matrix_rows_);
@@ -181,16 +192,16 @@ void TransposeCompute::Run() {
       }
       break;
     case PrecisionType::kInt8:
-      transpose_generic<int8_t>(param.axis, x, out);
+      Permute<int8_t>(param.axis, x, out);
       break;
     case PrecisionType::kInt32:
-      transpose_generic<int32_t>(param.axis, x, out);
+      Permute<int32_t>(param.axis, x, out);
       break;
     case PrecisionType::kInt64:
-      transpose_generic<int64_t>(param.axis, x, out);
+      Permute<int64_t>(param.axis, x, out);
       break;
     case PrecisionType::kFP64:
-      transpose_generic<double>(param.axis, x, out);
+      Permute<double>(param.axis, x, out);
       break;
     default:
       LOG(FATAL) << "Not support the dtype: " << static_cast<int>(x.precision());

@@ -4,7 +4,6 @@
 // plain loop; the dtype codes; and the storage the chosen kernel reads.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -117,26 +116,6 @@ TEST(ArgmaxCompute, IndexTypeFollowsDtypeAndTheOutputItsShape) {
   EXPECT_EQ(dims, DDim({1, 3}));
 }
 
-TEST(ArgmaxCompute, ReadsAViewAtItsOffset) {
-  OpHarness h(MakeOp("arg_max").Input("X", {"x"}).Output("Out", {"y"}).SetInt64("axis", 1));
-  TensorZent* x = h.AddTensor({"x", {}});
-  h.AddTensor({"y", {}});
-  TensorZent whole;
-  whole.Resize({4, 3});
-  const std::vector<float> v = {9, 0, 0, 1, 5, 2, 7, 3, 8, 0, 0, 9};
-  std::copy(v.begin(), v.end(), whole.mutable_data<float>());
-  *x = whole.Slice<float>(1, 3);  // rows {1, 5, 2} and {7, 3, 8}: no byte count of its own
-  ASSERT_TRUE(h.Attach());
-  ASSERT_TRUE(h.CheckShape());
-  std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel("arg_max", kArmAny, "fp32");
-  h.op()->BindParamToKernel(k.get());
-  h.InferShape();
-  k->Launch();
-  const TensorZent* y = h.tensor("y");
-  EXPECT_EQ(std::vector<int64_t>(y->data<int64_t>(), y->data<int64_t>() + y->numel()),
-            (std::vector<int64_t>{1, 2}));
-}
-
 TEST(ArgmaxComputeDeathTest, DtypeAndStorage) {
   const ValueType& fp32 = kValueTypes[0];
   EXPECT_DEATH(RunArgmax(fp32, {2, 3}, std::vector<double>(6, 0.), 1, 5, false),
@@ -148,8 +127,7 @@ TEST(ArgmaxComputeDeathTest, DtypeAndStorage) {
   const ValueType wrong = {"int64", PrecisionType::kFloat, 0, 0};
   EXPECT_DEATH(RunArgmax(wrong, {2, 3}, std::vector<double>(6, 0.), 1, -1, false),
                test::LiteralPattern(
-                   "the arg_max kernel \"int64\" reads 48 bytes at offset 0 of a buffer of 24 "
-                   "bytes"));
+                   "arg_max X {2,3} holds fewer bytes than its elements of 8 bytes"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -94,11 +95,6 @@ class Family {
   std::unique_ptr<KernelBase> kernel_;
 };
 
-template <typename T>
-std::vector<T> Values(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
-}
-
 TEST(ReshapeFamilyCompute, CopiesUnlessInplace) {
   const bool no = false;
   for (const Case& c : Cases()) {
@@ -112,10 +108,10 @@ TEST(ReshapeFamilyCompute, CopiesUnlessInplace) {
       EXPECT_EQ(y->lod(), c.output_keeps_its_lod ? kOutputLoD : kInputLoD);
       EXPECT_EQ(y->precision(), PrecisionType::kFloat);
       EXPECT_NE(y->buffer(), x->buffer());
-      const std::vector<float> before = Values<float>(x);
-      EXPECT_EQ(Values<float>(y), before);
+      const std::vector<float> before = test::Values<float>(*x);
+      EXPECT_EQ(test::Values<float>(*y), before);
       x->mutable_data<float>()[3] = 99.f;
-      EXPECT_EQ(Values<float>(y), before) << "the output owns its copy";
+      EXPECT_EQ(test::Values<float>(*y), before) << "the output owns its copy";
       EXPECT_EQ(x->dims(), DDim(c.in_dims)) << "the input keeps its shape";
     }
   }
@@ -158,7 +154,7 @@ TEST(ReshapeFamilyCompute, PrecisionComesFromTheInput) {
     f.Run();
     EXPECT_EQ(f.y()->precision(), PrecisionType::kInt64);
     EXPECT_EQ(f.y()->memory_size(), f.x()->memory_size());
-    EXPECT_EQ(Values<int64_t>(f.y()), Values<int64_t>(f.x()));
+    EXPECT_EQ(test::Values<int64_t>(*f.y()), test::Values<int64_t>(*f.x()));
   }
 }
 
@@ -190,7 +186,7 @@ TEST(ReshapeFamilyCompute, FollowsTheInputAcrossRuns) {
   for (int i = 0; i < 30; ++i) d[i] = static_cast<float>(2 * i);
   f.Run();
   EXPECT_EQ(f.y()->dims(), DDim({15, 2}));
-  EXPECT_EQ(Values<float>(f.y()), Values<float>(f.x()));
+  EXPECT_EQ(test::Values<float>(*f.y()), test::Values<float>(*f.x()));
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ TEST(TransposeComputeDeathTest, UnsupportedElementTypeShortStorageAndAxisLength)
     t.Launch();
   };
   EXPECT_DEATH(short_storage(),
-               test::LiteralPattern("transpose reads 24 bytes at offset 0 of a buffer of 6 bytes"));
+               test::LiteralPattern("transpose X {2,3} holds fewer bytes than its elements of 4 "
+                                    "bytes"));
   const auto short_axis = [] {
     Transposer t({0, 2, 1});
     t.Run<float>({1, 2, 3, 4}, Iota<float>(24));
