@@ -9,6 +9,7 @@
 #include "kernels/arm/conv_depthwise.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
+#include "kernels/arm/conv_winograd.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -156,12 +157,14 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
   using GemmLike = GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   using Direct = DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   using Depthwise = DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+  using Winograd = WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   switch (impl) {
     case ConvImpl::kDirect:
       return std::unique_ptr<KernelBase>(new Direct());
     case ConvImpl::kDepthwise:
       return std::unique_ptr<KernelBase>(new Depthwise());
-    case ConvImpl::kWinograd:  // WinogradConv
+    case ConvImpl::kWinograd:
+      return std::unique_ptr<KernelBase>(new Winograd());
     case ConvImpl::kGemmLike:
       return std::unique_ptr<KernelBase>(new GemmLike());
   }
