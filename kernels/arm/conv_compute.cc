@@ -151,6 +151,13 @@ void CheckConvActivation(const operators::ActivationParam& act,
                                     << static_cast<int>(act.active_type);
 }
 
+void CheckConvWriterActivation(const operators::ActivationParam& act, const char* impl) {
+  CheckConvActivation(act,
+                      {ActivationType::kRelu, ActivationType::kRelu6, ActivationType::kLeakyRelu,
+                       ActivationType::kHardSwish},
+                      impl);
+}
+
 template <>
 std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType::kFloat>(
     ConvImpl impl) {

@@ -19,11 +19,7 @@ using FloatWinogradConv = WinogradConv<PrecisionType::kFloat, PrecisionType::kFl
 
 void FloatWinogradConv::PrepareForRun() {
   CHECK(this->context()) << "the convolution implementation has no context";
-  // The output transforms of the routines fuse these.
-  CheckConvActivation(Param<operators::ConvParam>().activation_param,
-                      {ActivationType::kRelu, ActivationType::kRelu6, ActivationType::kLeakyRelu,
-                       ActivationType::kHardSwish},
-                      "winograd");
+  CheckConvWriterActivation(Param<operators::ConvParam>().activation_param, "winograd");
   ReInitWhenNeeded();
 }
 
