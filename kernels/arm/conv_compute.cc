@@ -1,5 +1,7 @@
 #include "kernels/arm/conv_compute.h"
 
+#include "kernels/arm/operand_checks.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -184,6 +186,12 @@ void ConvCompute<In, Out>::PrepareForRun() {
   CHECK(this->context_) << "the convolution kernel has no context";
   this->context_->GetArmContext();
   CheckConvParam(param);
+  if (In == PrecisionType::kFloat) {
+    // The model supplies the filter and bias: they must hold float data
+    // before any implementation repacks or reads them.
+    CheckHolds<float>(param.filter, "conv Filter");
+    if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
+  }
   impl_kind_ = ChooseConvImpl(In, ConvChoiceShapeOf(param), ConvDeviceOf(DeviceInfo::Global()));
   CreateImpl(std::move(this->context_));
   checked_input_dims_ = param.x->dims();
@@ -221,6 +229,9 @@ void ConvCompute<In, Out>::ReInitWhenNeeded() {
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::Run() {
   CHECK(impl_);
+  if (In == PrecisionType::kFloat) {
+    CheckHolds<float>(this->template Param<operators::ConvParam>().x, "conv Input");
+  }
   impl_->Run();
 }
 

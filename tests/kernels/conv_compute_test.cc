@@ -302,6 +302,34 @@ TEST(ConvComputeDeathTest, RefusesWhatNoImplementationComputes) {
   for (const FatalCase& f : cases) ExpectFatal(f, winograd, none);
 }
 
+// A model holding 8-bit data in an operand of the float kernel, on every
+// implementation: refused before any routine reads it.
+TEST(ConvComputeDeathTest, OperandsMustHoldFloatData) {
+  test::ScopedDevice dev;
+  const FusedActivation none;
+  const std::vector<std::pair<std::string, ConvShape>> paths = {
+      {"GEMM-like", {1, 4, 6, 6, 5, 1, 5, 5, 2, 2, 2, 2, 1, 1, 1, 1}},
+      {"direct", {1, 3, 11, 11, 8, 1, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1}},
+      {"depthwise", {1, 4, 6, 6, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"Winograd", {1, 4, 6, 6, 5, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const auto& path : paths) {
+    for (const char* operand : {"Filter", "Input", "Bias"}) {
+      SCOPED_TRACE(path.first + " " + operand);
+      const std::string op_type = path.second.groups > 1 ? "depthwise_conv2d" : "conv2d";
+      ConvUnderTest t(op_type, path.second, true, none, 90);
+      const std::string name = operand;
+      const TensorZent* tensor = name == "Filter" ? t.param().filter
+                                 : name == "Input" ? t.param().x
+                                                   : t.param().bias;
+      const_cast<TensorZent*>(tensor)->mutable_data<int8_t>();
+      t.Bind();
+      EXPECT_DEATH(t.Launch(),
+                   "conv " + name + " .* holds fewer bytes than its elements of 4 bytes");
+    }
+  }
+}
+
 TEST(ConvComputeDeathTest, ChecksAgainWhenTheInputChanges) {
   test::ScopedDevice dev;
   const FusedActivation none;
