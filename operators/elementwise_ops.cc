@@ -11,11 +11,16 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
+void BindElementwiseOperands(const fbs::OpDescView& op_desc, Scope* scope,
+                             ElementwiseParam* param) {
+  param->X = BindInput(op_desc, scope, "X", kVarLabel);
+  param->Y = BindInput(op_desc, scope, "Y", kVarLabel);
+  param->Out = BindOutput(op_desc, scope, "Out", kVarLabel);
+  param->axis = Attr<int32_t>(op_desc, "axis");
+}
+
 bool ElementwiseOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
-  param_.X = BindInput(op_desc, scope, "X", kVarLabel);
-  param_.Y = BindInput(op_desc, scope, "Y", kVarLabel);
-  param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);
-  param_.axis = Attr<int32_t>(op_desc, "axis");
+  BindElementwiseOperands(op_desc, scope, &param_);
   if (OptionalAttr(op_desc, "fuse_scale", &param_.fuse_scale)) {
     param_.scale = Attr<float>(op_desc, "scale");
     param_.alpha = Attr<float>(op_desc, "alpha");
@@ -34,11 +39,12 @@ bool ElementwiseOp::CheckShape() const {
   return true;
 }
 
-bool ElementwiseOp::InferShapeImpl() const {
-  const std::vector<int64_t>& x = param_.X->dims().data();
-  const std::vector<int64_t>& y = param_.Y->dims().data();
+void InferElementwiseOutput(const TensorZent* x_tensor, const TensorZent* y_tensor, int32_t axis,
+                            TensorZent* out_tensor) {
+  const std::vector<int64_t>& x = x_tensor->dims().data();
+  const std::vector<int64_t>& y = y_tensor->dims().data();
   if (x == y) {
-    param_.Out->Resize(param_.X->dims());
+    out_tensor->Resize(x_tensor->dims());
   } else {
     const int64_t rx = static_cast<int64_t>(x.size());
     const int64_t ry = static_cast<int64_t>(y.size());
@@ -46,7 +52,6 @@ bool ElementwiseOp::InferShapeImpl() const {
     const int64_t min_rank = std::min(rx, ry);
     // The smaller operand is placed at dimensions [axis, axis + min_rank) of
     // the larger.
-    const int64_t axis = param_.axis;
     CHECK(axis == -1 || (axis >= 0 && axis + min_rank <= max_rank))
         << "axis " << axis << " does not fit a rank " << min_rank << " operand into rank "
         << max_rank;
@@ -62,11 +67,21 @@ bool ElementwiseOp::InferShapeImpl() const {
     }
     std::vector<int64_t> out(max_rank);
     for (int64_t i = 0; i < max_rank; ++i) {
-      out[i] = (xe[i] == -1 || ye[i] == -1) ? 1 : std::max(xe[i], ye[i]);
+      if (xe[i] == -1 || ye[i] == -1) {
+        out[i] = 1;
+      } else if (xe[i] == 1 || ye[i] == 1) {
+        out[i] = xe[i] == 1 ? ye[i] : xe[i];
+      } else {
+        out[i] = std::max(xe[i], ye[i]);
+      }
     }
-    param_.Out->Resize(DDim(out));
+    out_tensor->Resize(DDim(out));
   }
-  if (param_.Out != param_.X) param_.Out->set_lod(param_.X->lod());
+  if (out_tensor != x_tensor) out_tensor->set_lod(x_tensor->lod());
+}
+
+bool ElementwiseOp::InferShapeImpl() const {
+  InferElementwiseOutput(param_.X, param_.Y, param_.axis, param_.Out);
   return true;
 }
 

@@ -4,13 +4,12 @@
 // Input, weights, bias and output sit against guard pages on either side.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "backends/arm/math/conv_impl.h"
 #include "backends/arm/math/packed_sgemm.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/conv_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -19,53 +18,7 @@ namespace {
 using test::Guard;
 using test::GuardedBuffer;
 
-struct Conv {
-  int num, ic, ih, iw, oc, groups;
-  int kh, kw;
-  int pt, pb, pl, pr;
-  int sh, sw, dh, dw;
-
-  int oh() const { return (ih + pt + pb - (dh * (kh - 1) + 1)) / sh + 1; }
-  int ow() const { return (iw + pl + pr - (dw * (kw - 1) + 1)) / sw + 1; }
-  int m() const { return oc / groups; }
-  int k() const { return ic / groups * kh * kw; }
-  std::string Name() const {
-    return "num " + std::to_string(num) + " ic " + std::to_string(ic) + " " +
-           std::to_string(ih) + "x" + std::to_string(iw) + " oc " + std::to_string(oc) +
-           " groups " + std::to_string(groups) + " k " + std::to_string(kh) + "x" +
-           std::to_string(kw) + " pad " + std::to_string(pt) + "," + std::to_string(pb) + "," +
-           std::to_string(pl) + "," + std::to_string(pr) + " stride " + std::to_string(sh) +
-           "," + std::to_string(sw) + " dil " + std::to_string(dh) + "," + std::to_string(dw);
-  }
-};
-
-// weights: oc x (ic / groups) x kh x kw.
-std::vector<float> NaiveConv(const Conv& c, const std::vector<float>& in,
-                             const std::vector<float>& w, const float* bias,
-                             const FusedActivation& act) {
-  const int oh = c.oh(), ow = c.ow(), chin = c.ic / c.groups;
-  std::vector<float> out(static_cast<size_t>(c.num) * c.oc * oh * ow);
-  size_t idx = 0;
-  for (int b = 0; b < c.num; ++b)
-    for (int o = 0; o < c.oc; ++o)
-      for (int oy = 0; oy < oh; ++oy)
-        for (int ox = 0; ox < ow; ++ox) {
-          const int g = o / c.m();
-          float s = bias ? bias[o] : 0.f;
-          for (int ci = 0; ci < chin; ++ci)
-            for (int y = 0; y < c.kh; ++y)
-              for (int x = 0; x < c.kw; ++x) {
-                const int iy = oy * c.sh - c.pt + y * c.dh;
-                const int ix = ox * c.sw - c.pl + x * c.dw;
-                if (iy < 0 || iy >= c.ih || ix < 0 || ix >= c.iw) continue;
-                const int ch = g * chin + ci;
-                s += w[((static_cast<size_t>(o) * chin + ci) * c.kh + y) * c.kw + x] *
-                     in[((static_cast<size_t>(b) * c.ic + ch) * c.ih + iy) * c.iw + ix];
-              }
-          out[idx++] = test::RefActivation(s, act);
-        }
-  return out;
-}
+using Conv = test::ConvShape;
 
 // The weights in the routines' layout: packed per group for a GEMM, raw
 // when every group is a GEMV.
@@ -83,34 +36,6 @@ std::vector<float> RoutineWeights(const Conv& c, const std::vector<float>& raw) 
   return packed;
 }
 
-struct Params {
-  TensorZent filter;
-  TensorZent bias;
-  operators::ConvParam param;
-};
-
-std::unique_ptr<Params> MakeParams(const Conv& c, bool with_bias, const FusedActivation& act) {
-  auto p = std::make_unique<Params>();
-  p->filter.Resize({c.oc, c.ic / c.groups, c.kh, c.kw});
-  p->bias.Resize({c.oc});
-  operators::ConvParam& cp = p->param;
-  cp.filter = &p->filter;
-  cp.bias = with_bias ? &p->bias : nullptr;
-  cp.strides = {c.sh, c.sw};
-  cp.paddings = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c.pt, c.pb, c.pl, c.pr});
-  cp.dilations = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c.dh, c.dw});
-  cp.groups = c.groups;
-  operators::ActivationParam& a = cp.activation_param;
-  a.has_active = act.has_active;
-  a.active_type = act.active_type;
-  a.relu_clipped_coef = act.relu_clipped_coef;
-  a.leaky_relu_alpha = act.leaky_relu_alpha;
-  a.hard_swish_threshold = act.hard_swish_threshold;
-  a.hard_swish_scale = act.hard_swish_scale;
-  a.hard_swish_offset = act.hard_swish_offset;
-  return p;
-}
-
 using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
                         const float*, const operators::ConvParam&, ARMContext*);
 
@@ -123,9 +48,9 @@ void RunCase(ConvFn fn, const Conv& c, int case_index) {
   const auto in = test::SmallInts(static_cast<size_t>(c.num) * c.ic * c.ih * c.iw, seed);
   const auto raw = test::SmallInts(static_cast<size_t>(c.oc) * c.k(), seed + 1);
   const auto bias = test::SmallInts(c.oc, seed + 2);
-  const auto want = NaiveConv(c, in, raw, with_bias ? bias.data() : nullptr, act.act);
+  const auto want = test::NaiveConv(c, in, raw, with_bias ? bias.data() : nullptr, act.act);
   const auto weights = RoutineWeights(c, raw);
-  const auto params = MakeParams(c, with_bias, act.act);
+  const auto params = test::MakeConvRecord(c, with_bias, act.act);
   DeviceInfo::Global().ReserveWorkspace(static_cast<int64_t>(c.k()) * c.oh() * c.ow() * 4);
   for (Guard guard : {Guard::kAfter, Guard::kBefore}) {
     GuardedBuffer<float> gin(in, guard), gw(weights, guard), gbias(bias, guard);

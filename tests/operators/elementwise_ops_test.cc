@@ -53,6 +53,8 @@ const std::vector<Broadcast>& BroadcastTable() {
       {{-1, 3}, {3}, -1, {1, 3}},
       {{4, -1, 3}, {5, 3}, -1, {4, 1, 3}},
       {{2, 3}, {-1, 3}, -1, {1, 3}},
+      {{0, 3}, {1, 3}, -1, {0, 3}},  // an empty batch against one row stays empty
+      {{2, 0, 4}, {1, 4}, -1, {2, 0, 4}},
   };
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backends/arm/math/elementwise_steps.h"
 #include "backends/arm/math/neon.h"
 #include "backends/arm/math/vector_math.h"
 #include "utils/arm_semantics.h"
@@ -12,59 +13,9 @@ namespace arm {
 namespace math {
 namespace {
 
-// Vector registers per element type. The x86 build maps every integer
-// vector to one type, so the operations are keyed by the element type.
-template <typename T>
-struct Simd;
-
-template <>
-struct Simd<float> {
-  using V = float32x4_t;
-  static constexpr int kLanes = 4;
-  static V Load(const float* p) { return vld1q_f32(p); }
-  static void Store(float* p, V v) { vst1q_f32(p, v); }
-  static V Dup(float v) { return vdupq_n_f32(v); }
-  static V Add(V a, V b) { return vaddq_f32(a, b); }
-  static V Sub(V a, V b) { return vsubq_f32(a, b); }
-  static V Mul(V a, V b) { return vmulq_f32(a, b); }
-};
-
-template <>
-struct Simd<int32_t> {
-  using V = int32x4_t;
-  static constexpr int kLanes = 4;
-  static V Load(const int32_t* p) { return vld1q_s32(p); }
-  static void Store(int32_t* p, V v) { vst1q_s32(p, v); }
-  static V Dup(int32_t v) { return vdupq_n_s32(v); }
-  static V Add(V a, V b) { return vaddq_s32(a, b); }
-  static V Sub(V a, V b) { return vsubq_s32(a, b); }
-  static V Mul(V a, V b) { return vmulq_s32(a, b); }
-};
-
-template <>
-struct Simd<int64_t> {
-  using V = int64x2_t;
-  static constexpr int kLanes = 2;
-  static V Load(const int64_t* p) { return vld1q_s64(p); }
-  static void Store(int64_t* p, V v) { vst1q_s64(p, v); }
-  static V Dup(int64_t v) { return vdupq_n_s64(v); }
-  static V Add(V a, V b) { return vaddq_s64(a, b); }
-  static V Sub(V a, V b) { return vsubq_s64(a, b); }
-};
-
-// Operations: Scalar() for every element type, Vector() where the routine
-// has vector steps. Integer scalars wrap like the vector lanes.
-template <typename T>
-struct Add {
-  static T Scalar(T a, T b) { return arm::WrapAdd(a, b); }
-  static typename Simd<T>::V Vector(typename Simd<T>::V a, typename Simd<T>::V b) {
-    return Simd<T>::Add(a, b);
-  }
-};
-template <>
-inline float Add<float>::Scalar(float a, float b) {
-  return a + b;
-}
+using elementwise_steps::Add;
+using elementwise_steps::Cascade;
+using elementwise_steps::Simd;
 
 template <typename T>
 struct Sub {
@@ -158,32 +109,6 @@ struct AddTanh {
   }
 };
 
-// Vector steps of four, two and one vectors while they fit, then scalars:
-// the C16 and C8 cascades, and one broadcast row (y splatted).
-template <typename T, typename Op, typename YVector, typename YScalar>
-void Cascade(const T* x, T* out, int n, YVector y_vector, YScalar y_scalar) {
-  using S = Simd<T>;
-  constexpr int L = S::kLanes;
-  int i = 0;
-  for (; n - i >= 4 * L; i += 4 * L) {
-    typename S::V r[4];
-    for (int j = 0; j < 4; ++j) r[j] = Op::Vector(S::Load(x + i + j * L), y_vector(i + j * L));
-    for (int j = 0; j < 4; ++j) S::Store(out + i + j * L, r[j]);
-  }
-  if (n - i >= 2 * L) {
-    const typename S::V r0 = Op::Vector(S::Load(x + i), y_vector(i));
-    const typename S::V r1 = Op::Vector(S::Load(x + i + L), y_vector(i + L));
-    S::Store(out + i, r0);
-    S::Store(out + i + L, r1);
-    i += 2 * L;
-  }
-  if (n - i >= L) {
-    S::Store(out + i, Op::Vector(S::Load(x + i), y_vector(i)));
-    i += L;
-  }
-  for (; i < n; ++i) out[i] = Op::Scalar(x[i], y_scalar(i));
-}
-
 // P16: a parallel loop over blocks of 16 elements, then the n mod 16 tail
 // on the calling thread.
 template <typename T, typename Op>
@@ -217,7 +142,8 @@ void SameParallel4(const T* x, const T* y, T* out, int n) {
 template <typename T, typename Op>
 void SameCascade(const T* x, const T* y, T* out, int n) {
   Cascade<T, Op>(
-      x, out, n, [y](int i) { return Simd<T>::Load(y + i); }, [y](int i) { return y[i]; });
+      x, out, n, [y](int64_t i) { return Simd<T>::Load(y + i); },
+      [y](int64_t i) { return y[i]; });
 }
 
 // U4 / S: scalars on the calling thread.
@@ -248,7 +174,8 @@ void BroadcastVector(const T* x, const T* y, T* out, int batch, int channels, in
       const T v = y[c];
       const typename Simd<T>::V vv = Simd<T>::Dup(v);
       Cascade<T, Op>(
-          x + offset, out + offset, inner, [vv](int) { return vv; }, [v](int) { return v; });
+          x + offset, out + offset, inner, [vv](int64_t) { return vv; },
+          [v](int64_t) { return v; });
     }
   }
 }

@@ -1,0 +1,128 @@
+// ARM kernels of the two-operand element-wise operators and their fused
+// activation forms: Out = X op Y over float, int32 or int64 elements, with
+// broadcasting. A run takes the first of three paths that fits:
+//   - equal dims: the same-shape routine over all elements;
+//   - Y (trailing 1s dropped) matching a run of X's dims: the per-channel
+//     broadcast routine, with X as a [pre, n, post] array (for the
+//     operations that commute, also with the operands swapped);
+//   - otherwise the general broadcasting walk (kernels/host/
+//     elementwise_op_func.h), vector loops for addition, one scalar
+//     operation per element for the rest.
+// T is the element type, PType the precision the kernel is registered
+// under (int32 and int64 kernels also exist under kFloat).
+#pragma once
+
+#include <cstdint>
+
+#include "core/dim.h"
+#include "core/kernel.h"
+#include "core/types.h"
+#include "kernels/host/elementwise_op_func.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+// The path a run took.
+enum class ElementwisePath { kNone, kSameShape, kBroadcast, kSwappedBroadcast, kGeneral };
+const char* elementwise_path_name(ElementwisePath path);
+
+// Whether y applies to x as one value per channel of x viewed as
+// [pre, n, post] (the per-channel broadcast routines' batch, channels and
+// inner). axis -1 places y at the end of x; other negative values fail.
+// The counts are 32-bit.
+bool is_fast_broadcast(const DDim& x_dims, const DDim& y_dims, int axis, int* pre, int* n,
+                       int* post);
+
+// The general path's runners; the description's type must be 3, 4 or 5.
+// Addition with vector loops (integer sums wrap):
+template <typename T>
+void batch_elementwise_neon_add(const host::ElementwiseBatchArg<T>& arg);
+// op(x, y) per element, X always the left operand:
+template <typename T>
+void batch_elementwise_scalar(const host::ElementwiseBatchArg<T>& arg, T (*op)(T, T));
+
+// Scalar operations of the general path. Integer addition, subtraction and
+// multiplication wrap; division truncates, a zero divisor gives 0 and
+// MIN / -1 gives MIN; the remainder takes the dividend's sign and a zero
+// divisor gives the dividend; floor division is that quotient through
+// double and back; int32 power is pow in double, truncated and saturated.
+template <typename T>
+T scalar_add(T x, T y);
+template <typename T>
+T scalar_sub(T x, T y);
+template <typename T>
+T scalar_mul(T x, T y);
+template <typename T>
+T scalar_div(T x, T y);
+template <typename T>
+T scalar_mod(T x, T y);
+template <typename T>
+T scalar_floordiv(T x, T y);
+template <typename T>
+T scalar_pow(T x, T y);
+// fmax / fmin: a NaN operand gives the other.
+float scalar_max(float x, float y);
+float scalar_min(float x, float y);
+// fmax(r, 0) of the result (a NaN result gives 0).
+float scalar_add_relu(float x, float y);
+float scalar_sub_relu(float x, float y);
+float scalar_div_relu(float x, float y);
+float scalar_max_relu(float x, float y);
+float scalar_min_relu(float x, float y);
+template <typename T>
+T scalar_mul_relu(T x, T y);
+float scalar_add_tanh(float x, float y);
+
+// Base of the element-wise kernels; keeps the path of the last run.
+template <PrecisionType PType>
+class ElementwiseComputeBase
+    : public KernelZent<TargetType::kARM, PType, DataLayoutType::kNCHW> {
+ public:
+  ElementwisePath path() const { return path_; }
+
+ protected:
+  ElementwisePath path_{ElementwisePath::kNone};
+};
+
+#define MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(Name)                  \
+  template <typename T, PrecisionType PType>                      \
+  class Name : public ElementwiseComputeBase<PType> {             \
+   public:                                                        \
+    void Run() override;                                          \
+  };
+#define MORVIK_ELEMENTWISE_KERNEL_FLOAT(Name)                     \
+  class Name : public ElementwiseComputeBase<PrecisionType::kFloat> { \
+   public:                                                        \
+    void Run() override;                                          \
+  };
+
+// Read ElementwiseParam.
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseModCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwisePowCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseFloorDivCompute)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxCompute)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinCompute)
+
+// Read FusionElementwiseActivationParam: act_type "relu" for all of them,
+// "tanh" for addition only; another name is fatal
+// "unsupported Activation type: <name>".
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinActivationCompute)
+
+#undef MORVIK_ELEMENTWISE_KERNEL_TEMPLATE
+#undef MORVIK_ELEMENTWISE_KERNEL_FLOAT
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

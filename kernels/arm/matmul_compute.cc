@@ -1,0 +1,134 @@
+#include "kernels/arm/matmul_compute.h"
+
+#include <cmath>
+
+#include "backends/arm/math/sgemm.h"
+#include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
+#include "operators/op_params.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+template <PrecisionType PIn, PrecisionType POut>
+void MatMulCompute<PIn, POut>::PrepareForRun() {
+  this->context()->GetArmContext();
+}
+
+template <PrecisionType PIn, PrecisionType POut>
+void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
+  const operators::MatMulParam& param = this->template Param<operators::MatMulParam>();
+  const DDim& x_dims = param.X->dims();
+  const DDim& y_dims = param.Y->dims();
+  if (DDimEquals(x_dims, cached_x_dims_) && DDimEquals(y_dims, cached_y_dims_)) return;
+  const size_t rx = x_dims.size();
+  const size_t ry = y_dims.size();
+  const bool tx = param.transpose_X;
+  const bool ty = param.transpose_Y;
+  auto x = [&](size_t i) { return static_cast<int>(x_dims[i]); };
+  auto y = [&](size_t i) { return static_cast<int>(y_dims[i]); };
+
+  if (rx >= 2 && ry >= 2) {
+    m_ = tx ? x(rx - 1) : x(rx - 2);
+    k_ = tx ? x(rx - 2) : x(rx - 1);
+    lda_ = x(rx - 1);
+    if (ty) {
+      n_ = y(ry - 2);
+      ldb_ = k_;
+      CHECK_EQ(k_, y_dims[y_dims.size() - 1]) << "k_ must be equal y_dims[y_dims.size() - 1]";
+    } else {
+      n_ = ldb_ = y(ry - 1);
+      CHECK_EQ(k_, y_dims[y_dims.size() - 2]) << "k_ must be equal y_dims[y_dims.size() - 2]";
+    }
+    if (rx >= 3 && ry >= 3) {
+      const int64_t sum_x = x_dims.count(0, static_cast<int>(rx) - 2);
+      const int64_t sum_y = y_dims.count(0, static_cast<int>(ry) - 2);
+      CHECK_EQ(sum_x, sum_y) << "sum_x(x_dims[0]+..x_dims[size()-2]) must be equal with "
+                                "sum_y(y_dims[0]+..y_dims[size()-2])";
+    }
+    ldc_ = n_;
+  } else if (rx >= 2 && ry == 1) {
+    // A vector Y: the operator's shape ignores both transpose flags, and so
+    // does the product.
+    m_ = static_cast<int>(x_dims.count(0, static_cast<int>(rx) - 1));
+    k_ = lda_ = x(rx - 1);
+    n_ = ldb_ = ldc_ = 1;
+    CHECK_EQ(k_, y_dims[0]) << "k_ must be equal y_dims[0]";
+  } else if (rx == 1 && ry == 1 && tx && ty) {
+    m_ = x(0);
+    k_ = lda_ = 1;
+    n_ = ldb_ = ldc_ = y(0);
+  } else if (rx == 1 && ry == 1 && !tx && !ty) {
+    m_ = 1;
+    k_ = lda_ = x(0);
+    n_ = ldb_ = ldc_ = 1;
+    CHECK_EQ(x_dims[0], y_dims[0]) << "x_dims[0] must be equal y_dims[0]";
+  }
+  cached_x_dims_ = x_dims;
+  cached_y_dims_ = y_dims;
+}
+
+template <>
+void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
+  const operators::MatMulParam& param = Param<operators::MatMulParam>();
+  ARMContext& ctx = context()->GetArmContext();
+  const DDim& x_dims = param.X->dims();
+  const DDim& y_dims = param.Y->dims();
+  const size_t rx = x_dims.size();
+  const size_t ry = y_dims.size();
+  const bool tx = param.transpose_X;
+  const bool ty = param.transpose_Y;
+  const float alpha = param.alpha;
+  float* out = param.Out->mutable_data<float>();
+  CheckHolds<float>(param.X, "matmul X");
+  CheckHolds<float>(param.Y, "matmul Y");
+  const float* x = param.X->data<float>();
+  const float* y = param.Y->data<float>();
+  auto gemm = [&](bool ta, bool tb, const float* a, const float* b, float* c) {
+    sgemm(ta, tb, m_, n_, k_, alpha, a, lda_, b, ldb_, 0.f, c, ldc_, nullptr, false,
+          FusedActivation(), &ctx);
+  };
+
+  if (rx >= 2 && ry >= 2 && !(rx == 2 && ry == 2)) {
+    // Batches: a 2-D operand is the same matrix for every batch.
+    const int64_t x_step = rx >= 3 ? x_dims[rx - 2] * x_dims[rx - 1] : 0;
+    const int64_t y_step = ry >= 3 ? y_dims[ry - 2] * y_dims[ry - 1] : 0;
+    const int64_t out_step = static_cast<int64_t>(m_) * n_;
+    const int64_t batches = rx >= 3 ? x_dims.count(0, static_cast<int>(rx) - 2)
+                                    : y_dims.count(0, static_cast<int>(ry) - 2);
+    for (int64_t b = 0; b < batches; ++b) {
+      gemm(tx, ty, x + b * x_step, y + b * y_step, out + b * out_step);
+    }
+  } else if (rx == 2 && ry == 2) {
+    gemm(tx, ty, x, y, out);
+  } else if (rx >= 2 && ry == 1) {
+    gemm(false, false, x, y, out);
+  } else if (rx == 1 && ry == 1 && tx && ty) {
+    gemm(false, false, x, y, out);
+  } else if (rx == 1 && ry == 1 && !tx && !ty) {
+    float sum = 0.f;
+    for (int64_t i = 0; i < x_dims[0]; ++i) sum = std::fma(x[i] * alpha, y[i], sum);
+    out[0] = sum;
+  } else if (rx == 1 && ry == 1) {
+    LOG(FATAL) << "not supported x_dims.(" << x_dims << ") and y_dims(" << y_dims << ")"
+               << ", and x_transpose: " << tx << ", y_transpose: " << ty;
+  } else {
+    LOG(FATAL) << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
+  }
+}
+
+template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+
+MORVIK_REGISTER_KERNELS(matmul_compute) {
+  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
+  RegisterKernel<MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "matmul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t});
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,51 @@
+// ARM kernel of "matmul": Out = alpha x op(X) x op(Y), op transposing the
+// last two dims when transpose_X / transpose_Y is set. Operands of rank 3 or
+// more are batches of matrices over their leading dims (equal batch counts
+// when both are); a 2-D operand is reused for every matrix of the other. A
+// 1-D Y is a vector multiplied from the right whatever the transpose flags
+// say; two 1-D operands give their dot product, or with both flags their
+// outer product.
+#pragma once
+
+#include "core/dim.h"
+#include "core/kernel.h"
+#include "core/types.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+template <PrecisionType PIn, PrecisionType POut>
+class MatMulCompute : public KernelZent<TargetType::kARM, PIn, DataLayoutType::kNCHW> {
+ public:
+  void PrepareForRun() override;
+  void ReInitWhenNeeded() override;
+  void Run() override;
+
+  int m() const { return m_; }
+  int n() const { return n_; }
+  int k() const { return k_; }
+  int lda() const { return lda_; }
+  int ldb() const { return ldb_; }
+  int ldc() const { return ldc_; }
+
+ private:
+  int m_{0};
+  int n_{0};
+  int k_{0};
+  int lda_{0};
+  int ldb_{0};
+  int ldc_{0};
+  DDim cached_x_dims_;
+  DDim cached_y_dims_;
+};
+
+template <>
+void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run();
+extern template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,64 @@
+#include "kernels/arm/mul_compute.h"
+
+#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/sgemv.h"
+#include "core/device_info.h"
+#include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
+#include "operators/op_params.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+template <PrecisionType PIn, PrecisionType POut>
+void MulCompute<PIn, POut>::PrepareForRun() {
+  this->context()->GetArmContext();
+}
+
+template <>
+void MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
+  const operators::MulParam& param = Param<operators::MulParam>();
+  ARMContext& ctx = context()->GetArmContext();
+  const DDim& x_dims = param.x->dims();
+  const DDim& y_dims = param.y->dims();
+  const int x_rank = static_cast<int>(x_dims.size());
+  const int y_rank = static_cast<int>(y_dims.size());
+  m_ = static_cast<int>(x_dims.Slice(0, param.x_num_col_dims).Product());
+  const int x_w = static_cast<int>(x_dims.Slice(param.x_num_col_dims, x_rank).Product());
+  const int y_h = static_cast<int>(y_dims.Slice(0, param.y_num_col_dims).Product());
+  n_ = static_cast<int>(y_dims.Slice(param.y_num_col_dims, y_rank).Product());
+  CHECK_EQ(x_w, y_h) << "x_w must be equal with y_h";
+  k_ = x_w;
+
+  float* out = param.output->mutable_data<float>();
+  CheckHolds<float>(param.x, "mul X");
+  CheckHolds<float>(param.y, "mul Y");
+  const float* x = param.x->data<float>();
+  const float* y = param.y->data<float>();
+  if (n_ == 1) {
+    sgemv(x, y, out, false, m_, k_, false, nullptr, 0.f, FusedActivation(), &ctx);
+    return;
+  }
+  DeviceInfo& info = DeviceInfo::Global();
+  info.ReserveWorkspace(sgemm_packed_a_size(0, m_, k_) * static_cast<int64_t>(sizeof(float)));
+  float* packed = ctx.WorkspaceData<float>() + info.llc_size() / 4;
+  prepack_a(packed, x, 1.f, k_, 0, m_, 0, k_, false, &ctx);
+  sgemm_prepack(false, m_, n_, k_, packed, y, n_, 0.f, out, n_, nullptr, false, FusedActivation(),
+                &ctx);
+}
+
+template class MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+
+MORVIK_REGISTER_KERNELS(mul_compute) {
+  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
+  RegisterKernel<MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "mul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t});
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,37 @@
+// Checks of the tensors a kernel reads. The model chooses the kernel and
+// supplies the data, so a kernel checks that an operand holds its elements
+// as the kernel's element type before it reads them: a model naming the
+// kernel of a wider type would otherwise read past the data.
+#pragma once
+
+#include <cstddef>
+
+#include "core/tensor.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+// The bytes `t` may be read through: its recorded byte count, or, for a view
+// made by TensorZent::Slice (which records none), what its buffer holds past
+// the view's offset.
+inline size_t ReadableBytes(const TensorZent* t) {
+  if (t->memory_size() > 0) return t->memory_size();
+  const size_t space = t->buffer()->space();
+  return space > t->offset() ? space - t->offset() : 0;
+}
+
+// Fatal when `t` holds fewer bytes than its elements of T take.
+template <typename T>
+void CheckHolds(const TensorZent* t, const char* name) {
+  CHECK_GE(ReadableBytes(t), static_cast<size_t>(t->numel()) * sizeof(T))
+      << name << " " << t->dims() << " holds fewer bytes than its elements of " << sizeof(T)
+      << " bytes";
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik
