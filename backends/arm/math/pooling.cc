@@ -235,6 +235,13 @@ inline int Blocks(int wout, bool drop) { return wout / 4 - ((wout % 4 == 0 && dr
 
 inline int Blocks3x3s2p0(int wout, int win) { return Blocks(wout, 8 * (wout / 4) + 3 > win); }
 
+// Square kernel and stride, leading paddings equal, trailing ones at most 1.
+bool SquareForm(const std::vector<int>& k, const std::vector<int>& s, const std::vector<int>& p) {
+  return p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && s[0] == s[1];
+}
+
+bool EqualPads(const std::vector<int>& p) { return p[0] == p[1] && p[1] == p[2] && p[2] == p[3]; }
+
 bool IsMax(const std::string& type) { return type == "max"; }
 bool IsAvg(const std::string& type) { return type == "avg"; }
 
@@ -521,12 +528,8 @@ bool pooling_runs_global(const std::vector<int>& ksize, const std::vector<int>& 
   CHECK_GE(ksize.size(), 2u) << "pooling ksize needs two entries";
   CHECK_GE(strides.size(), 2u) << "pooling strides need two entries";
   CHECK_GE(paddings.size(), 4u) << "pooling paddings need four entries";
-  const std::vector<int>& p = paddings;
-  const std::vector<int>& k = ksize;
-  const bool equal_pads = p[0] == p[1] && p[1] == p[2] && p[2] == p[3];
-  const bool square =
-      p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && strides[0] == strides[1];
-  return p[0] == 0 && hin == k[0] && win == k[1] && equal_pads && square;
+  return paddings[0] == 0 && hin == ksize[0] && win == ksize[1] && EqualPads(paddings) &&
+         SquareForm(ksize, strides, paddings);
 }
 
 PoolingRoutine choose_pooling_routine(const std::string& pooling_type,
@@ -544,10 +547,9 @@ PoolingRoutine choose_pooling_routine(const std::string& pooling_type,
   const std::vector<int>& p = paddings;
   const std::vector<int>& k = ksize;
   const std::vector<int>& s = strides;
-  // h: square kernel and stride, leading paddings equal, trailing ones at
-  // most 1; g: all paddings equal; e: kernel smaller than the input.
-  const bool h = p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && s[0] == s[1];
-  const bool g = p[0] == p[1] && p[1] == p[2] && p[2] == p[3];
+  // h: SquareForm; g: all paddings equal; e: kernel smaller than the input.
+  const bool h = SquareForm(k, s, p);
+  const bool g = EqualPads(p);
   const bool e = hin > k[0] && win > k[1];
   const bool wide = win >= 9;
   auto pick = [is_max](R max_routine, R avg_routine) { return is_max ? max_routine : avg_routine; };
