@@ -189,10 +189,12 @@ void AddConstantRun(const T* x, T v, T* z, int64_t n) {
       x, z, n, [vv](int64_t) { return vv; }, [v](int64_t) { return v; });
 }
 
-}  // namespace
-
-template <typename T>
-void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
+// Every run of the general path, batch by batch: both(x, y, z, len) where
+// both operands advance, x_constant(...) where x is one value, y_constant(...)
+// where y is.
+template <typename T, typename Both, typename XConstant, typename YConstant>
+void ForEachRun(const ElementwiseBatchArg<T>& arg, Both both, XConstant x_constant,
+                YConstant y_constant) {
   CheckRunType(arg.broadcast_type);
   const int64_t batches = arg.BatchNum();
   const int64_t len = arg.run_length;
@@ -202,39 +204,41 @@ void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
     T* z = arg.ZBatchStart(i);
     switch (arg.broadcast_type) {
       case BroadcastType::kBothContiguousRun:
-        AddRun<T>(x, y, z, len);
+        both(x, y, z, len);
         break;
       case BroadcastType::kXConstantRun:
-        AddConstantRun<T>(y, x[0], z, len);
+        x_constant(x, y, z, len);
         break;
       default:
-        AddConstantRun<T>(x, y[0], z, len);
+        y_constant(x, y, z, len);
         break;
     }
   }
 }
 
+}  // namespace
+
+template <typename T>
+void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
+  ForEachRun(
+      arg, [](const T* x, const T* y, T* z, int64_t len) { AddRun<T>(x, y, z, len); },
+      [](const T* x, const T* y, T* z, int64_t len) { AddConstantRun<T>(y, x[0], z, len); },
+      [](const T* x, const T* y, T* z, int64_t len) { AddConstantRun<T>(x, y[0], z, len); });
+}
+
 template <typename T>
 void batch_elementwise_scalar(const ElementwiseBatchArg<T>& arg, T (*op)(T, T)) {
-  CheckRunType(arg.broadcast_type);
-  const int64_t batches = arg.BatchNum();
-  const int64_t len = arg.run_length;
-  for (int64_t i = 0; i < batches; ++i) {
-    const T* x = arg.XBatchStart(i);
-    const T* y = arg.YBatchStart(i);
-    T* z = arg.ZBatchStart(i);
-    switch (arg.broadcast_type) {
-      case BroadcastType::kBothContiguousRun:
+  ForEachRun(
+      arg,
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[k], y[k]);
-        break;
-      case BroadcastType::kXConstantRun:
+      },
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[0], y[k]);
-        break;
-      default:
+      },
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[k], y[0]);
-        break;
-    }
-  }
+      });
 }
 
 template void batch_elementwise_neon_add<float>(const ElementwiseBatchArg<float>&);
