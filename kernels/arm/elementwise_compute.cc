@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "backends/arm/math/elementwise.h"
@@ -19,6 +18,7 @@ namespace kernels {
 namespace arm {
 
 namespace math = zent::arm::math;
+namespace steps = math::elementwise_steps;
 using host::BroadcastType;
 using host::ElementwiseBatchArg;
 using operators::ElementwiseParam;
@@ -80,51 +80,35 @@ bool is_fast_broadcast(const DDim& x_dims, const DDim& y_dims, int axis, int* pr
 
 template <typename T>
 T scalar_add(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x + y;
-  } else {
-    return zent::arm::WrapAdd(x, y);
-  }
+  return steps::Add<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_sub(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x - y;
-  } else {
-    return zent::arm::WrapSub(x, y);
-  }
+  return steps::Sub<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_mul(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x * y;
-  } else {
-    return zent::arm::WrapMul(x, y);
-  }
+  return steps::Mul<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_div(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x / y;
-  } else {
-    return zent::arm::Div(x, y);
-  }
+  return steps::Div<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_mod(T x, T y) {
-  return zent::arm::Rem(x, y);
+  return steps::Mod<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_floordiv(T x, T y) {
-  return zent::arm::SaturatingCast<T>(static_cast<double>(zent::arm::Div(x, y)));
+  return steps::FloorDiv<T>::Scalar(x, y);
 }
 template <>
 float scalar_pow<float>(float x, float y) {
-  return powf(x, y);
+  return steps::Pow<float>::Scalar(x, y);
 }
 template <>
 int32_t scalar_pow<int32_t>(int32_t x, int32_t y) {
-  return zent::arm::SaturatingCast<int32_t>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+  return steps::Pow<int32_t>::Scalar(x, y);
 }
 float scalar_max(float x, float y) { return std::fmax(x, y); }
 float scalar_min(float x, float y) { return std::fmin(x, y); }
@@ -172,8 +156,6 @@ void CheckRunType(BroadcastType type) {
     LOG(FATAL) << "Un supported bcast type";
   }
 }
-
-namespace steps = math::elementwise_steps;
 
 // z = x + y along a run where both advance, and where y is one value.
 template <typename T>
