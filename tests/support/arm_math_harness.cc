@@ -188,6 +188,28 @@ std::vector<float> RefPad2d(const std::vector<float>& in, const std::vector<int6
   return out;
 }
 
+std::vector<double> RefSoftmax(const std::vector<float>& x, int64_t outer, int64_t n,
+                               int64_t inner) {
+  std::vector<double> out(x.size());
+  std::vector<double> e(n);
+  for (int64_t o = 0; o < outer; ++o) {
+    for (int64_t i = 0; i < inner; ++i) {
+      const int64_t first = o * n * inner + i;
+      float mx = x[first];
+      for (int64_t k = 1; k < n; ++k) {
+        if (x[first + k * inner] > mx) mx = x[first + k * inner];
+      }
+      double sum = 0;
+      for (int64_t k = 0; k < n; ++k) {
+        e[k] = std::exp(static_cast<double>(x[first + k * inner]) - mx);
+        sum += e[k];
+      }
+      for (int64_t k = 0; k < n; ++k) out[first + k * inner] = e[k] / sum;
+    }
+  }
+  return out;
+}
+
 std::vector<NamedActivation> ActivationTable() {
   std::vector<NamedActivation> t;
   auto add = [&](const char* name, bool on, ActivationType type) {

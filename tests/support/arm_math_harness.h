@@ -12,8 +12,8 @@
 // Comparison         ExpectNear (relative tolerance), BitEqual.
 // Threads            RunAtThreadCounts repeats a case at 1, 3 and 4 threads
 //                    of a ScopedDevice and compares the results bit for bit.
-// References         RefActivation, RefInt8, RefPackA, RefGemm, RefPad2d:
-//                    plain loops.
+// References         RefActivation, RefInt8, RefPackA, RefGemm, RefPad2d,
+//                    RefSoftmax: plain loops.
 //
 // The device is described with ScopedDevice (scoped_device.h): Arch(53) and
 // Arch(35) force the tuned paths, Caches(...) the cache budget.
@@ -172,6 +172,11 @@ void RefGemm(int M, int N, int K, const float* A, const float* B, bool trans_b, 
 // edge element), 2 repeats the edge. The result is in the input's order.
 std::vector<float> RefPad2d(const std::vector<float>& in, const std::vector<int64_t>& nchw,
                             bool nhwc, const std::vector<int>& pads, int mode, float value);
+
+// Softmax in double over the middle extent of data outer x n x inner: the
+// maximum of the floats, then exp(x - max) / sum of those exponentials.
+std::vector<double> RefSoftmax(const std::vector<float>& x, int64_t outer, int64_t n,
+                               int64_t inner);
 
 // Activations used across tables: none, relu, relu6 (clip 6), leaky_relu
 // (alpha 0.1), hard_swish (6, 6, 3), and sigmoid (not fused anywhere).
