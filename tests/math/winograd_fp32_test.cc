@@ -14,6 +14,7 @@
 #include "backends/arm/math/winograd_fp32.h"
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/conv_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -227,13 +228,7 @@ std::vector<float> RunConv(const Routine& r, const ConvCase& c, const ConvData& 
   param.paddings = std::make_shared<std::vector<int32_t>>(c.pads.begin(), c.pads.end());
   TensorZent bias_tensor;
   param.bias = c.bias ? &bias_tensor : nullptr;
-  param.activation_param.has_active = act.has_active;
-  param.activation_param.active_type = act.active_type;
-  param.activation_param.relu_clipped_coef = act.relu_clipped_coef;
-  param.activation_param.leaky_relu_alpha = act.leaky_relu_alpha;
-  param.activation_param.hard_swish_threshold = act.hard_swish_threshold;
-  param.activation_param.hard_swish_scale = act.hard_swish_scale;
-  param.activation_param.hard_swish_offset = act.hard_swish_offset;
+  param.activation_param = test::ToActivationParam(act);
 
   ARMContext ctx;
   const int64_t bytes = winograd_fp32_workspace_bytes(c.ic, c.oc, c.ih, c.iw, c.pads[0],
