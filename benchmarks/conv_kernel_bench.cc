@@ -4,8 +4,9 @@
 //   ConvKernel/<net>.<layer>/<impl>/threads:<n>
 //
 // impl: "chosen" is ConvCompute as the registry hands it out (its choice in
-// the label), "gemm_like" and "direct" the implementation kernels created
-// on their own (direct only on 3x3 stride-2 layers). Every launch after the
+// the label, with the tile edge of a Winograd choice), "gemm_like" and
+// "direct" the implementation kernels created on their own (direct only on
+// 3x3 stride-2 layers). Every launch after the
 // first, which prepares, is timed: weights are packed once. Counters: GFLOPS
 // (2 oc oh ow ic / groups kh kw per image) and pct_peak.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "kernels/arm/conv_compute.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
+#include "kernels/arm/conv_winograd.h"
 
 namespace morvik {
 namespace zent {
@@ -30,6 +32,7 @@ namespace {
 using FloatConv = kernels::arm::ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 using GemmLike = kernels::arm::GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Direct = kernels::arm::DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+using Winograd = kernels::arm::WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 struct Layer {
   std::string name;
@@ -107,7 +110,11 @@ void RunLayer(benchmark::State& state, const Layer& l, const std::string& impl, 
   kernel->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
   kernel->Launch();  // prepares: packs the filter
   if (auto* conv = dynamic_cast<FloatConv*>(kernel.get())) {
-    state.SetLabel(std::string("chose ") + kernels::arm::ConvImplName(conv->impl_kind()));
+    std::string label = std::string("chose ") + kernels::arm::ConvImplName(conv->impl_kind());
+    if (auto* winograd = dynamic_cast<Winograd*>(conv->impl())) {
+      label += ", tile " + std::to_string(winograd->tile_size());
+    }
+    state.SetLabel(label);
   }
   const double seconds = TimeCalls(state, [&] { kernel->Launch(); });
   ReportGflops(state, l.flops(), seconds, threads);

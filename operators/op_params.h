@@ -591,6 +591,16 @@ struct FetchParam : ParamBase {
 // ===========================================================================
 // Operators of later families.
 
+// flatten_contiguous_range: axes start_axis .. stop_axis (inclusive,
+// negative counting from the end) merge into one.
+struct FlattenContiguousRangeParam : ParamBase {
+  const TensorZent* x{nullptr};
+  TensorZent* out{nullptr};
+  TensorZent* xshape{nullptr};
+  int32_t start_axis{1};
+  int32_t stop_axis{1};
+};
+
 // The fused element-wise activation operators: X op Y with the element-wise
 // fields (only X, Y, Out and axis filled), then the activation named
 // act_type as the model stores it; the kernel decides which it accepts.

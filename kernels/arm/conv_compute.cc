@@ -1,5 +1,7 @@
 #include "kernels/arm/conv_compute.h"
 
+#include "kernels/arm/operand_checks.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "kernels/arm/conv_depthwise.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
+#include "kernels/arm/conv_winograd.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -150,18 +153,27 @@ void CheckConvActivation(const operators::ActivationParam& act,
                                     << static_cast<int>(act.active_type);
 }
 
+void CheckConvWriterActivation(const operators::ActivationParam& act, const char* impl) {
+  CheckConvActivation(act,
+                      {ActivationType::kRelu, ActivationType::kRelu6, ActivationType::kLeakyRelu,
+                       ActivationType::kHardSwish},
+                      impl);
+}
+
 template <>
 std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType::kFloat>(
     ConvImpl impl) {
   using GemmLike = GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   using Direct = DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   using Depthwise = DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+  using Winograd = WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
   switch (impl) {
     case ConvImpl::kDirect:
       return std::unique_ptr<KernelBase>(new Direct());
     case ConvImpl::kDepthwise:
       return std::unique_ptr<KernelBase>(new Depthwise());
-    case ConvImpl::kWinograd:  // WinogradConv
+    case ConvImpl::kWinograd:
+      return std::unique_ptr<KernelBase>(new Winograd());
     case ConvImpl::kGemmLike:
       return std::unique_ptr<KernelBase>(new GemmLike());
   }
@@ -174,6 +186,12 @@ void ConvCompute<In, Out>::PrepareForRun() {
   CHECK(this->context_) << "the convolution kernel has no context";
   this->context_->GetArmContext();
   CheckConvParam(param);
+  if (In == PrecisionType::kFloat) {
+    // The model supplies the filter and bias: they must hold float data
+    // before any implementation repacks or reads them.
+    CheckHolds<float>(param.filter, "conv Filter");
+    if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
+  }
   impl_kind_ = ChooseConvImpl(In, ConvChoiceShapeOf(param), ConvDeviceOf(DeviceInfo::Global()));
   CreateImpl(std::move(this->context_));
   checked_input_dims_ = param.x->dims();
@@ -211,6 +229,9 @@ void ConvCompute<In, Out>::ReInitWhenNeeded() {
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::Run() {
   CHECK(impl_);
+  if (In == PrecisionType::kFloat) {
+    CheckHolds<float>(this->template Param<operators::ConvParam>().x, "conv Input");
+  }
   impl_->Run();
 }
 

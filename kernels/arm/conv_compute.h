@@ -77,6 +77,10 @@ void CheckConvParam(const operators::ConvParam& param);
 // implementation `impl` applies).
 void CheckConvActivation(const operators::ActivationParam& act,
                          std::initializer_list<ActivationType> fused, const char* impl);
+// The same for the activations the shared float output writers fuse (relu,
+// relu6, leaky_relu, hard_swish): those of the direct, GEMM-like and
+// Winograd implementations.
+void CheckConvWriterActivation(const operators::ActivationParam& act, const char* impl);
 
 // The implementation kernel of a choice; the one place that maps choices to
 // classes.

@@ -68,11 +68,7 @@ void FloatDirectConv::PrepareForRun() {
   const int kw = static_cast<int>(param.filter->dims()[3]);
   CHECK(sw == 1 || sw == 2) << "direct conv only support conv3x3s1 and conv3x3s2";
   CHECK(kw == 3 && kh == 3) << "direct conv only support conv3x3s1 and conv3x3s2";
-  // The output writers of the routine fuse these.
-  CheckConvActivation(param.activation_param,
-                      {ActivationType::kRelu, ActivationType::kRelu6, ActivationType::kLeakyRelu,
-                       ActivationType::kHardSwish},
-                      "direct");
+  CheckConvWriterActivation(param.activation_param, "direct");
   direct_conv_trans_weights(*param.filter, &packed_weights_, sw);
 }
 

@@ -19,10 +19,7 @@ using FloatGemmLikeConv = GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFl
 void FloatGemmLikeConv::PrepareForRun() {
   const operators::ConvParam& param = Param<operators::ConvParam>();
   // sgemv, sgemm_prepack and their epilogues fuse these.
-  CheckConvActivation(param.activation_param,
-                      {ActivationType::kRelu, ActivationType::kRelu6, ActivationType::kLeakyRelu,
-                       ActivationType::kHardSwish},
-                      "gemm_like");
+  CheckConvWriterActivation(param.activation_param, "gemm_like");
   ReInitWhenNeeded();
 }
 

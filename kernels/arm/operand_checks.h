@@ -14,10 +14,19 @@ namespace zent {
 namespace kernels {
 namespace arm {
 
+// The bytes `t` may be read through: its recorded byte count, or, for a view
+// made by TensorZent::Slice (which records none), what its buffer holds past
+// the view's offset.
+inline size_t ReadableBytes(const TensorZent* t) {
+  if (t->memory_size() > 0) return t->memory_size();
+  const size_t space = t->buffer()->space();
+  return space > t->offset() ? space - t->offset() : 0;
+}
+
 // Fatal when `t` holds fewer bytes than its elements of T take.
 template <typename T>
 void CheckHolds(const TensorZent* t, const char* name) {
-  CHECK_GE(t->memory_size(), static_cast<size_t>(t->numel()) * sizeof(T))
+  CHECK_GE(ReadableBytes(t), static_cast<size_t>(t->numel()) * sizeof(T))
       << name << " " << t->dims() << " holds fewer bytes than its elements of " << sizeof(T)
       << " bytes";
 }

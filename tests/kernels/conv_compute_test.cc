@@ -17,6 +17,7 @@
 #include "kernels/arm/conv_depthwise.h"
 #include "kernels/arm/conv_direct.h"
 #include "kernels/arm/conv_gemmlike.h"
+#include "kernels/arm/conv_winograd.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/op_harness.h"
@@ -31,6 +32,7 @@ using FloatConv = kernels::arm::ConvCompute<PrecisionType::kFloat, PrecisionType
 using GemmLike = kernels::arm::GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Direct = kernels::arm::DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+using Winograd = kernels::arm::WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 // One registered kernel with its tensors. The filter and bias keep their
 // values; Set() gives the input the dims and data of a shape.
@@ -89,6 +91,7 @@ class ConvUnderTest {
   GemmLike* gemm() const { return dynamic_cast<GemmLike*>(compute()->impl()); }
   Direct* direct() const { return dynamic_cast<Direct*>(compute()->impl()); }
   Depthwise* depthwise() const { return dynamic_cast<Depthwise*>(compute()->impl()); }
+  Winograd* winograd() const { return dynamic_cast<Winograd*>(compute()->impl()); }
   operators::ConvParam& param() { return rec_->param; }
   KernelBase* kernel() const { return kernel_.get(); }
 
@@ -107,9 +110,9 @@ struct PathCase {
   std::string op_type;
   ConvShape shape;
   ConvImpl choice;
-  // The class created: direct, depthwise, or GEMM-like with or without the
-  // 1x1 path.
-  enum Created { kDirect, kDepthwise, kGemm1x1, kGemmIm2col } created;
+  // The class created: direct, depthwise, Winograd, or GEMM-like with or
+  // without the 1x1 path.
+  enum Created { kDirect, kDepthwise, kWinograd, kGemm1x1, kGemmIm2col } created;
 };
 
 // {num, ic, ih, iw, oc, groups, kh, kw, pt, pb, pl, pr, sh, sw, dh, dw}
@@ -125,11 +128,11 @@ const std::vector<PathCase> kPaths = {
     {"1x1 one pixel", "conv2d", {1, 7, 1, 1, 5, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},
      ConvImpl::kGemmLike, PathCase::kGemm1x1},
     {"3x3 s1", "conv2d", {1, 5, 7, 9, 7, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}, ConvImpl::kWinograd,
-     PathCase::kGemmIm2col},
+     PathCase::kWinograd},
     {"3x3 s1 uneven paddings", "conv2d", {1, 4, 6, 5, 6, 1, 3, 3, 0, 1, 2, 0, 1, 1, 1, 1},
-     ConvImpl::kWinograd, PathCase::kGemmIm2col},
+     ConvImpl::kWinograd, PathCase::kWinograd},
     {"3x3 s1 one output pixel", "conv2d", {2, 4, 3, 3, 9, 1, 3, 3, 0, 0, 0, 0, 1, 1, 1, 1},
-     ConvImpl::kWinograd, PathCase::kGemmIm2col},
+     ConvImpl::kWinograd, PathCase::kWinograd},
     {"3x3 s2 3 input channels", "conv2d", {1, 3, 11, 13, 8, 1, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1},
      ConvImpl::kDirect, PathCase::kDirect},
     {"3x3 s2 6 output channels", "conv2d", {2, 5, 9, 10, 6, 1, 3, 3, 1, 0, 0, 1, 2, 2, 1, 1},
@@ -177,6 +180,8 @@ TEST(ConvCompute, EveryPathMatchesNaive) {
         EXPECT_NE(t.direct(), nullptr);
       } else if (p.created == PathCase::kDepthwise) {
         EXPECT_NE(t.depthwise(), nullptr);
+      } else if (p.created == PathCase::kWinograd) {
+        EXPECT_NE(t.winograd(), nullptr);
       } else {
         ASSERT_NE(t.gemm(), nullptr);
         EXPECT_EQ(t.gemm()->use_1x1_gemm(), p.created == PathCase::kGemm1x1);
@@ -213,16 +218,16 @@ TEST(ConvCompute, KeepsTheDirectChoiceAndFollowsSharedPaddings) {
 }
 
 TEST(ConvCompute, PacksTheFilterOnlyForShapesWithAProduct) {
-  // 3x3 without padding: a 3 x 3 input has one output pixel (GEMV on the
+  // 2x2 without padding: a 2 x 2 input has one output pixel (GEMV on the
   // raw filter), larger ones use the packed filter, back and forth.
   test::ScopedDevice dev;
   const FusedActivation none;
-  ConvUnderTest t("conv2d", {1, 4, 3, 3, 6, 1, 3, 3, 0, 0, 0, 0, 1, 1, 1, 1}, false, none, 50);
+  ConvUnderTest t("conv2d", {1, 4, 2, 2, 6, 1, 2, 2, 0, 0, 0, 0, 1, 1, 1, 1}, false, none, 50);
   t.Bind();
-  const std::vector<std::pair<int, bool>> steps = {{3, false}, {6, true}, {3, false}, {5, true}};
+  const std::vector<std::pair<int, bool>> steps = {{2, false}, {6, true}, {2, false}, {5, true}};
   uint32_t seed = 51;
   for (const auto& step : steps) {
-    const ConvShape c{1, 4, step.first, step.first, 6, 1, 3, 3, 0, 0, 0, 0, 1, 1, 1, 1};
+    const ConvShape c{1, 4, step.first, step.first, 6, 1, 2, 2, 0, 0, 0, 0, 1, 1, 1, 1};
     SCOPED_TRACE(c.Name());
     t.Set(c, seed++);
     t.ExpectResult(t.Launch());
@@ -259,7 +264,8 @@ void ExpectFatal(const FatalCase& f, const ConvShape& c, const FusedActivation& 
 
 TEST(ConvComputeDeathTest, RefusesWhatNoImplementationComputes) {
   test::ScopedDevice dev;
-  const ConvShape gemm{1, 4, 6, 6, 5, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1};
+  const ConvShape winograd{1, 4, 6, 6, 5, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1};
+  const ConvShape gemm{1, 4, 6, 6, 5, 1, 5, 5, 2, 2, 2, 2, 1, 1, 1, 1};
   const ConvShape direct{1, 3, 11, 11, 8, 1, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1};
   FusedActivation sigmoid;
   sigmoid.has_active = true;
@@ -272,6 +278,10 @@ TEST(ConvComputeDeathTest, RefusesWhatNoImplementationComputes) {
                "Check failed: fused_activation_supported: the direct convolution does not fuse "
                "activation 5"},
               direct, sigmoid);
+  ExpectFatal({"sigmoid, Winograd", [](ConvUnderTest&) {},
+               "Check failed: fused_activation_supported: the winograd convolution does not fuse "
+               "activation 5"},
+              winograd, sigmoid);
   const FusedActivation none;
   const TensorZent residual;
   const std::vector<FatalCase> cases = {
@@ -289,7 +299,35 @@ TEST(ConvComputeDeathTest, RefusesWhatNoImplementationComputes) {
       {"bias size", [](ConvUnderTest& t) { const_cast<TensorZent*>(t.param().bias)->Resize({4}); },
        "Check failed: (param.bias->numel() == f[0]): 4!==5"},
   };
-  for (const FatalCase& f : cases) ExpectFatal(f, gemm, none);
+  for (const FatalCase& f : cases) ExpectFatal(f, winograd, none);
+}
+
+// A model holding 8-bit data in an operand of the float kernel, on every
+// implementation: refused before any routine reads it.
+TEST(ConvComputeDeathTest, OperandsMustHoldFloatData) {
+  test::ScopedDevice dev;
+  const FusedActivation none;
+  const std::vector<std::pair<std::string, ConvShape>> paths = {
+      {"GEMM-like", {1, 4, 6, 6, 5, 1, 5, 5, 2, 2, 2, 2, 1, 1, 1, 1}},
+      {"direct", {1, 3, 11, 11, 8, 1, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1}},
+      {"depthwise", {1, 4, 6, 6, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"Winograd", {1, 4, 6, 6, 5, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const auto& path : paths) {
+    for (const char* operand : {"Filter", "Input", "Bias"}) {
+      SCOPED_TRACE(path.first + " " + operand);
+      const std::string op_type = path.second.groups > 1 ? "depthwise_conv2d" : "conv2d";
+      ConvUnderTest t(op_type, path.second, true, none, 90);
+      const std::string name = operand;
+      const TensorZent* tensor = name == "Filter" ? t.param().filter
+                                 : name == "Input" ? t.param().x
+                                                   : t.param().bias;
+      const_cast<TensorZent*>(tensor)->mutable_data<int8_t>();
+      t.Bind();
+      EXPECT_DEATH(t.Launch(),
+                   "conv " + name + " .* holds fewer bytes than its elements of 4 bytes");
+    }
+  }
 }
 
 TEST(ConvComputeDeathTest, ChecksAgainWhenTheInputChanges) {

@@ -22,6 +22,7 @@
 #include "core/kernel_registry.h"
 #include "core/tensor.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/registry_kernel.h"
 
 namespace morvik {
 namespace zent {
@@ -33,16 +34,10 @@ namespace test {
 template <typename P>
 std::unique_ptr<KernelBase> ArmKernel(const std::string& op_type, PrecisionType precision,
                                       const P& param, const std::string& alias = "def") {
-  auto kernels = KernelCreatorRegistry::Global().Create(op_type, TargetType::kARM, precision,
-                                                        DataLayoutType::kNCHW);
-  for (auto& k : kernels) {
-    if (k->alias() != alias) continue;
-    k->SetParam(param);
-    k->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
-    return std::move(k);
-  }
-  ADD_FAILURE() << "no ARM kernel " << op_type << " with alias " << alias;
-  return nullptr;
+  std::unique_ptr<KernelBase> k = CreateRegisteredKernel(
+      op_type, Place(TargetType::kARM, precision, DataLayoutType::kNCHW), alias);
+  if (k != nullptr) k->SetParam(param);
+  return k;
 }
 
 // Gives the tensor the dims and the values (of T).

@@ -1,0 +1,30 @@
+#include "kernels/host/fetch_compute.h"
+
+#include <cstddef>
+
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace host {
+
+void FetchCompute::Run() {
+  auto& param = Param();
+  CHECK_GE(param.col, 0) << "fetch column must not be negative";
+  const size_t col = static_cast<size_t>(param.col);
+  if (param.fetch_list->size() <= col) param.fetch_list->resize(col + 1);
+  (*param.fetch_list)[col].ShareBufferWith(*param.input);
+}
+
+}  // namespace host
+}  // namespace kernels
+
+MORVIK_REGISTER_KERNELS(fetch_compute) {
+  using kernels::host::HostTensor;
+  kernels::host::RegisterHostKernel<kernels::host::FetchCompute>("fetch", "def",
+                                                                 {HostTensor(), HostTensor()});
+}
+
+}  // namespace zent
+}  // namespace morvik
