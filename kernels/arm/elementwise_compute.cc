@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "backends/arm/math/elementwise.h"
@@ -19,6 +18,7 @@ namespace kernels {
 namespace arm {
 
 namespace math = zent::arm::math;
+namespace steps = math::elementwise_steps;
 using host::BroadcastType;
 using host::ElementwiseBatchArg;
 using operators::ElementwiseParam;
@@ -80,51 +80,35 @@ bool is_fast_broadcast(const DDim& x_dims, const DDim& y_dims, int axis, int* pr
 
 template <typename T>
 T scalar_add(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x + y;
-  } else {
-    return zent::arm::WrapAdd(x, y);
-  }
+  return steps::Add<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_sub(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x - y;
-  } else {
-    return zent::arm::WrapSub(x, y);
-  }
+  return steps::Sub<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_mul(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x * y;
-  } else {
-    return zent::arm::WrapMul(x, y);
-  }
+  return steps::Mul<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_div(T x, T y) {
-  if constexpr (std::is_floating_point<T>::value) {
-    return x / y;
-  } else {
-    return zent::arm::Div(x, y);
-  }
+  return steps::Div<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_mod(T x, T y) {
-  return zent::arm::Rem(x, y);
+  return steps::Mod<T>::Scalar(x, y);
 }
 template <typename T>
 T scalar_floordiv(T x, T y) {
-  return zent::arm::SaturatingCast<T>(static_cast<double>(zent::arm::Div(x, y)));
+  return steps::FloorDiv<T>::Scalar(x, y);
 }
 template <>
 float scalar_pow<float>(float x, float y) {
-  return powf(x, y);
+  return steps::Pow<float>::Scalar(x, y);
 }
 template <>
 int32_t scalar_pow<int32_t>(int32_t x, int32_t y) {
-  return zent::arm::SaturatingCast<int32_t>(std::pow(static_cast<double>(x), static_cast<double>(y)));
+  return steps::Pow<int32_t>::Scalar(x, y);
 }
 float scalar_max(float x, float y) { return std::fmax(x, y); }
 float scalar_min(float x, float y) { return std::fmin(x, y); }
@@ -173,8 +157,6 @@ void CheckRunType(BroadcastType type) {
   }
 }
 
-namespace steps = math::elementwise_steps;
-
 // z = x + y along a run where both advance, and where y is one value.
 template <typename T>
 void AddRun(const T* x, const T* y, T* z, int64_t n) {
@@ -189,10 +171,12 @@ void AddConstantRun(const T* x, T v, T* z, int64_t n) {
       x, z, n, [vv](int64_t) { return vv; }, [v](int64_t) { return v; });
 }
 
-}  // namespace
-
-template <typename T>
-void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
+// Every run of the general path, batch by batch: both(x, y, z, len) where
+// both operands advance, x_constant(...) where x is one value, y_constant(...)
+// where y is.
+template <typename T, typename Both, typename XConstant, typename YConstant>
+void ForEachRun(const ElementwiseBatchArg<T>& arg, Both both, XConstant x_constant,
+                YConstant y_constant) {
   CheckRunType(arg.broadcast_type);
   const int64_t batches = arg.BatchNum();
   const int64_t len = arg.run_length;
@@ -202,39 +186,41 @@ void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
     T* z = arg.ZBatchStart(i);
     switch (arg.broadcast_type) {
       case BroadcastType::kBothContiguousRun:
-        AddRun<T>(x, y, z, len);
+        both(x, y, z, len);
         break;
       case BroadcastType::kXConstantRun:
-        AddConstantRun<T>(y, x[0], z, len);
+        x_constant(x, y, z, len);
         break;
       default:
-        AddConstantRun<T>(x, y[0], z, len);
+        y_constant(x, y, z, len);
         break;
     }
   }
 }
 
+}  // namespace
+
+template <typename T>
+void batch_elementwise_neon_add(const ElementwiseBatchArg<T>& arg) {
+  ForEachRun(
+      arg, [](const T* x, const T* y, T* z, int64_t len) { AddRun<T>(x, y, z, len); },
+      [](const T* x, const T* y, T* z, int64_t len) { AddConstantRun<T>(y, x[0], z, len); },
+      [](const T* x, const T* y, T* z, int64_t len) { AddConstantRun<T>(x, y[0], z, len); });
+}
+
 template <typename T>
 void batch_elementwise_scalar(const ElementwiseBatchArg<T>& arg, T (*op)(T, T)) {
-  CheckRunType(arg.broadcast_type);
-  const int64_t batches = arg.BatchNum();
-  const int64_t len = arg.run_length;
-  for (int64_t i = 0; i < batches; ++i) {
-    const T* x = arg.XBatchStart(i);
-    const T* y = arg.YBatchStart(i);
-    T* z = arg.ZBatchStart(i);
-    switch (arg.broadcast_type) {
-      case BroadcastType::kBothContiguousRun:
+  ForEachRun(
+      arg,
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[k], y[k]);
-        break;
-      case BroadcastType::kXConstantRun:
+      },
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[0], y[k]);
-        break;
-      default:
+      },
+      [op](const T* x, const T* y, T* z, int64_t len) {
         for (int64_t k = 0; k < len; ++k) z[k] = op(x[k], y[0]);
-        break;
-    }
-  }
+      });
 }
 
 template void batch_elementwise_neon_add<float>(const ElementwiseBatchArg<float>&);

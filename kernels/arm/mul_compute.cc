@@ -1,8 +1,7 @@
 #include "kernels/arm/mul_compute.h"
 
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/sgemm.h"
 #include "backends/arm/math/sgemv.h"
-#include "core/device_info.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
@@ -42,12 +41,8 @@ void MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
     sgemv(x, y, out, false, m_, k_, false, nullptr, 0.f, FusedActivation(), &ctx);
     return;
   }
-  DeviceInfo& info = DeviceInfo::Global();
-  info.ReserveWorkspace(sgemm_packed_a_size(0, m_, k_) * static_cast<int64_t>(sizeof(float)));
-  float* packed = ctx.WorkspaceData<float>() + info.llc_size() / 4;
-  prepack_a(packed, x, 1.f, k_, 0, m_, 0, k_, false, &ctx);
-  sgemm_prepack(false, m_, n_, k_, packed, y, n_, 0.f, out, n_, nullptr, false, FusedActivation(),
-                &ctx);
+  sgemm_via_workspace(false, false, m_, n_, k_, 1.f, x, k_, y, n_, 0.f, out, n_, nullptr, false,
+                      FusedActivation(), &ctx);
 }
 
 template class MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;

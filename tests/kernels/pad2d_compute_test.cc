@@ -18,43 +18,12 @@ namespace {
 
 using operators::Pad2dParam;
 
-// Index of the input row or column read for output position i.
-int64_t Source(int64_t i, int64_t n, const std::string& mode) {
-  if (mode == "edge") return std::min(std::max<int64_t>(i, 0), n - 1);
-  if (i < 0) return -i;
-  if (i >= n) return 2 * (n - 1) - i;
-  return i;
-}
-
-// Pads in (n, c, h, w or n, h, w, c) by {top, bottom, left, right}.
+// The naive padding (test::RefPad2d) in the mode of that name.
 std::vector<float> NaivePad(const std::vector<float>& in, const std::vector<int64_t>& nchw,
                             bool nhwc, const std::vector<int>& p, const std::string& mode,
                             float value) {
-  const int64_t n = nchw[0], c = nchw[1], h = nchw[2], w = nchw[3];
-  const int64_t oh = h + p[0] + p[1], ow = w + p[2] + p[3];
-  std::vector<float> out;
-  auto at = [&](int64_t b, int64_t ch, int64_t y, int64_t x) {
-    return nhwc ? in[((b * h + y) * w + x) * c + ch] : in[((b * c + ch) * h + y) * w + x];
-  };
-  auto pixel = [&](int64_t b, int64_t ch, int64_t y, int64_t x) {
-    const int64_t sy = y - p[0], sx = x - p[2];
-    if (mode == "constant") {
-      return sy < 0 || sy >= h || sx < 0 || sx >= w ? value : at(b, ch, sy, sx);
-    }
-    return at(b, ch, Source(sy, h, mode), Source(sx, w, mode));
-  };
-  for (int64_t b = 0; b < n; ++b) {
-    if (nhwc) {
-      for (int64_t y = 0; y < oh; ++y)
-        for (int64_t x = 0; x < ow; ++x)
-          for (int64_t ch = 0; ch < c; ++ch) out.push_back(pixel(b, ch, y, x));
-    } else {
-      for (int64_t ch = 0; ch < c; ++ch)
-        for (int64_t y = 0; y < oh; ++y)
-          for (int64_t x = 0; x < ow; ++x) out.push_back(pixel(b, ch, y, x));
-    }
-  }
-  return out;
+  const int code = mode == "reflect" ? 1 : mode == "edge" ? 2 : 0;
+  return test::RefPad2d(in, nchw, nhwc, p, code, value);
 }
 
 struct Pad2dRun {

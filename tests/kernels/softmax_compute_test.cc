@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,30 +19,14 @@ namespace {
 using kernels::arm::ChooseSoftmaxRoutine;
 using kernels::arm::SoftmaxRoutine;
 
+// The naive softmax (test::RefSoftmax) along `axis` of a tensor of `dims`.
 std::vector<float> NaiveSoftmax(const std::vector<float>& in, const std::vector<int64_t>& dims,
                                 int axis) {
   int64_t outer = 1, inner = 1;
   for (int i = 0; i < axis; ++i) outer *= dims[i];
   for (size_t i = axis + 1; i < dims.size(); ++i) inner *= dims[i];
-  const int64_t n = dims[axis];
-  std::vector<float> out(in.size());
-  std::vector<double> e(n);
-  for (int64_t o = 0; o < outer; ++o) {
-    for (int64_t i = 0; i < inner; ++i) {
-      const int64_t first = o * n * inner + i;
-      float mx = in[first];
-      for (int64_t k = 1; k < n; ++k) {
-        if (in[first + k * inner] > mx) mx = in[first + k * inner];
-      }
-      double sum = 0;
-      for (int64_t k = 0; k < n; ++k) {
-        e[k] = std::exp(static_cast<double>(in[first + k * inner]) - mx);
-        sum += e[k];
-      }
-      for (int64_t k = 0; k < n; ++k) out[first + k * inner] = static_cast<float>(e[k] / sum);
-    }
-  }
-  return out;
+  const std::vector<double> out = test::RefSoftmax(in, outer, dims[axis], inner);
+  return std::vector<float>(out.begin(), out.end());
 }
 
 TEST(SoftmaxCompute, EveryAxisAgainstNaive) {

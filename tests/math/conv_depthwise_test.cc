@@ -61,6 +61,11 @@ struct DwCase {
   NamedAct act;
   int oh() const { return (ih + pads[0] + pads[1] - k) / stride + 1; }
   int ow() const { return (iw + pads[2] + pads[3] - k) / stride + 1; }
+  // The convolution this depthwise case is: ch groups of one channel.
+  test::ConvShape Shape() const {
+    return {num,     ch,      ih,      iw,      ch,     ch,     k, k,
+            pads[0], pads[1], pads[2], pads[3], stride, stride, 1, 1};
+  }
   std::string Name() const {
     std::string p;
     for (int v : pads) p += std::to_string(v);
@@ -125,51 +130,16 @@ std::vector<DwCase> Table() {
   return t;
 }
 
-struct DwData {
-  std::vector<float> in, w, bias;
-};
+using test::ConvData;
 
-DwData MakeData(const DwCase& c, bool ints, uint32_t seed) {
-  auto gen = [&](size_t n, uint32_t s) {
-    return ints ? test::SmallInts(n, s) : test::RandomFloats(n, s);
-  };
-  DwData d;
-  d.in = gen(static_cast<size_t>(c.num) * c.ch * c.ih * c.iw, seed);
-  d.w = gen(static_cast<size_t>(c.ch) * c.k * c.k, seed + 1);
-  d.bias = gen(c.ch, seed + 2);
-  return d;
+ConvData MakeData(const DwCase& c, bool ints, uint32_t seed) {
+  return test::MakeConvData(c.Shape(), ints, seed);
 }
 
-// Naive depthwise convolution in double: value and sum of |terms|, before
-// the activation.
-void Naive(const DwCase& c, const DwData& d, std::vector<double>* out, std::vector<double>* mag) {
-  const int oh = c.oh(), ow = c.ow();
-  out->assign(static_cast<size_t>(c.num) * c.ch * oh * ow, 0.0);
-  mag->assign(out->size(), 0.0);
-  for (int n = 0; n < c.num; ++n) {
-    for (int ch = 0; ch < c.ch; ++ch) {
-      const float* in = &d.in[(static_cast<size_t>(n) * c.ch + ch) * c.ih * c.iw];
-      for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-          double s = c.bias ? d.bias[ch] : 0.0;
-          double m = std::fabs(s);
-          for (int r = 0; r < c.k; ++r) {
-            for (int q = 0; q < c.k; ++q) {
-              const int iy = y * c.stride - c.pads[0] + r, ix = x * c.stride - c.pads[2] + q;
-              if (iy < 0 || iy >= c.ih || ix < 0 || ix >= c.iw) continue;
-              const double t =
-                  static_cast<double>(d.w[(ch * c.k + r) * c.k + q]) * in[iy * c.iw + ix];
-              s += t;
-              m += std::fabs(t);
-            }
-          }
-          const size_t at = ((static_cast<size_t>(n) * c.ch + ch) * oh + y) * ow + x;
-          (*out)[at] = s;
-          (*mag)[at] = m;
-        }
-      }
-    }
-  }
+// The naive depthwise convolution in double: value and sum of |terms|,
+// before the activation.
+void Naive(const DwCase& c, const ConvData& d, std::vector<double>* out, std::vector<double>* mag) {
+  test::NaiveConvTerms(c.Shape(), d.in, d.w, c.bias ? d.bias.data() : nullptr, out, mag);
 }
 
 // Filters in blocks of 4 channels, [block][tap][lane], written out plainly.
@@ -195,12 +165,9 @@ enum class Workspace {
 };
 
 // Runs the entry of the case on guarded buffers.
-std::vector<float> RunEntry(const DwCase& c, const DwData& d, Guard guard,
+std::vector<float> RunEntry(const DwCase& c, const ConvData& d, Guard guard,
                             Workspace workspace = Workspace::kCanary) {
-  const auto& p = c.pads;
-  const test::ConvShape shape{c.num, c.ch, c.ih, c.iw, c.ch,     c.ch,     c.k, c.k,
-                              p[0],  p[1], p[2], p[3], c.stride, c.stride, 1,   1};
-  const auto rec = test::MakeConvRecord(shape, c.bias, c.act.act);
+  const auto rec = test::MakeConvRecord(c.Shape(), c.bias, c.act.act);
   const operators::ConvParam& param = rec->param;
   const bool raw = ExpectRaw(c);
   EXPECT_EQ(conv_depthwise_fp32_raw_weights(c.k, param, c.iw), raw);
@@ -240,20 +207,13 @@ std::vector<float> RunEntry(const DwCase& c, const DwData& d, Guard guard,
   return out.ToVector();
 }
 
-std::vector<float> Activated(const std::vector<double>& ref, const FusedActivation& act) {
-  std::vector<float> want(ref.size());
-  for (size_t i = 0; i < ref.size(); ++i)
-    want[i] = test::RefActivation(static_cast<float>(ref[i]), act);
-  return want;
-}
-
 // One case on small integers at one thread (guard after the data) and four
 // (guard before): both exactly the reference.
 void ExpectExact(test::ScopedDevice& dev, const DwCase& c, uint32_t seed, Workspace workspace) {
-  const DwData d = MakeData(c, true, seed);
+  const ConvData d = MakeData(c, true, seed);
   std::vector<double> ref, mag;
   Naive(c, d, &ref, &mag);
-  const std::vector<float> want = Activated(ref, c.act.act);
+  const std::vector<float> want = test::Activated(ref, c.act.act);
   dev.Threads(1);
   EXPECT_TRUE(test::BitEqual(want, RunEntry(c, d, Guard::kAfter, workspace))) << "1 thread";
   dev.Threads(4);
@@ -295,7 +255,7 @@ TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneAndFourThreads) {
   for (size_t i = 0; i < table.size(); i += 5) {
     const DwCase& c = table[i];
     SCOPED_TRACE(c.Name());
-    const DwData d = MakeData(c, false, seed += 3);
+    const ConvData d = MakeData(c, false, seed += 3);
     std::vector<double> ref, mag;
     Naive(c, d, &ref, &mag);
     dev.Threads(1);

@@ -21,39 +21,6 @@ struct Pads {
   int top, bottom, left, right;
 };
 
-// The input index a padded position reads, or -1 for the pad value.
-int SourceIndex(int i, int n, int mode) {
-  if (i >= 0 && i < n) return i;
-  if (mode == 0) return -1;
-  if (mode == 2) return std::min(std::max(i, 0), n - 1);
-  return i < 0 ? -i : 2 * (n - 1) - i;
-}
-
-// dims {n, c, h, w} of the input; the tensors use the layout's order.
-std::vector<float> RefPad(const std::vector<float>& in, const std::vector<int>& d, bool nhwc,
-                          const Pads& p, int mode, float value) {
-  const int n = d[0], c = d[1], h = d[2], w = d[3];
-  const int ho = h + p.top + p.bottom, wo = w + p.left + p.right;
-  auto in_at = [&](int b, int ch, int y, int x) {
-    return nhwc ? ((b * h + y) * w + x) * c + ch : ((b * c + ch) * h + y) * w + x;
-  };
-  auto out_at = [&](int b, int ch, int y, int x) {
-    return nhwc ? ((b * ho + y) * wo + x) * c + ch : ((b * c + ch) * ho + y) * wo + x;
-  };
-  std::vector<float> out(size_t(n) * c * ho * wo);
-  for (int b = 0; b < n; ++b) {
-    for (int ch = 0; ch < c; ++ch) {
-      for (int y = 0; y < ho; ++y) {
-        for (int x = 0; x < wo; ++x) {
-          const int sy = SourceIndex(y - p.top, h, mode), sx = SourceIndex(x - p.left, w, mode);
-          out[out_at(b, ch, y, x)] = (sy < 0 || sx < 0) ? value : in[in_at(b, ch, sy, sx)];
-        }
-      }
-    }
-  }
-  return out;
-}
-
 struct Padded {
   TensorZent input, output;
 };
@@ -99,7 +66,8 @@ TEST(Pad2d, ModesLayoutsAndShapes) {
           Padded t = Make(d, nhwc, p);
           const std::vector<float> in(t.input.data<float>(),
                                       t.input.data<float>() + t.input.numel());
-          const std::vector<float> want = RefPad(in, d, nhwc, p, mode, 1.5f);
+          const std::vector<float> want = test::RefPad2d(
+              in, {d[0], d[1], d[2], d[3]}, nhwc, {p.top, p.bottom, p.left, p.right}, mode, 1.5f);
           const std::string where = std::string(nhwc ? "NHWC" : "NCHW") + " mode " +
                                     std::to_string(mode) + " input " + t.input.dims().ToString() +
                                     " pads " + std::to_string(p.top) + "," +

@@ -142,10 +142,12 @@ struct Path {
 
 // The three dispatches (M <= 4 takes the 4x8 path on each), with the
 // default budget and with one small enough for several column ranges and,
-// at K = 300, for a panel larger than the cache.
-const std::vector<Path> kPaths = {{"a73", 73, 524288}, {"a53", 53, 524288},
-                                  {"a35", 35, 524288}, {"a73 small llc", 73, 8192},
-                                  {"a53 small llc", 53, 8192}, {"a35 small llc", 35, 8192}};
+// at K = 300, for a panel larger than the cache; and the Cortex-A55 tiles of
+// the 8x12 path (its blocking is the 8x12 path's).
+const std::vector<Path> kPaths = {
+    {"a73", 73, 524288},        {"a53", 53, 524288},        {"a35", 35, 524288},
+    {"a55", 55, 524288},        {"a73 small llc", 73, 8192}, {"a53 small llc", 53, 8192},
+    {"a35 small llc", 35, 8192}};
 
 class SgemmPrepackPaths : public ::testing::TestWithParam<Path> {};
 
@@ -193,6 +195,37 @@ INSTANTIATE_TEST_SUITE_P(Paths, SgemmPrepackPaths, ::testing::ValuesIn(kPaths),
                              if (ch == ' ') ch = '_';
                            return name;
                          });
+
+// The Cortex-A55 full tiles run (K - 1) mod 8 single steps, then passes of
+// 8: every split of K up to two passes, and longer ones, on both B forms.
+TEST(SgemmPrepack, A55TilesOnEveryPassSplit) {
+  test::ScopedDevice dev;
+  dev.Arch(55).Caches(32768, 524288, 0);
+  const auto acts = test::ActivationTable();
+  std::vector<int> ks;
+  for (int K = 1; K <= 18; ++K) ks.push_back(K);
+  ks.push_back(64);
+  ks.push_back(301);
+  int i = 0;
+  for (int K : ks) {
+    for (bool small_ints : {true, false}) {
+      GemmCase c;
+      c.M = 17;
+      c.N = 29;  // two full tiles, a 4-column sub-tile and a single column
+      c.K = K;
+      c.trans_b = i % 2 == 1;
+      c.beta = kBetas[i % 3];
+      c.bias = true;
+      c.act = acts[i % acts.size()];
+      c.ldc_extra = 3;
+      c.guard = i % 2 ? Guard::kBefore : Guard::kAfter;
+      c.small_ints = small_ints;
+      c.seed = 5000 + i;
+      RunCase(c);
+      ++i;
+    }
+  }
+}
 
 TEST(SgemmPrepack, TinyBetaIgnoresOldC) {
   test::ScopedDevice dev;

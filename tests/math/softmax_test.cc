@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,20 +19,6 @@ namespace {
 struct Shape {
   int outer, axis, inner;
 };
-
-std::vector<double> RefSoftmax(const std::vector<float>& x, const Shape& s) {
-  std::vector<double> y(x.size());
-  for (int o = 0; o < s.outer; ++o) {
-    for (int i = 0; i < s.inner; ++i) {
-      auto at = [&](int k) { return (size_t(o) * s.axis + k) * s.inner + i; };
-      double m = x[at(0)], sum = 0;
-      for (int k = 1; k < s.axis; ++k) m = std::max(m, double(x[at(k)]));
-      for (int k = 0; k < s.axis; ++k) sum += std::exp(x[at(k)] - m);
-      for (int k = 0; k < s.axis; ++k) y[at(k)] = std::exp(x[at(k)] - m) / sum;
-    }
-  }
-  return y;
-}
 
 struct Variant {
   std::string name;
@@ -95,7 +80,7 @@ TEST(Softmax, EveryVariantOnTheShapesItTakes) {
       x[0] = 100.0f;
       for (int k = 1; k < s.axis; ++k) x[size_t(k) * s.inner] = -float(k);
     }
-    const std::vector<double> want = RefSoftmax(x, s);
+    const std::vector<double> want = test::RefSoftmax(x, s.outer, s.axis, s.inner);
     const std::vector<Variant> variants = Variants();
     for (size_t v = 0; v < variants.size(); ++v) {
       const Variant& var = variants[v];

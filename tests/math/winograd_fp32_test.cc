@@ -14,6 +14,7 @@
 #include "backends/arm/math/winograd_fp32.h"
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/conv_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -147,6 +148,9 @@ struct ConvCase {
   bool bias;
   int oh() const { return ih + pads[0] + pads[1] - 2; }
   int ow() const { return iw + pads[2] + pads[3] - 2; }
+  test::ConvShape Shape() const {
+    return {num, ic, ih, iw, oc, 1, 3, 3, pads[0], pads[1], pads[2], pads[3], 1, 1, 1, 1};
+  }
 };
 
 const std::vector<ConvCase> kCases = {
@@ -161,52 +165,10 @@ const std::vector<ConvCase> kCases = {
     {"9 in, 9 out", 1, 9, 9, 10, 10, {1, 1, 1, 1}, true},
 };
 
-// Naive convolution in double: value and sum of |terms| per output.
-void NaiveConv(const ConvCase& c, const std::vector<float>& in, const std::vector<float>& w,
-               const std::vector<float>* bias, std::vector<double>* out,
-               std::vector<double>* mag) {
-  const int oh = c.oh(), ow = c.ow();
-  out->assign(static_cast<size_t>(c.num) * c.oc * oh * ow, 0.0);
-  mag->assign(out->size(), 0.0);
-  for (int b = 0; b < c.num; ++b) {
-    for (int o = 0; o < c.oc; ++o) {
-      for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-          double s = bias ? (*bias)[o] : 0.0, m = bias ? std::fabs((*bias)[o]) : 0.0;
-          for (int i = 0; i < c.ic; ++i) {
-            for (int ky = 0; ky < 3; ++ky) {
-              for (int kx = 0; kx < 3; ++kx) {
-                const int iy = y + ky - c.pads[0], ix = x + kx - c.pads[2];
-                if (iy < 0 || iy >= c.ih || ix < 0 || ix >= c.iw) continue;
-                const double t = static_cast<double>(w[((o * c.ic + i) * 3 + ky) * 3 + kx]) *
-                                 in[((b * c.ic + i) * c.ih + iy) * c.iw + ix];
-                s += t;
-                m += std::fabs(t);
-              }
-            }
-          }
-          const size_t at = ((static_cast<size_t>(b) * c.oc + o) * oh + y) * ow + x;
-          (*out)[at] = s;
-          (*mag)[at] = m;
-        }
-      }
-    }
-  }
-}
-
-struct ConvData {
-  std::vector<float> in, w, bias;
-};
+using test::ConvData;
 
 ConvData MakeData(const ConvCase& c, bool ints, uint32_t seed) {
-  auto gen = [&](size_t n, uint32_t s) {
-    return ints ? test::SmallInts(n, s) : test::RandomFloats(n, s);
-  };
-  ConvData d;
-  d.in = gen(static_cast<size_t>(c.num) * c.ic * c.ih * c.iw, seed);
-  d.w = gen(static_cast<size_t>(c.oc) * c.ic * 9, seed + 1);
-  d.bias = gen(c.oc, seed + 2);
-  return d;
+  return test::MakeConvData(c.Shape(), ints, seed);
 }
 
 constexpr int kSlack = 4096;
@@ -227,13 +189,7 @@ std::vector<float> RunConv(const Routine& r, const ConvCase& c, const ConvData& 
   param.paddings = std::make_shared<std::vector<int32_t>>(c.pads.begin(), c.pads.end());
   TensorZent bias_tensor;
   param.bias = c.bias ? &bias_tensor : nullptr;
-  param.activation_param.has_active = act.has_active;
-  param.activation_param.active_type = act.active_type;
-  param.activation_param.relu_clipped_coef = act.relu_clipped_coef;
-  param.activation_param.leaky_relu_alpha = act.leaky_relu_alpha;
-  param.activation_param.hard_swish_threshold = act.hard_swish_threshold;
-  param.activation_param.hard_swish_scale = act.hard_swish_scale;
-  param.activation_param.hard_swish_offset = act.hard_swish_offset;
+  param.activation_param = test::ToActivationParam(act);
 
   ARMContext ctx;
   const int64_t bytes = winograd_fp32_workspace_bytes(c.ic, c.oc, c.ih, c.iw, c.pads[0],
@@ -283,7 +239,7 @@ void ForEachCase(bool small_ints, uint32_t seed, const std::function<bool(const 
       const ConvData d = MakeData(c, small_ints, seed + index);
       const auto got = RunConv(r, c, d, act.act, guard);
       std::vector<double> ref, mag;
-      NaiveConv(c, d.in, d.w, c.bias ? &d.bias : nullptr, &ref, &mag);
+      test::NaiveConvTerms(c.Shape(), d.in, d.w, c.bias ? d.bias.data() : nullptr, &ref, &mag);
       check(r, act.act, got, ref, mag);
     }
   }
@@ -294,11 +250,7 @@ TEST(WinogradConvFp32, F2x3ExactOnSmallIntegers) {
       true, 100, [](const Routine& r) { return r.exact; },
       [](const Routine&, const FusedActivation& act, const std::vector<float>& got,
          const std::vector<double>& ref, const std::vector<double>&) {
-        std::vector<float> want(ref.size());
-        for (size_t i = 0; i < ref.size(); ++i) {
-          want[i] = test::RefActivation(static_cast<float>(ref[i]), act);
-        }
-        EXPECT_TRUE(test::BitEqual(want, got));
+        EXPECT_TRUE(test::BitEqual(test::Activated(ref, act), got));
       });
 }
 

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -147,6 +148,66 @@ void RefGemm(int M, int N, int K, const float* A, const float* B, bool trans_b, 
       c = RefActivation(acc, act);
     }
   }
+}
+
+namespace {
+
+// The input index a padded position i reads along an extent of n, or -1
+// for the pad value.
+int64_t PadSource(int64_t i, int64_t n, int mode) {
+  if (i >= 0 && i < n) return i;
+  if (mode == 0) return -1;
+  if (mode == 2) return std::min(std::max<int64_t>(i, 0), n - 1);
+  return i < 0 ? -i : 2 * (n - 1) - i;
+}
+
+}  // namespace
+
+std::vector<float> RefPad2d(const std::vector<float>& in, const std::vector<int64_t>& nchw,
+                            bool nhwc, const std::vector<int>& pads, int mode, float value) {
+  const int64_t n = nchw[0], c = nchw[1], h = nchw[2], w = nchw[3];
+  const int64_t ho = h + pads[0] + pads[1], wo = w + pads[2] + pads[3];
+  auto in_at = [&](int64_t b, int64_t ch, int64_t y, int64_t x) {
+    return nhwc ? ((b * h + y) * w + x) * c + ch : ((b * c + ch) * h + y) * w + x;
+  };
+  auto out_at = [&](int64_t b, int64_t ch, int64_t y, int64_t x) {
+    return nhwc ? ((b * ho + y) * wo + x) * c + ch : ((b * c + ch) * ho + y) * wo + x;
+  };
+  std::vector<float> out(static_cast<size_t>(n * c * ho * wo));
+  for (int64_t b = 0; b < n; ++b) {
+    for (int64_t ch = 0; ch < c; ++ch) {
+      for (int64_t y = 0; y < ho; ++y) {
+        for (int64_t x = 0; x < wo; ++x) {
+          const int64_t sy = PadSource(y - pads[0], h, mode);
+          const int64_t sx = PadSource(x - pads[2], w, mode);
+          out[out_at(b, ch, y, x)] = (sy < 0 || sx < 0) ? value : in[in_at(b, ch, sy, sx)];
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<double> RefSoftmax(const std::vector<float>& x, int64_t outer, int64_t n,
+                               int64_t inner) {
+  std::vector<double> out(x.size());
+  std::vector<double> e(n);
+  for (int64_t o = 0; o < outer; ++o) {
+    for (int64_t i = 0; i < inner; ++i) {
+      const int64_t first = o * n * inner + i;
+      float mx = x[first];
+      for (int64_t k = 1; k < n; ++k) {
+        if (x[first + k * inner] > mx) mx = x[first + k * inner];
+      }
+      double sum = 0;
+      for (int64_t k = 0; k < n; ++k) {
+        e[k] = std::exp(static_cast<double>(x[first + k * inner]) - mx);
+        sum += e[k];
+      }
+      for (int64_t k = 0; k < n; ++k) out[first + k * inner] = e[k] / sum;
+    }
+  }
+  return out;
 }
 
 std::vector<NamedActivation> ActivationTable() {

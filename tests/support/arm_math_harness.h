@@ -12,7 +12,8 @@
 // Comparison         ExpectNear (relative tolerance), BitEqual.
 // Threads            RunAtThreadCounts repeats a case at 1, 3 and 4 threads
 //                    of a ScopedDevice and compares the results bit for bit.
-// References         RefActivation, RefInt8, RefPackA, RefGemm: plain loops.
+// References         RefActivation, RefInt8, RefPackA, RefGemm, RefPad2d,
+//                    RefSoftmax: plain loops.
 //
 // The device is described with ScopedDevice (scoped_device.h): Arch(53) and
 // Arch(35) force the tuned paths, Caches(...) the cache budget.
@@ -164,6 +165,18 @@ std::vector<float> RefPackA(const std::vector<float>& a, int lda, int m0, int mm
 // multiply-add, then one fused multiply-add per k in ascending order.
 void RefGemm(int M, int N, int K, const float* A, const float* B, bool trans_b, int ldb,
              float beta, float* C, int ldc, const float* bias, const FusedActivation& act);
+
+// Two-dimensional padding written out as an index mapping: input dims
+// {n, c, h, w} with the data in NCHW or, when nhwc, NHWC order; pads {top,
+// bottom, left, right}; mode 0 pads with `value`, 1 reflects (about the
+// edge element), 2 repeats the edge. The result is in the input's order.
+std::vector<float> RefPad2d(const std::vector<float>& in, const std::vector<int64_t>& nchw,
+                            bool nhwc, const std::vector<int>& pads, int mode, float value);
+
+// Softmax in double over the middle extent of data outer x n x inner: the
+// maximum of the floats, then exp(x - max) / sum of those exponentials.
+std::vector<double> RefSoftmax(const std::vector<float>& x, int64_t outer, int64_t n,
+                               int64_t inner);
 
 // Activations used across tables: none, relu, relu6 (clip 6), leaky_relu
 // (alpha 0.1), hard_swish (6, 6, 3), and sigmoid (not fused anywhere).

@@ -44,6 +44,23 @@ std::vector<float> NaiveConv(const ConvShape& c, const std::vector<float>& in,
                              const std::vector<float>& w, const float* bias,
                              const FusedActivation& act);
 
+// The same convolution in double and before the activation, for the
+// routines whose summation order differs: out gets each output's value
+// (bias, then the products in input-channel, row, column order), mag the
+// sum of the magnitudes of those terms, the scale of a rounding bound.
+void NaiveConvTerms(const ConvShape& c, const std::vector<float>& in, const std::vector<float>& w,
+                    const float* bias, std::vector<double>* out, std::vector<double>* mag);
+// RefActivation of each value rounded to float.
+std::vector<float> Activated(const std::vector<double>& ref, const FusedActivation& act);
+
+// Input, filter and bias (oc values) of a shape: small integers
+// (SmallInts), or random floats (RandomFloats) without small_ints, from
+// seeds seed, seed + 1 and seed + 2.
+struct ConvData {
+  std::vector<float> in, w, bias;
+};
+ConvData MakeConvData(const ConvShape& c, bool small_ints, uint32_t seed);
+
 // A ConvParam of the shape with its filter and bias tensors (dims only) and
 // the activation; bias is null without with_bias.
 struct ConvRecord {

@@ -101,26 +101,19 @@ template <int P, int A>
 void Normal(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  float* zero = dw::ReserveFloats(iw + 6, ctx);
-  std::memset(zero, 0, sizeof(float) * (iw + 6));
+  const float* zero = dw::ZeroRow(iw + 6, ctx);
   int t = ow / 4, r = ow % 4;
   // The last column needs the right padding: the final block computes it.
   if (r == 0 && ow >= iw - 1 + P) {
     t -= 1;
     r = 4;
   }
-  dw::ForEachChannel(
-      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
-      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
-        float32x4_t k[9];
-        dw::LoadWeightsPlain<9>(weights, ch, k);
-        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
         for (int i = 0; i < oh; i += 4) {
           const float* rows[6];
-          for (int q = 0; q < 6; ++q) {
-            const int y = i - P + q;
-            rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
-          }
+          for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
           const int nrows = std::min(4, oh - i);
           float* orow = out + static_cast<int64_t>(i) * ow;
           int j = 0;
@@ -147,54 +140,48 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
   const int copy = std::min(iw, 8 - P);
-  dw::ForEachChannel(din, dout, num, ic, static_cast<int64_t>(ih) * iw,
-                     static_cast<int64_t>(oh) * ow, dw::Threads(ctx),
-                     [&](const float* in, float* out, int ch) {
-                       float32x4_t k[9];
-                       dw::LoadWeightsPlain<9>(weights, ch, k);
-                       const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-                       for (int i = 0; i < oh; i += 2) {
-                         // Row q holds input columns -P .. 7 - P.
-                         float buf[4][8];
-                         for (int q = 0; q < 4; ++q) {
-                           std::memset(buf[q], 0, sizeof(buf[q]));
-                           const int y = i - P + q;
-                           if (y < 0 || y >= ih) continue;
-                           const float* src = in + static_cast<int64_t>(y) * iw;
-                           for (int x = 0; x < copy; ++x) buf[q][x + P] = src[x];
-                         }
-                         for (int rr = 0; rr < 2 && i + rr < oh; ++rr) {
-                           auto x = [&](int R, int S) { return vld1q_f32(buf[rr + R] + S); };
-                           float32x4_t v;
-                           if (P == 0) {
-                             // By kernel column: (c2 + c0) + c1, c2 starting at the bias.
-                             float32x4_t c0 = vmulq_f32(x(0, 0), k[0]);
-                             c0 = vfmaq_f32(c0, x(1, 0), k[3]);
-                             c0 = vfmaq_f32(c0, x(2, 0), k[6]);
-                             float32x4_t c1 = vmulq_f32(x(0, 1), k[1]);
-                             c1 = vfmaq_f32(c1, x(1, 1), k[4]);
-                             c1 = vfmaq_f32(c1, x(2, 1), k[7]);
-                             float32x4_t c2 = vfmaq_f32(b, x(0, 2), k[2]);
-                             c2 = vfmaq_f32(c2, x(1, 2), k[5]);
-                             c2 = vfmaq_f32(c2, x(2, 2), k[8]);
-                             v = vaddq_f32(vaddq_f32(c2, c0), c1);
-                           } else {
-                             // By kernel row, the middle tap first: ((q0 + q1) + q2) + b.
-                             float32x4_t q[3];
-                             for (int R = 0; R < 3; ++R) {
-                               q[R] = vmulq_f32(x(R, 1), k[3 * R + 1]);
-                               q[R] = vfmaq_f32(q[R], x(R, 0), k[3 * R]);
-                               q[R] = vfmaq_f32(q[R], x(R, 2), k[3 * R + 2]);
-                             }
-                             v = vaddq_f32(vaddq_f32(vaddq_f32(q[0], q[1]), q[2]), b);
-                           }
-                           float res[4];
-                           vst1q_f32(res, Act<A>(v, act_c));
-                           float* o = out + static_cast<int64_t>(i + rr) * ow;
-                           for (int jj = 0; jj < ow; ++jj) o[jj] = res[jj];
-                         }
-                       }
-                     });
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        for (int i = 0; i < oh; i += 2) {
+          // Row q holds input columns -P .. 7 - P.
+          float buf[4][8];
+          for (int q = 0; q < 4; ++q) {
+            std::memset(buf[q], 0, sizeof(buf[q]));
+            const int y = i - P + q;
+            if (y < 0 || y >= ih) continue;
+            const float* src = in + static_cast<int64_t>(y) * iw;
+            for (int x = 0; x < copy; ++x) buf[q][x + P] = src[x];
+          }
+          for (int rr = 0; rr < 2 && i + rr < oh; ++rr) {
+            auto x = [&](int R, int S) { return vld1q_f32(buf[rr + R] + S); };
+            float32x4_t v;
+            if (P == 0) {
+              // By kernel column: (c2 + c0) + c1, c2 starting at the bias.
+              float32x4_t c0 = vmulq_f32(x(0, 0), k[0]);
+              c0 = vfmaq_f32(c0, x(1, 0), k[3]);
+              c0 = vfmaq_f32(c0, x(2, 0), k[6]);
+              float32x4_t c1 = vmulq_f32(x(0, 1), k[1]);
+              c1 = vfmaq_f32(c1, x(1, 1), k[4]);
+              c1 = vfmaq_f32(c1, x(2, 1), k[7]);
+              float32x4_t c2 = vfmaq_f32(b, x(0, 2), k[2]);
+              c2 = vfmaq_f32(c2, x(1, 2), k[5]);
+              c2 = vfmaq_f32(c2, x(2, 2), k[8]);
+              v = vaddq_f32(vaddq_f32(c2, c0), c1);
+            } else {
+              // By kernel row, the middle tap first: ((q0 + q1) + q2) + b.
+              float32x4_t q[3];
+              for (int R = 0; R < 3; ++R) {
+                q[R] = vmulq_f32(x(R, 1), k[3 * R + 1]);
+                q[R] = vfmaq_f32(q[R], x(R, 0), k[3 * R]);
+                q[R] = vfmaq_f32(q[R], x(R, 2), k[3 * R + 2]);
+              }
+              v = vaddq_f32(vaddq_f32(vaddq_f32(q[0], q[1]), q[2]), b);
+            }
+            dw::StoreLanes(out + static_cast<int64_t>(i + rr) * ow, Act<A>(v, act_c), ow);
+          }
+        }
+      });
 }
 
 }  // namespace

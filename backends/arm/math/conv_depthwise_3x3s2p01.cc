@@ -4,7 +4,6 @@
 // column of the last block is read only inside the row, and narrow rows
 // work on a zero-filled copy, so no load leaves the input or the zero row.
 #include <algorithm>
-#include <cstring>
 
 #include "backends/arm/math/conv_depthwise_3x3.h"
 #include "backends/arm/math/conv_depthwise_helpers.h"
@@ -97,8 +96,7 @@ template <int P, int A>
 void Normal(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  float* zero = dw::ReserveFloats(iw + 9, ctx);
-  std::memset(zero, 0, sizeof(float) * (iw + 9));
+  const float* zero = dw::ZeroRow(iw + 9, ctx);
   // Column plan: B steady blocks after the left edge, then a final block
   // over [ow - 4, ow) when outputs remain.
   const int T = ow / 4;
@@ -109,18 +107,12 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
   B = std::max(0, std::min(B, (ow - first) / 4));
   const bool final_block = first + 4 * B < ow;
   const int final_col = 2 * (ow - 4) - P;
-  dw::ForEachChannel(
-      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
-      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
-        float32x4_t k[9];
-        dw::LoadWeightsPlain<9>(weights, ch, k);
-        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
         for (int i = 0; i < oh; i += 2) {
           const float* rows[5];
-          for (int q = 0; q < 5; ++q) {
-            const int y = 2 * i - P + q;
-            rows[q] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
-          }
+          for (int q = 0; q < 5; ++q) rows[q] = dw::RowOrZero(in, 2 * i - P + q, ih, iw, zero);
           const bool two = i + 1 < oh;
           float* orow = out + static_cast<int64_t>(i) * ow;
           if (P == 1) Block<A, BlockKind::kLeftEdge>(rows, 0, iw, k, b, act_c, orow, ow, two);
@@ -142,12 +134,9 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
   const int copy = std::min(iw, 8);
-  dw::ForEachChannel(
-      din, dout, num, ic, static_cast<int64_t>(ih) * iw, static_cast<int64_t>(oh) * ow,
-      dw::Threads(ctx), [&](const float* in, float* out, int ch) {
-        float32x4_t k[9];
-        dw::LoadWeightsPlain<9>(weights, ch, k);
-        const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
         for (int i = 0; i < oh; ++i) {
           Cols3 x[3];
           for (int q = 0; q < 3; ++q) {
@@ -163,10 +152,7 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
             x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
           }
           const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
-          float res[4];
-          vst1q_f32(res, Act<A>(v, act_c));
-          float* o = out + static_cast<int64_t>(i) * ow;
-          for (int j = 0; j < ow; ++j) o[j] = res[j];
+          dw::StoreLanes(out + static_cast<int64_t>(i) * ow, Act<A>(v, act_c), ow);
         }
       });
 }

@@ -68,37 +68,31 @@ template <int A>
 void Conv5x5s2p2(float* dout, const float* din, const float* weights, const float* bias,
                  bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw, float32x4_t act_c,
                  ARMContext* ctx) {
-  float* zero = dw::ReserveFloats(iw + 16, ctx);
-  std::memset(zero, 0, sizeof(float) * (iw + 16));
+  const float* zero = dw::ZeroRow(iw + 16, ctx);
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
   // the next 8 B, a final block [ow - 8, ow) the rest.
   int B = ow / 8 - 2;
   if (iw - 14 - 16 * B > 18) B += 1;
   B = std::max(0, std::min(B, (ow - 8) / 8));
   const bool final_block = 8 + 8 * B < ow;
-  dw::ForEachChannel(din, dout, num, ic, static_cast<int64_t>(ih) * iw,
-                     static_cast<int64_t>(oh) * ow, dw::Threads(ctx),
-                     [&](const float* in, float* out, int ch) {
-                       float32x4_t k[25];
-                       dw::LoadWeightsPlain<25>(weights, ch, k);
-                       const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
-                       for (int i = 0; i < oh; ++i) {
-                         const float* rows[5];
-                         for (int r = 0; r < 5; ++r) {
-                           const int y = 2 * i - 2 + r;
-                           rows[r] = y < 0 || y >= ih ? zero : in + static_cast<int64_t>(y) * iw;
-                         }
-                         float* orow = out + static_cast<int64_t>(i) * ow;
-                         EdgeBlock8<A>(rows, -2, iw, k, b, act_c, orow);
-                         for (int s = 0; s < B; ++s) {
-                           const float* rp[5];
-                           for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 14;
-                           Block8<A>(rp, k, b, act_c, orow + 8 * s + 8);
-                         }
-                         if (final_block)
-                           EdgeBlock8<A>(rows, 2 * (ow - 8) - 2, iw, k, b, act_c, orow + ow - 8);
-                       }
-                     });
+  dw::ForEachPlainChannel<25>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        for (int i = 0; i < oh; ++i) {
+          const float* rows[5];
+          for (int r = 0; r < 5; ++r) {
+            rows[r] = dw::RowOrZero(in, 2 * i - 2 + r, ih, iw, zero);
+          }
+          float* orow = out + static_cast<int64_t>(i) * ow;
+          EdgeBlock8<A>(rows, -2, iw, k, b, act_c, orow);
+          for (int s = 0; s < B; ++s) {
+            const float* rp[5];
+            for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 14;
+            Block8<A>(rp, k, b, act_c, orow + 8 * s + 8);
+          }
+          if (final_block) EdgeBlock8<A>(rows, 2 * (ow - 8) - 2, iw, k, b, act_c, orow + ow - 8);
+        }
+      });
 }
 
 }  // namespace

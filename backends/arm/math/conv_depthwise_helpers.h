@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "backends/arm/math/fused_activation.h"
@@ -29,6 +30,19 @@ float32x4_t ActConstant(const FusedActivation& act, int code);
 // Makes the calling thread's workspace hold `floats` floats from its start
 // (reserved beyond llc_size) and returns that start.
 float* ReserveFloats(int64_t floats, ARMContext* ctx);
+
+// ReserveFloats of `floats` floats, all set to zero: the zero row of the
+// routines that read rows outside the image from it.
+inline float* ZeroRow(int64_t floats, ARMContext* ctx) {
+  float* zero = ReserveFloats(floats, ctx);
+  std::memset(zero, 0, sizeof(float) * floats);
+  return zero;
+}
+
+// Row y of a plane of ih rows of iw floats; the zero row for a y outside.
+inline const float* RowOrZero(const float* plane, int y, int ih, int iw, const float* zero) {
+  return y < 0 || y >= ih ? zero : plane + static_cast<int64_t>(y) * iw;
+}
 
 // The team of the parallel loops: the context's thread count.
 inline int Threads(ARMContext* ctx) { return std::max(ctx->threads(), 1); }
@@ -71,6 +85,31 @@ inline void LoadWeightsPlain(const float* weights, int c, float32x4_t* k) {
   const float* p = weights + static_cast<int64_t>(c) * Taps;
   MORVIK_UNROLL(25)
   for (int t = 0; t < Taps; ++t) k[t] = vdupq_n_f32(p[t]);
+}
+
+// body(in, out, k, b) for every channel of every image of ih x iw input
+// and oh x ow output planes (ForEachChannel over the context's team), k
+// holding the channel's Taps weights of a filter as stored (LoadWeightsPlain)
+// and b its bias, 0 without flag_bias, in four lanes.
+template <int Taps, typename Body>
+void ForEachPlainChannel(const float* din, float* dout, int num, int channels, int ih, int iw,
+                         int oh, int ow, const float* weights, const float* bias, bool flag_bias,
+                         ARMContext* ctx, const Body& body) {
+  ForEachChannel(din, dout, num, channels, static_cast<int64_t>(ih) * iw,
+                 static_cast<int64_t>(oh) * ow, Threads(ctx),
+                 [&](const float* in, float* out, int ch) {
+                   float32x4_t k[Taps];
+                   LoadWeightsPlain<Taps>(weights, ch, k);
+                   const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+                   body(in, out, k, b);
+                 });
+}
+
+// The first n (at most 4) lanes of v at dst.
+inline void StoreLanes(float* dst, float32x4_t v, int n) {
+  float lanes[4];
+  vst1q_f32(lanes, v);
+  for (int l = 0; l < n; ++l) dst[l] = lanes[l];
 }
 
 // The forms of the small-padding 3x3 routines, one per padding (0 or 1),
@@ -156,9 +195,7 @@ inline void StoreC4Block(float32x4_t* v, int cols, float* const* dst, float32x4_
     if (cols == 4) {
       vst1q_f32(dst[l], r);
     } else {
-      float tmp[4];
-      vst1q_f32(tmp, r);
-      for (int k = 0; k < cols; ++k) dst[l][k] = tmp[k];
+      StoreLanes(dst[l], r, cols);
     }
   }
 }

@@ -15,31 +15,13 @@ namespace {
 
 using elementwise_steps::Add;
 using elementwise_steps::Cascade;
+using elementwise_steps::Div;
+using elementwise_steps::FloorDiv;
+using elementwise_steps::Mod;
+using elementwise_steps::Mul;
+using elementwise_steps::Pow;
 using elementwise_steps::Simd;
-
-template <typename T>
-struct Sub {
-  static T Scalar(T a, T b) { return arm::WrapSub(a, b); }
-  static typename Simd<T>::V Vector(typename Simd<T>::V a, typename Simd<T>::V b) {
-    return Simd<T>::Sub(a, b);
-  }
-};
-template <>
-inline float Sub<float>::Scalar(float a, float b) {
-  return a - b;
-}
-
-template <typename T>
-struct Mul {
-  static T Scalar(T a, T b) { return arm::WrapMul(a, b); }
-  static typename Simd<T>::V Vector(typename Simd<T>::V a, typename Simd<T>::V b) {
-    return Simd<T>::Mul(a, b);
-  }
-};
-template <>
-inline float Mul<float>::Scalar(float a, float b) {
-  return a * b;
-}
+using elementwise_steps::Sub;
 
 template <typename T>
 struct Max {
@@ -51,37 +33,6 @@ template <typename T>
 struct Min {
   static T Scalar(T a, T b) { return a < b ? a : b; }
   static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vminq_f32(a, b); }
-};
-
-template <typename T>
-struct Div {
-  static T Scalar(T a, T b) { return arm::Div(a, b); }
-};
-template <>
-struct Div<float> {
-  static float Scalar(float a, float b) { return a / b; }
-  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vdivq_f32(a, b); }
-};
-
-template <typename T>
-struct FloorDiv {
-  static T Scalar(T a, T b) { return arm::SaturatingCast<T>(static_cast<double>(arm::Div(a, b))); }
-};
-
-template <typename T>
-struct Mod {
-  static T Scalar(T a, T b) { return arm::Rem(a, b); }
-};
-
-template <typename T>
-struct Pow {
-  static T Scalar(T a, T b) {
-    return arm::SaturatingCast<T>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-  }
-};
-template <>
-struct Pow<float> {
-  static float Scalar(float a, float b) { return powf(a, b); }
 };
 
 // max(r, 0) after the operation.

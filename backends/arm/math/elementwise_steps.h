@@ -1,9 +1,12 @@
 // The vector steps shared by the element-wise routines and the ARM
 // element-wise kernels' broadcasting walk: four-lane (two-lane for int64)
-// registers per element type, the addition with wrapping integer scalars,
-// and the cascade of four, two and one vectors followed by scalars.
+// registers per element type, the arithmetic operations (integer scalars
+// wrap, divide and take remainders as ARM does) that both the routines and
+// the kernels' general path apply, and the cascade of four, two and one
+// vectors followed by scalars.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "backends/arm/math/neon.h"
@@ -56,7 +59,9 @@ struct Simd<int64_t> {
 };
 
 // Operations: Scalar() for every element type, Vector() where the routine
-// has vector steps. Integer scalars wrap like the vector lanes.
+// has vector steps. Integer scalars wrap like the vector lanes; integer
+// division and remainder follow arm::Div and arm::Rem, floor division goes
+// through double, integer power is pow in double, saturated.
 template <typename T>
 struct Add {
   static T Scalar(T a, T b) { return arm::WrapAdd(a, b); }
@@ -68,6 +73,61 @@ template <>
 inline float Add<float>::Scalar(float a, float b) {
   return a + b;
 }
+
+template <typename T>
+struct Sub {
+  static T Scalar(T a, T b) { return arm::WrapSub(a, b); }
+  static typename Simd<T>::V Vector(typename Simd<T>::V a, typename Simd<T>::V b) {
+    return Simd<T>::Sub(a, b);
+  }
+};
+template <>
+inline float Sub<float>::Scalar(float a, float b) {
+  return a - b;
+}
+
+template <typename T>
+struct Mul {
+  static T Scalar(T a, T b) { return arm::WrapMul(a, b); }
+  static typename Simd<T>::V Vector(typename Simd<T>::V a, typename Simd<T>::V b) {
+    return Simd<T>::Mul(a, b);
+  }
+};
+template <>
+inline float Mul<float>::Scalar(float a, float b) {
+  return a * b;
+}
+
+template <typename T>
+struct Div {
+  static T Scalar(T a, T b) { return arm::Div(a, b); }
+};
+template <>
+struct Div<float> {
+  static float Scalar(float a, float b) { return a / b; }
+  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vdivq_f32(a, b); }
+};
+
+template <typename T>
+struct FloorDiv {
+  static T Scalar(T a, T b) { return arm::SaturatingCast<T>(static_cast<double>(arm::Div(a, b))); }
+};
+
+template <typename T>
+struct Mod {
+  static T Scalar(T a, T b) { return arm::Rem(a, b); }
+};
+
+template <typename T>
+struct Pow {
+  static T Scalar(T a, T b) {
+    return arm::SaturatingCast<T>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+  }
+};
+template <>
+struct Pow<float> {
+  static float Scalar(float a, float b) { return powf(a, b); }
+};
 
 // Vector steps of four, two and one vectors while they fit, then scalars:
 // the C16 and C8 cascades, one broadcast row (y splatted) and one run of

@@ -33,6 +33,20 @@ void ForEachPlane(const float* din, float* dout, int num, int chout, int hout, i
   }
 }
 
+// dout[n * chout + c] = reduce(plane) for the channel plane of `size` floats
+// of every channel of every image: batches in turn, channels in a parallel
+// loop.
+template <typename Reduce>
+void ForEachGlobalPlane(const float* din, float* dout, int num, int chout, int chin, int size,
+                        Reduce reduce) {
+  for (int n = 0; n < num; ++n) {
+#pragma omp parallel for schedule(static)
+    for (int c = 0; c < chout; ++c) {
+      dout[static_cast<int64_t>(n) * chout + c] = reduce(din + PlaneOffset(n, chin, c, size));
+    }
+  }
+}
+
 // A zero row of win floats for the rows of an average window that lie
 // outside the input.
 class ZeroRow {
@@ -235,6 +249,13 @@ inline int Blocks(int wout, bool drop) { return wout / 4 - ((wout % 4 == 0 && dr
 
 inline int Blocks3x3s2p0(int wout, int win) { return Blocks(wout, 8 * (wout / 4) + 3 > win); }
 
+// Square kernel and stride, leading paddings equal, trailing ones at most 1.
+bool SquareForm(const std::vector<int>& k, const std::vector<int>& s, const std::vector<int>& p) {
+  return p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && s[0] == s[1];
+}
+
+bool EqualPads(const std::vector<int>& p) { return p[0] == p[1] && p[1] == p[2] && p[2] == p[3]; }
+
 bool IsMax(const std::string& type) { return type == "max"; }
 bool IsAvg(const std::string& type) { return type == "avg"; }
 
@@ -256,23 +277,19 @@ void pooling_basic(const float* din, float* dout, int num, int chout, int hout, 
   const int size = hin * win;
 
   if (global_pooling) {
-    for (int n = 0; n < num; ++n) {
-#pragma omp parallel for schedule(static)
-      for (int c = 0; c < chout; ++c) {
-        const float* plane = din + PlaneOffset(n, chin, c, size);
-        if (size == 0) continue;
-        float v;
-        if (is_max) {
-          v = plane[0];
-          for (int i = 1; i < size; ++i) v = std::max(v, plane[i]);
-        } else {
-          v = 0.0f;
-          for (int i = 0; i < size; ++i) v += plane[i];
-          v *= 1.0f / static_cast<float>(size);
-        }
-        dout[static_cast<int64_t>(n) * chout + c] = v;
+    ForEachGlobalPlane(din, dout, num, chout, chin, size, [&](const float* plane) {
+      if (size == 0) return 0.0f;
+      float v;
+      if (is_max) {
+        v = plane[0];
+        for (int i = 1; i < size; ++i) v = std::max(v, plane[i]);
+      } else {
+        v = 0.0f;
+        for (int i = 0; i < size; ++i) v += plane[i];
+        v *= 1.0f / static_cast<float>(size);
       }
-    }
+      return v;
+    });
     return;
   }
 
@@ -344,49 +361,41 @@ void pooling_global_max(const float* din, float* dout, int num, int chout, int h
                         int chin, int hin, int win) {
   const int size = hin * win;
   const int blocks = size / 16;
-  for (int n = 0; n < num; ++n) {
-#pragma omp parallel for schedule(static)
-    for (int c = 0; c < chout; ++c) {
-      const float* plane = din + PlaneOffset(n, chin, c, size);
-      float32x4_t acc = vdupq_n_f32(-FLT_MAX);
-      for (int b = 0; b < blocks; ++b) {
-        const float* p = plane + 16 * b;
-        acc = vmaxq_f32(acc, vld1q_f32(p));
-        acc = vmaxq_f32(acc, vld1q_f32(p + 4));
-        acc = vmaxq_f32(acc, vld1q_f32(p + 8));
-        acc = vmaxq_f32(acc, vld1q_f32(p + 12));
-      }
-      float lanes[4];
-      vst1q_f32(lanes, acc);
-      float v = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-      for (int i = 16 * blocks; i < size; ++i) v = std::max(v, plane[i]);
-      dout[static_cast<int64_t>(n) * chout + c] = v;
+  ForEachGlobalPlane(din, dout, num, chout, chin, size, [&](const float* plane) {
+    float32x4_t acc = vdupq_n_f32(-FLT_MAX);
+    for (int b = 0; b < blocks; ++b) {
+      const float* p = plane + 16 * b;
+      acc = vmaxq_f32(acc, vld1q_f32(p));
+      acc = vmaxq_f32(acc, vld1q_f32(p + 4));
+      acc = vmaxq_f32(acc, vld1q_f32(p + 8));
+      acc = vmaxq_f32(acc, vld1q_f32(p + 12));
     }
-  }
+    float lanes[4];
+    vst1q_f32(lanes, acc);
+    float v = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    for (int i = 16 * blocks; i < size; ++i) v = std::max(v, plane[i]);
+    return v;
+  });
 }
 
 void pooling_global_avg(const float* din, float* dout, int num, int chout, int hout, int wout,
                         int chin, int hin, int win) {
   const int size = hin * win;
   const int blocks = size / 16;
-  for (int n = 0; n < num; ++n) {
-#pragma omp parallel for schedule(static)
-    for (int c = 0; c < chout; ++c) {
-      const float* plane = din + PlaneOffset(n, chin, c, size);
-      float32x4_t acc = vdupq_n_f32(0.0f);
-      for (int b = 0; b < blocks; ++b) {
-        const float* p = plane + 16 * b;
-        const float32x4_t q0 = vld1q_f32(p), q1 = vld1q_f32(p + 4);
-        const float32x4_t q2 = vld1q_f32(p + 8), q3 = vld1q_f32(p + 12);
-        acc = vaddq_f32(vaddq_f32(vaddq_f32(acc, q0), q3), vaddq_f32(q1, q2));
-      }
-      float lanes[4];
-      vst1q_f32(lanes, acc);
-      float v = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
-      for (int i = 16 * blocks; i < size; ++i) v += plane[i];
-      dout[static_cast<int64_t>(n) * chout + c] = v / static_cast<float>(size);
+  ForEachGlobalPlane(din, dout, num, chout, chin, size, [&](const float* plane) {
+    float32x4_t acc = vdupq_n_f32(0.0f);
+    for (int b = 0; b < blocks; ++b) {
+      const float* p = plane + 16 * b;
+      const float32x4_t q0 = vld1q_f32(p), q1 = vld1q_f32(p + 4);
+      const float32x4_t q2 = vld1q_f32(p + 8), q3 = vld1q_f32(p + 12);
+      acc = vaddq_f32(vaddq_f32(vaddq_f32(acc, q0), q3), vaddq_f32(q1, q2));
     }
-  }
+    float lanes[4];
+    vst1q_f32(lanes, acc);
+    float v = (lanes[0] + lanes[2]) + (lanes[1] + lanes[3]);
+    for (int i = 16 * blocks; i < size; ++i) v += plane[i];
+    return v / static_cast<float>(size);
+  });
 }
 
 void pooling1x1s2p0_max(const float* din, float* dout, int num, int chout, int hout, int wout,
@@ -521,12 +530,8 @@ bool pooling_runs_global(const std::vector<int>& ksize, const std::vector<int>& 
   CHECK_GE(ksize.size(), 2u) << "pooling ksize needs two entries";
   CHECK_GE(strides.size(), 2u) << "pooling strides need two entries";
   CHECK_GE(paddings.size(), 4u) << "pooling paddings need four entries";
-  const std::vector<int>& p = paddings;
-  const std::vector<int>& k = ksize;
-  const bool equal_pads = p[0] == p[1] && p[1] == p[2] && p[2] == p[3];
-  const bool square =
-      p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && strides[0] == strides[1];
-  return p[0] == 0 && hin == k[0] && win == k[1] && equal_pads && square;
+  return paddings[0] == 0 && hin == ksize[0] && win == ksize[1] && EqualPads(paddings) &&
+         SquareForm(ksize, strides, paddings);
 }
 
 PoolingRoutine choose_pooling_routine(const std::string& pooling_type,
@@ -544,10 +549,9 @@ PoolingRoutine choose_pooling_routine(const std::string& pooling_type,
   const std::vector<int>& p = paddings;
   const std::vector<int>& k = ksize;
   const std::vector<int>& s = strides;
-  // h: square kernel and stride, leading paddings equal, trailing ones at
-  // most 1; g: all paddings equal; e: kernel smaller than the input.
-  const bool h = p[0] == p[2] && p[1] <= 1 && p[3] < 2 && k[0] == k[1] && s[0] == s[1];
-  const bool g = p[0] == p[1] && p[1] == p[2] && p[2] == p[3];
+  // h: SquareForm; g: all paddings equal; e: kernel smaller than the input.
+  const bool h = SquareForm(k, s, p);
+  const bool g = EqualPads(p);
   const bool e = hin > k[0] && win > k[1];
   const bool wide = win >= 9;
   auto pick = [is_max](R max_routine, R avg_routine) { return is_max ? max_routine : avg_routine; };

@@ -35,7 +35,14 @@ void sgemm(bool is_transA, bool is_transB, int M, int N, int K, float alpha, con
     sgemv(B, A, C, !is_transB, N, K, is_bias, row_bias.data(), beta, act, ctx);
     return;
   }
+  sgemm_via_workspace(is_transA, is_transB, M, N, K, alpha, A, lda, B, ldb, beta, C, ldc, bias,
+                      is_bias, act, ctx);
+}
 
+void sgemm_via_workspace(bool is_transA, bool is_transB, int M, int N, int K, float alpha,
+                         const float* A, int lda, const float* B, int ldb, float beta, float* C,
+                         int ldc, const float* bias, bool is_bias, const FusedActivation& act,
+                         Context<TargetType::kARM>* ctx) {
   DeviceInfo& info = DeviceInfo::Global();
   const int64_t packed_floats = sgemm_packed_a_size(0, M, K);
   info.ReserveWorkspace(packed_floats * static_cast<int64_t>(sizeof(float)));

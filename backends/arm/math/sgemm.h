@@ -26,5 +26,12 @@ void sgemm(bool is_transA, bool is_transB, int M, int N, int K, float alpha, con
            int lda, const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
            bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx);
 
+// The packed path of sgemm whatever the shape: A, scaled by alpha, packed
+// into the workspace after its first llc_size bytes, then sgemm_prepack.
+void sgemm_via_workspace(bool is_transA, bool is_transB, int M, int N, int K, float alpha,
+                         const float* A, int lda, const float* B, int ldb, float beta, float* C,
+                         int ldc, const float* bias, bool is_bias, const FusedActivation& act,
+                         Context<TargetType::kARM>* ctx);
+
 }  // namespace zent
 }  // namespace morvik

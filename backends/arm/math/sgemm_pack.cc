@@ -12,6 +12,16 @@ namespace morvik {
 namespace zent {
 namespace {
 
+// rows[r] = row first + r of `in` (row stride ldin) from column k0, for
+// r < n; null for the rows from `end` on.
+inline void RowPointers(const float* in, int ldin, int k0, int first, int end, int n,
+                        const float** rows) {
+  for (int r = 0; r < n; ++r) {
+    const int row = first + r;
+    rows[r] = row < end ? in + static_cast<int64_t>(row) * ldin + k0 : nullptr;
+  }
+}
+
 // Interleaves n source rows (n <= 12) of K floats: out[k * n + r] = rows[r][k]
 // for k in [0, K). Values are multiplied by alpha when scale is set; a null
 // row gives +0.
@@ -107,10 +117,7 @@ void PackBPaddedTrans(float* out, const float* in, int ldin, int k0, int kmax, i
   const int blocks = (W + nb - 1) / nb;
   const float* rows[12];
   for (int j = 0; j < blocks; ++j) {
-    for (int c = 0; c < nb; ++c) {
-      const int n = nstart + j * nb + c;
-      rows[c] = n < nmax ? in + static_cast<int64_t>(n) * ldin + k0 : nullptr;
-    }
+    RowPointers(in, ldin, k0, nstart + j * nb, nmax, nb, rows);
     InterleaveRows(rows, nb, K, out + static_cast<int64_t>(j) * nb * K, false, 1.f);
   }
 }
@@ -129,10 +136,7 @@ void prepack_a(float* out, const float* in, float alpha, int ldin, int m0, int m
 #pragma omp parallel for schedule(static)
     for (int b = 0; b < blocks; ++b) {
       const float* rows[8];
-      for (int r = 0; r < h; ++r) {
-        const int m = m0 + b * h + r;
-        rows[r] = m < mmax ? in + static_cast<int64_t>(m) * ldin + k0 : nullptr;
-      }
+      RowPointers(in, ldin, k0, m0 + b * h, mmax, h, rows);
       InterleaveRows(rows, h, K, out + b * block_size, scale, alpha);
     }
     return;
@@ -242,12 +246,12 @@ void pack_b_12_trans(float* out, const float* in, int ldin, int k0, int kmax, in
   const float* rows[12];
   int n = nstart;
   for (int j = 0; j < full; ++j, n += 12) {
-    for (int c = 0; c < 12; ++c) rows[c] = in + static_cast<int64_t>(n + c) * ldin + k0;
+    RowPointers(in, ldin, k0, n, nmax, 12, rows);
     InterleaveRows(rows, 12, K, out, false, 1.f);
     out += static_cast<int64_t>(12) * K;
   }
   for (int q = 0; q < quads; ++q, n += 4) {
-    for (int c = 0; c < 4; ++c) rows[c] = in + static_cast<int64_t>(n + c) * ldin + k0;
+    RowPointers(in, ldin, k0, n, nmax, 4, rows);
     InterleaveRows(rows, 4, K, out, false, 1.f);
     out += static_cast<int64_t>(4) * K;
   }

@@ -29,6 +29,10 @@ const SgemmPath kPath4x8 = {4,    8, true, false, pack_b_8_in_team, pack_b_8_tra
                             sgemm_tile_4x8};
 const SgemmPath kPath8x12 = {8,     12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
                              sgemm_tile_8x12};
+// The 8x12 path on a Cortex-A55: the same blocking, panel and values, full
+// tiles scheduled for that in-order core.
+const SgemmPath kPath8x12A55 = {8, 12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                                sgemm_tile_8x12_a55};
 const SgemmPath kPath8x12A53 = {8, 12, false, true, pack_b_12_in_team, pack_b_12_trans_in_team,
                                 sgemm_tile_8x12_a53};
 const SgemmPath kPath8x6A35 = {8,    6, true, false, pack_b_6_in_team, pack_b_6_trans_in_team,
@@ -131,7 +135,9 @@ void sgemm_prepack_4x8(bool is_transB, int M, int N, int K, const float* A_packe
 void sgemm_prepack_8x12(bool is_transB, int M, int N, int K, const float* A_packed,
                         const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
                         bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
-  RunPath(kPath8x12, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act, ctx);
+  const bool a55 = DeviceInfo::Global().arch() == kA55;
+  RunPath(a55 ? kPath8x12A55 : kPath8x12, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias,
+          is_bias, act, ctx);
 }
 
 void sgemm_prepack_8x12_a53(bool is_transB, int M, int N, int K, const float* A_packed,

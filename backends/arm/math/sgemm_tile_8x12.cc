@@ -1,5 +1,5 @@
-// 8 x 12 tile kernels (generic and Cortex-A53) on a tail-split panel: full
-// 12-column tiles, then 8 x 4 sub-tiles, then single columns.
+// 8 x 12 tile kernels (generic, Cortex-A53 and Cortex-A55) on a tail-split
+// panel: full 12-column tiles, then 8 x 4 sub-tiles, then single columns.
 #include <cmath>
 #include <cstdint>
 
@@ -55,13 +55,7 @@ MORVIK_ROWS12_INLINE void Rows12(const float* a, const float* b, int K, float* c
                                  const float* brow, bool has_beta, float32x4_t vbeta,
                                  const ActVectors& act) {
   float32x4_t c[kRows][3];
-#define MV_INIT(r)                                             \
-  c[r][0] = c[r][1] = c[r][2] = vdupq_n_f32(brow[r]);          \
-  if (has_beta) {                                              \
-    c[r][0] = vfmaq_f32(c[r][0], vbeta, vld1q_f32(o[r]));      \
-    c[r][1] = vfmaq_f32(c[r][1], vbeta, vld1q_f32(o[r] + 4));  \
-    c[r][2] = vfmaq_f32(c[r][2], vbeta, vld1q_f32(o[r] + 8));  \
-  }
+#define MV_INIT(r) InitRow12(c[r][0], c[r][1], c[r][2], o[r], brow[r], has_beta, vbeta);
   MV_ROWS4(MV_INIT, 0)
   if constexpr (kRows == 8) {
     MV_ROWS4(MV_INIT, 4)
@@ -154,10 +148,7 @@ MORVIK_ROWS12_INLINE void Rows12(const float* a, const float* b, int K, float* c
 #undef MV_ROW
 #endif
 
-#define MV_STORE(r)                                   \
-  vst1q_f32(o[r], ActVector(c[r][0], act));         \
-  vst1q_f32(o[r] + 4, ActVector(c[r][1], act));     \
-  vst1q_f32(o[r] + 8, ActVector(c[r][2], act));
+#define MV_STORE(r) StoreRow12(c[r][0], c[r][1], c[r][2], o[r], act);
   MV_ROWS4(MV_STORE, 0)
   if constexpr (kRows == 8) {
     MV_ROWS4(MV_STORE, 4)
@@ -245,7 +236,13 @@ inline void Single8x1(const float* a, const float* b, int K, float* const* o, co
   for (int r = 0; r < 8; ++r) *o[r] = out[r];
 }
 
-template <int kUnroll>
+using FullTile = void (*)(const float* a, const float* b, int K, float* const* o,
+                         const float* brow, bool has_beta, float32x4_t vbeta,
+                         const ActVectors& act);
+
+// The tiles of one row block: full ones through kFull, then the 8 x 4
+// sub-tiles and single columns of the panel's tail.
+template <FullTile kFull>
 void Tile8x12(const SgemmTileArgs& t) {
   float scratch[8][12] = {};
   float brow[8];
@@ -263,7 +260,7 @@ void Tile8x12(const SgemmTileArgs& t) {
   float* p[8];
   for (int j = 0; j < full; ++j) {
     at(p, 12 * j);
-    Full8x12<kUnroll>(t.a, b, K, p, brow, t.has_beta, vbeta, t.act);
+    kFull(t.a, b, K, p, brow, t.has_beta, vbeta, t.act);
     b += static_cast<int64_t>(12) * K;
   }
   if (full == t.bblocks) return;
@@ -282,8 +279,9 @@ void Tile8x12(const SgemmTileArgs& t) {
 
 }  // namespace
 
-void sgemm_tile_8x12(const SgemmTileArgs& args) { Tile8x12<4>(args); }
-void sgemm_tile_8x12_a53(const SgemmTileArgs& args) { Tile8x12<2>(args); }
+void sgemm_tile_8x12(const SgemmTileArgs& args) { Tile8x12<Full8x12<4>>(args); }
+void sgemm_tile_8x12_a53(const SgemmTileArgs& args) { Tile8x12<Full8x12<2>>(args); }
+void sgemm_tile_8x12_a55(const SgemmTileArgs& args) { Tile8x12<sgemm_full_8x12_a55>(args); }
 
 }  // namespace zent
 }  // namespace morvik

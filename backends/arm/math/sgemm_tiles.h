@@ -63,9 +63,41 @@ inline void RunPaddedPanel(const SgemmTileArgs& t, float* const* scratch, Tile t
   }
 }
 
-// 8 x 12 tiles on a tail-split panel, 4 (8x12) or 2 (A53) k steps per pass.
+// The accumulators of one row of a 12-column tile: the row's bias, plus
+// beta times the current C as one fused multiply-add when has_beta. Both
+// helpers are always inlined: a call would clobber the caller's
+// accumulators.
+__attribute__((always_inline)) inline void InitRow12(float32x4_t& c0, float32x4_t& c1,
+                                                     float32x4_t& c2, const float* o, float bias,
+                                                     bool has_beta, float32x4_t vbeta) {
+  c0 = c1 = c2 = vdupq_n_f32(bias);
+  if (has_beta) {
+    c0 = vfmaq_f32(c0, vbeta, vld1q_f32(o));
+    c1 = vfmaq_f32(c1, vbeta, vld1q_f32(o + 4));
+    c2 = vfmaq_f32(c2, vbeta, vld1q_f32(o + 8));
+  }
+}
+
+// Applies the activation to one row's accumulators and stores them.
+__attribute__((always_inline)) inline void StoreRow12(float32x4_t c0, float32x4_t c1,
+                                                      float32x4_t c2, float* o,
+                                                      const ActVectors& act) {
+  vst1q_f32(o, ActVector(c0, act));
+  vst1q_f32(o + 4, ActVector(c1, act));
+  vst1q_f32(o + 8, ActVector(c2, act));
+}
+
+// 8 x 12 tiles on a tail-split panel, 4 (8x12) or 2 (A53) k steps per pass;
+// the A55 form runs its full tiles through sgemm_full_8x12_a55.
 void sgemm_tile_8x12(const SgemmTileArgs& args);
 void sgemm_tile_8x12_a53(const SgemmTileArgs& args);
+void sgemm_tile_8x12_a55(const SgemmTileArgs& args);
+// One full 8 x 12 tile with 8 k steps per pass, scheduled for an in-order
+// core with one load pipe: `a` points at the row block (8 floats per k), `b`
+// at the tile's 12 * K floats, o at the 8 output rows.
+void sgemm_full_8x12_a55(const float* a, const float* b, int K, float* const* o,
+                         const float* brow, bool has_beta, float32x4_t vbeta,
+                         const ActVectors& act);
 // 4 x 8 tiles on a zero-padded panel of 8 columns.
 void sgemm_tile_4x8(const SgemmTileArgs& args);
 // 8 x 6 tiles on a zero-padded panel of 6 columns, 2 k steps per pass.
