@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/morvik_api.h"
@@ -215,6 +216,46 @@ TEST(E2eNetworks, SingleOperatorModelsOfMobileNetV1) {
     ++checked;
   }
   EXPECT_EQ(checked, net.block().ops.size() - 2);
+}
+
+// Predictors of one model on their own threads at once, each with its own
+// images: every thread gets what the same predictor computes alone. Also
+// run under ThreadSanitizer.
+TEST(E2eNetworksConcurrent, PredictorsOnTheirOwnThreads) {
+  test::ScopedDevice dev;
+  const nw::Network net = nw::MobileNetV2(Reduced(40, 0.25f, true), 4);
+  const std::string bytes = net.ToBytes();
+  constexpr int kThreads = 3, kRuns = 2;
+  std::vector<std::vector<RefTensor>> images(kThreads);
+  std::vector<std::vector<std::vector<float>>> alone(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    MobileConfig config;
+    config.set_model_from_buffer(bytes);
+    std::shared_ptr<MorvikPredictor> p = Predictor(config, 1);
+    std::vector<int64_t> shape;
+    for (int r = 0; r < kRuns; ++r) {
+      images[t].push_back(Image(net.shapes.at(net.inputs[0]), 100 + 10 * t + r));
+      alone[t].push_back(RunOn(p.get(), {images[t][r]}, &shape));
+    }
+  }
+  std::vector<std::vector<std::vector<float>>> together(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      MobileConfig config;
+      config.set_model_from_buffer(bytes);
+      std::shared_ptr<MorvikPredictor> p = Predictor(config, 1);
+      std::vector<int64_t> shape;
+      for (int r = 0; r < kRuns; ++r) together[t].push_back(RunOn(p.get(), {images[t][r]}, &shape));
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(together[t].size(), static_cast<size_t>(kRuns));
+    for (int r = 0; r < kRuns; ++r) {
+      EXPECT_EQ(together[t][r], alone[t][r]) << "thread " << t << ", run " << r;
+    }
+  }
 }
 
 #if !defined(__aarch64__)
