@@ -38,9 +38,18 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
     if (ty) {
       n_ = y(ry - 2);
       ldb_ = k_;
-      CHECK_EQ(k_, y_dims[y_dims.size() - 1]) << "k_ must be equal y_dims[y_dims.size() - 1]";
     } else {
       n_ = ldb_ = y(ry - 1);
+    }
+    if (rx == 2 && ry == 2) {
+      if (ty) {
+        CHECK_EQ(k_, y_dims[1]) << "k_ must be equal y_dims[1]";
+      } else {
+        CHECK_EQ(k_, y_dims[0]) << "k_ must be equal y_dims[0]";
+      }
+    } else if (ty) {
+      CHECK_EQ(k_, y_dims[y_dims.size() - 1]) << "k_ must be equal y_dims[y_dims.size() - 1]";
+    } else {
       CHECK_EQ(k_, y_dims[y_dims.size() - 2]) << "k_ must be equal y_dims[y_dims.size() - 2]";
     }
     if (rx >= 3 && ry >= 3) {
@@ -54,9 +63,14 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
     // A vector Y: the operator's shape ignores both transpose flags, and so
     // does the product.
     m_ = static_cast<int>(x_dims.count(0, static_cast<int>(rx) - 1));
-    k_ = lda_ = x(rx - 1);
     n_ = ldb_ = ldc_ = 1;
-    CHECK_EQ(k_, y_dims[0]) << "k_ must be equal y_dims[0]";
+    if (rx == 2) {
+      k_ = lda_ = x(1);
+      CHECK_EQ(k_, y_dims[0]) << "k_ must be equal y_dims[0]";
+    } else {
+      k_ = lda_ = y(0);
+      CHECK_EQ(k_, x_dims[x_dims.size() - 1]) << "k_ must be equal x_dims[x_dims.size() - 1]";
+    }
   } else if (rx == 1 && ry == 1 && tx && ty) {
     m_ = x(0);
     k_ = lda_ = 1;

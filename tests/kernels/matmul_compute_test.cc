@@ -260,14 +260,21 @@ TEST(MatMulComputeDeathTest, FatalChecks) {
       {{{8, 2, 3}, {4, 3, 4}, false, false, 1.f, {8, 2, 4}},
        "Check failed: (sum_x == sum_y): 8!==4 sum_x(x_dims[0]+..x_dims[size()-2]) must be equal "
        "with sum_y(y_dims[0]+..y_dims[size()-2])"},
-      {{{2, 3}, {4, 4}, false, false, 1.f, {2, 4}},
+      {{{2, 2, 3}, {2, 4, 4}, false, false, 1.f, {2, 2, 4}},
        "Check failed: (k_ == y_dims[y_dims.size() - 2]): 3!==4 k_ must be equal "
        "y_dims[y_dims.size() - 2]"},
-      {{{2, 3}, {4, 4}, false, true, 1.f, {2, 4}},
+      {{{2, 3}, {2, 4, 4}, false, true, 1.f, {2, 2, 4}},
        "Check failed: (k_ == y_dims[y_dims.size() - 1]): 3!==4 k_ must be equal "
        "y_dims[y_dims.size() - 1]"},
+      {{{2, 3}, {4, 4}, false, false, 1.f, {2, 4}},
+       "Check failed: (k_ == y_dims[0]): 3!==4 k_ must be equal y_dims[0]"},
+      {{{2, 3}, {4, 4}, false, true, 1.f, {2, 4}},
+       "Check failed: (k_ == y_dims[1]): 3!==4 k_ must be equal y_dims[1]"},
       {{{2, 3}, {4}, true, false, 1.f, {2}},
        "Check failed: (k_ == y_dims[0]): 3!==4 k_ must be equal y_dims[0]"},
+      {{{2, 2, 3}, {4}, false, true, 1.f, {2, 2}},
+       "Check failed: (k_ == x_dims[x_dims.size() - 1]): 4!==3 k_ must be equal "
+       "x_dims[x_dims.size() - 1]"},
       {{{4}, {5}, false, false, 1.f, {1}},
        "Check failed: (x_dims[0] == y_dims[0]): 4!==5 x_dims[0] must be equal y_dims[0]"},
       {{{4}, {5}, true, false, 1.f, {1}},
