@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "backends/host/target_wrapper.h"
 #include "core/target_wrapper.h"
@@ -50,6 +51,20 @@ TEST(HostMemoryDeathTest, Failures) {
   EXPECT_DEATH(host::memcpy(&c, nullptr, 1),
                "Check failed: src: Error: the source of memcpy can not be nullptr.");
 }
+
+// AddressSanitizer's allocator stops on a request this large before malloc
+// can return null, so the refusal is only observable without it.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(HostMemoryDeathTest, AllocationFailure) {
+  const size_t huge = SIZE_MAX / 4;  // passes the overflow checks, no heap holds it
+  EXPECT_DEATH(TargetWrapperHost::Malloc(huge),
+               "Check failed: p: Error occurred in TargetWrapper::Malloc period: no enough for "
+               "mallocing " + std::to_string(huge) + " bytes\\.");
+  EXPECT_DEATH(host::malloc(huge),
+               "Check failed: p: Error occurred in malloc period: available space is not enough "
+               "for mallocing " + std::to_string(huge) + " bytes\\.");
+}
+#endif
 
 TEST(Buffer, GrowOnlyAndTargetChange) {
   Buffer b;
