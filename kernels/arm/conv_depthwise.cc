@@ -2,6 +2,7 @@
 
 #include "backends/arm/math/conv_depthwise.h"
 #include "core/context.h"
+#include "kernels/arm/operand_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -12,7 +13,7 @@ namespace arm {
 using FloatDepthwiseConv = DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 void FloatDepthwiseConv::PrepareForRun() {
-  CHECK(this->context_);
+  MORVIK_CHECK_KERNEL_CONTEXT();
   this->context_->GetArmContext();
   ReInitWhenNeeded();
 }
@@ -44,7 +45,7 @@ void FloatDepthwiseConv::ReInitWhenNeeded() {
 }
 
 void FloatDepthwiseConv::Run() {
-  CHECK(this->context_);
+  MORVIK_CHECK_KERNEL_CONTEXT();
   const operators::ConvParam& param = Param<operators::ConvParam>();
   const DDim& x = param.x->dims();
   const DDim& o = param.output->dims();

@@ -6,6 +6,7 @@
 #include "backends/arm/math/conv_weight_pack.h"
 #include "core/device_info.h"
 #include "kernels/arm/conv_compute.h"
+#include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
 #include "utils/logging.h"
 
@@ -24,7 +25,7 @@ void FloatGemmLikeConv::PrepareForRun() {
 }
 
 void FloatGemmLikeConv::ReInitWhenNeeded() {
-  CHECK(this->context()) << "the convolution implementation has no context";
+  MORVIK_CHECK_KERNEL_CONTEXT();
   const operators::ConvParam& param = Param<operators::ConvParam>();
   const DDim& x_dims = param.x->dims();
   if (x_dims == cached_input_dims_) return;

@@ -1,13 +1,21 @@
-// Checks of the tensors a kernel reads. The model chooses the kernel and
-// supplies the data, so a kernel checks that an operand holds its elements
-// as the kernel's element type before it reads them: a model naming the
-// kernel of a wider type would otherwise read past the data.
+// Checks of what a kernel reads: its context and its tensors. The model
+// chooses the kernel and supplies the data, so a kernel checks that an
+// operand holds its elements as the kernel's element type before it reads
+// them: a model naming the kernel of a wider type would otherwise read past
+// the data.
 #pragma once
 
 #include <cstddef>
 
 #include "core/tensor.h"
 #include "utils/logging.h"
+
+// Fatal when the kernel, `this`, holds no context. A macro so that the
+// line names the calling function.
+#define MORVIK_CHECK_KERNEL_CONTEXT()                                         \
+  while (this->context() == nullptr)                                          \
+  ::morvik::zent::FatalLogMessage(__FILE__, __FUNCTION__, __LINE__).stream() \
+      << "Check failed: this->ctx_: "
 
 namespace morvik {
 namespace zent {

@@ -366,6 +366,13 @@ TEST(ConvComputeDeathTest, UnpreparedAndImplementationChecks) {
                                     "conv3x3s1 and conv3x3s2"));
   EXPECT_DEATH(direct_on({1, 3, 9, 9, 4, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1}),
                test::LiteralPattern("Check failed: (param.strides[0] == 2): 1!==2"));
+  // The GEMM-like implementation without a context.
+  {
+    auto rec = test::MakeConvRecord({1, 4, 6, 6, 5, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}, false, none);
+    GemmLike kernel;
+    kernel.SetParam(rec->param);
+    EXPECT_DEATH(kernel.PrepareForRun(), test::LiteralPattern("Check failed: this->ctx_: "));
+  }
   // A half-precision filter in the GEMM-like implementation.
   {
     ConvUnderTest t("conv2d", {1, 4, 6, 6, 5, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}, false, none, 81);

@@ -197,7 +197,7 @@ TEST(DepthwiseConvDeathTest, FilterSizeAndContext) {
   EXPECT_DEATH(run(Dw(4, 9, 9, 7, 1, 3, 3, 3, 3), true),
                test::LiteralPattern("this type dw conv not impl: 7"));
   EXPECT_DEATH(run(Dw(4, 9, 9, 3, 1, 1, 1, 1, 1), false),
-               test::LiteralPattern("Check failed: this->context_"));
+               test::LiteralPattern("Check failed: this->ctx_: "));
 }
 
 }  // namespace
