@@ -20,6 +20,7 @@
 #include "kernels/arm/conv_winograd.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
+#include "tests/support/conv_under_test.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -28,82 +29,12 @@ namespace {
 
 using kernels::arm::ConvImpl;
 using test::ConvShape;
-using FloatConv = kernels::arm::ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 using GemmLike = kernels::arm::GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Direct = kernels::arm::DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Winograd = kernels::arm::WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
-// One registered kernel with its tensors. The filter and bias keep their
-// values; Set() gives the input the dims and data of a shape.
-class ConvUnderTest {
- public:
-  ConvUnderTest(const std::string& op_type, const ConvShape& c, bool with_bias,
-                const FusedActivation& act, uint32_t seed)
-      : rec_(test::MakeConvRecord(c, with_bias, act)), act_(act), with_bias_(with_bias) {
-    auto kernels = KernelCreatorRegistry::Global().Create(op_type, TargetType::kARM,
-                                                          PrecisionType::kFloat,
-                                                          DataLayoutType::kNCHW);
-    EXPECT_EQ(kernels.size(), 1u);
-    kernel_ = std::move(kernels.front());
-    filter_ = test::SmallInts(c.filter_size(), seed + 1);
-    bias_ = test::SmallInts(c.oc, seed + 2);
-    std::copy(filter_.begin(), filter_.end(), rec_->filter.mutable_data<float>());
-    std::copy(bias_.begin(), bias_.end(), rec_->bias.mutable_data<float>());
-    rec_->param.x = &x_;
-    rec_->param.output = &out_;
-    Set(c, seed);
-  }
-
-  // Input dims and data, paddings and output dims of `c`; the naive result.
-  void Set(const ConvShape& c, uint32_t seed) {
-    shape_ = c;
-    *rec_->param.paddings = {c.pt, c.pb, c.pl, c.pr};
-    x_.Resize({c.num, c.ic, c.ih, c.iw});
-    const auto in = test::SmallInts(c.in_size(), seed);
-    std::copy(in.begin(), in.end(), x_.mutable_data<float>());
-    out_.Resize({c.num, c.oc, c.oh(), c.ow()});
-    want_ = test::NaiveConv(c, in, filter_, with_bias_ ? bias_.data() : nullptr, act_);
-  }
-
-  // Binds the parameters and a context, as the runtime does once.
-  void Bind() {
-    kernel_->SetParam(rec_->param);
-    kernel_->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
-  }
-
-  std::vector<float> Launch() {
-    test::FillCanary(out_.mutable_data<float>(), static_cast<size_t>(out_.numel()));
-    kernel_->Launch();
-    return std::vector<float>(out_.data<float>(), out_.data<float>() + out_.numel());
-  }
-
-  // The result matches the naive convolution (hard_swish within 1e-6).
-  void ExpectResult(const std::vector<float>& got) const {
-    if (act_.has_active && act_.active_type == ActivationType::kHardSwish) {
-      EXPECT_TRUE(test::ExpectNear(want_, got, 1e-6f));
-    } else {
-      EXPECT_TRUE(test::BitEqual(want_, got));
-    }
-  }
-
-  FloatConv* compute() const { return dynamic_cast<FloatConv*>(kernel_.get()); }
-  GemmLike* gemm() const { return dynamic_cast<GemmLike*>(compute()->impl()); }
-  Direct* direct() const { return dynamic_cast<Direct*>(compute()->impl()); }
-  Depthwise* depthwise() const { return dynamic_cast<Depthwise*>(compute()->impl()); }
-  Winograd* winograd() const { return dynamic_cast<Winograd*>(compute()->impl()); }
-  operators::ConvParam& param() { return rec_->param; }
-  KernelBase* kernel() const { return kernel_.get(); }
-
- private:
-  std::unique_ptr<test::ConvRecord> rec_;
-  FusedActivation act_;
-  bool with_bias_;
-  std::unique_ptr<KernelBase> kernel_;
-  std::vector<float> filter_, bias_, want_;
-  TensorZent x_, out_;
-  ConvShape shape_{};
-};
+using test::ConvUnderTest;
 
 struct PathCase {
   std::string label;

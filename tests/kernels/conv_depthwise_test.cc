@@ -16,6 +16,7 @@
 #include "kernels/arm/conv_depthwise.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
+#include "tests/support/conv_under_test.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -23,7 +24,6 @@ namespace zent {
 namespace {
 
 using test::ConvShape;
-using FloatConv = kernels::arm::ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 // A depthwise shape: c channels of h x w, a k x k filter, stride s, paddings.
@@ -31,59 +31,19 @@ ConvShape Dw(int c, int h, int w, int k, int s, int pt, int pb, int pl, int pr) 
   return ConvShape{1, c, h, w, c, c, k, k, pt, pb, pl, pr, s, s, 1, 1};
 }
 
-// "depthwise_conv2d" from the registry with its tensors; Set() gives the
-// input new dims (and the shared paddings new values) as shape inference
-// would.
-class DepthwiseUnderTest {
+// "depthwise_conv2d" from the registry with its tensors, bound; results
+// bitwise equal to the naive convolution at every thread count.
+class DepthwiseUnderTest : public test::ConvUnderTest {
  public:
   DepthwiseUnderTest(const ConvShape& c, const FusedActivation& act, uint32_t seed)
-      : rec_(test::MakeConvRecord(c, true, act)), act_(act) {
-    auto kernels = KernelCreatorRegistry::Global().Create(
-        "depthwise_conv2d", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
-    EXPECT_EQ(kernels.size(), 1u);
-    kernel_ = std::move(kernels.front());
-    filter_ = test::SmallInts(c.filter_size(), seed + 1);
-    bias_ = test::SmallInts(c.oc, seed + 2);
-    std::copy(filter_.begin(), filter_.end(), rec_->filter.mutable_data<float>());
-    std::copy(bias_.begin(), bias_.end(), rec_->bias.mutable_data<float>());
-    rec_->param.x = &x_;
-    rec_->param.output = &out_;
-    Set(c, seed);
-    kernel_->SetParam(rec_->param);
-    kernel_->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
-  }
-
-  void Set(const ConvShape& c, uint32_t seed) {
-    *rec_->param.paddings = {c.pt, c.pb, c.pl, c.pr};
-    x_.Resize({c.num, c.ic, c.ih, c.iw});
-    const auto in = test::SmallInts(c.in_size(), seed);
-    std::copy(in.begin(), in.end(), x_.mutable_data<float>());
-    out_.Resize({c.num, c.oc, c.oh(), c.ow()});
-    want_ = test::NaiveConv(c, in, filter_, bias_.data(), act_);
-  }
-
-  std::vector<float> Launch() {
-    test::FillCanary(out_.mutable_data<float>(), static_cast<size_t>(out_.numel()));
-    kernel_->Launch();
-    return std::vector<float>(out_.data<float>(), out_.data<float>() + out_.numel());
+      : ConvUnderTest("depthwise_conv2d", c, /*with_bias=*/true, act, seed) {
+    Bind();
   }
 
   void ExpectResult(test::ScopedDevice& dev) {
     EXPECT_TRUE(
-        test::BitEqual(want_, test::RunAtThreadCounts<float>(dev, [&] { return Launch(); })));
+        test::BitEqual(want(), test::RunAtThreadCounts<float>(dev, [&] { return Launch(); })));
   }
-
-  Depthwise* depthwise() const {
-    return dynamic_cast<Depthwise*>(dynamic_cast<FloatConv*>(kernel_.get())->impl());
-  }
-  const std::vector<float>& filter() const { return filter_; }
-
- private:
-  std::unique_ptr<test::ConvRecord> rec_;
-  FusedActivation act_;
-  std::unique_ptr<KernelBase> kernel_;
-  std::vector<float> filter_, bias_, want_;
-  TensorZent x_, out_;
 };
 
 FusedActivation Act(bool on, ActivationType type) {
