@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "core/device_info.h"
+
 namespace morvik {
 namespace zent {
 
@@ -11,6 +13,19 @@ bool int8_dot_archs(const std::vector<int>& archs) {
     return std::find(std::begin(int8_dot_arch_list), std::end(int8_dot_arch_list), code) !=
            std::end(int8_dot_arch_list);
   });
+}
+
+bool has_int8_dot_support(Context<TargetType::kARM>*) {
+  const DeviceInfo& info = DeviceInfo::Global();
+  const std::vector<ARMArch>& archs = info.archs();
+  const size_t n = std::min(archs.size(), static_cast<size_t>(std::max(info.core_num(), 0)));
+  const std::vector<int> codes(archs.begin(), archs.begin() + n);
+  if (!int8_dot_archs(codes)) return false;
+#if defined(__aarch64__)
+  return info.has_dot();
+#else
+  return true;
+#endif
 }
 
 }  // namespace zent
