@@ -1,6 +1,7 @@
 // The widening kernel region: 4 x 16 tiles of signed 8-bit multiplies,
 // 16-bit pair sums and pairwise accumulation into int32.
 #include <cstdint>
+#include <cstring>
 
 #include "backends/arm/math/int8/gemm_int8_kernels.h"
 #include "backends/arm/math/int8/int8_output_stage.h"
@@ -10,68 +11,112 @@ namespace morvik {
 namespace zent {
 namespace {
 
-// One row of the tile: dl holds the row's (4g, 4g+1) pair in every 16-bit
-// lane, dh its (4g+2, 4g+3) pair; bl[s] / bh[s] the matching halves of
-// sub-block s of B. Lane 2i of the 16-bit sum is A[4g] B[4g] + A[4g+2]
-// B[4g+2] of column i, lane 2i + 1 the odd depths; both go into lane i.
-inline void WideRow(int8x8_t dl, int8x8_t dh, const int8x8_t (&bl)[4], const int8x8_t (&bh)[4],
-                    int32x4_t (&acc)[4]) {
-  for (int s = 0; s < 4; ++s) {
-    int16x8_t t = vmull_s8(dl, bl[s]);
-    t = vmlal_s8(t, dh, bh[s]);
-    acc[s] = vpadalq_s16(acc[s], t);
+// The accumulators of a 4 x 16 tile, one named vector each so they stay
+// in registers: cRS holds row R, columns 4S..4S+3.
+struct WideAcc {
+  int32x4_t c00, c01, c02, c03, c10, c11, c12, c13, c20, c21, c22, c23, c30, c31, c32, c33;
+};
+
+// One full k-group. Per row r, x holds its (4g, 4g+1) pair in every 16-bit
+// lane and y its (4g+2, 4g+3) pair; per sub-block s, bl holds the (4g,
+// 4g+1) pairs of its four columns and bh their (4g+2, 4g+3) pairs. Lane 2i
+// of the 16-bit sum is A[4g] B[4g] + A[4g+2] B[4g+2] of column i, lane
+// 2i + 1 the odd depths; sadalp adds both into lane i.
+inline void WideStep(const int8_t* a, const int8_t* b, WideAcc& t) {
+  const int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
+  const int16x4_t ah = vreinterpret_s16_s8(vld1_s8(a + 8));
+  const int8x8_t bl0 = vld1_s8(b + 0);
+  const int8x8_t bh0 = vld1_s8(b + 8);
+  const int8x8_t bl1 = vld1_s8(b + 16);
+  const int8x8_t bh1 = vld1_s8(b + 24);
+  const int8x8_t bl2 = vld1_s8(b + 32);
+  const int8x8_t bh2 = vld1_s8(b + 40);
+  const int8x8_t bl3 = vld1_s8(b + 48);
+  const int8x8_t bh3 = vld1_s8(b + 56);
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 0));
+    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 0));
+    t.c00 = vpadalq_s16(t.c00, vmlal_s8(vmull_s8(x, bl0), y, bh0));
+    t.c01 = vpadalq_s16(t.c01, vmlal_s8(vmull_s8(x, bl1), y, bh1));
+    t.c02 = vpadalq_s16(t.c02, vmlal_s8(vmull_s8(x, bl2), y, bh2));
+    t.c03 = vpadalq_s16(t.c03, vmlal_s8(vmull_s8(x, bl3), y, bh3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 1));
+    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 1));
+    t.c10 = vpadalq_s16(t.c10, vmlal_s8(vmull_s8(x, bl0), y, bh0));
+    t.c11 = vpadalq_s16(t.c11, vmlal_s8(vmull_s8(x, bl1), y, bh1));
+    t.c12 = vpadalq_s16(t.c12, vmlal_s8(vmull_s8(x, bl2), y, bh2));
+    t.c13 = vpadalq_s16(t.c13, vmlal_s8(vmull_s8(x, bl3), y, bh3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 2));
+    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 2));
+    t.c20 = vpadalq_s16(t.c20, vmlal_s8(vmull_s8(x, bl0), y, bh0));
+    t.c21 = vpadalq_s16(t.c21, vmlal_s8(vmull_s8(x, bl1), y, bh1));
+    t.c22 = vpadalq_s16(t.c22, vmlal_s8(vmull_s8(x, bl2), y, bh2));
+    t.c23 = vpadalq_s16(t.c23, vmlal_s8(vmull_s8(x, bl3), y, bh3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 3));
+    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 3));
+    t.c30 = vpadalq_s16(t.c30, vmlal_s8(vmull_s8(x, bl0), y, bh0));
+    t.c31 = vpadalq_s16(t.c31, vmlal_s8(vmull_s8(x, bl1), y, bh1));
+    t.c32 = vpadalq_s16(t.c32, vmlal_s8(vmull_s8(x, bl2), y, bh2));
+    t.c33 = vpadalq_s16(t.c33, vmlal_s8(vmull_s8(x, bl3), y, bh3));
   }
 }
 
-// The first two depths of a k-group only.
-inline void HalfRow(int8x8_t dl, const int8x8_t (&bl)[4], int32x4_t (&acc)[4]) {
-  for (int s = 0; s < 4; ++s) acc[s] = vpadalq_s16(acc[s], vmull_s8(dl, bl[s]));
-}
-
-inline int8x8_t Pair(int16x4_t v, int lane) {
-  switch (lane) {
-    case 0:
-      return vreinterpret_s8_s16(vdup_lane_s16(v, 0));
-    case 1:
-      return vreinterpret_s8_s16(vdup_lane_s16(v, 1));
-    case 2:
-      return vreinterpret_s8_s16(vdup_lane_s16(v, 2));
-    default:
-      return vreinterpret_s8_s16(vdup_lane_s16(v, 3));
+// The first two depths of a k-group only (K mod 4 of 1 or 2).
+inline void HalfStep(const int8_t* a, const int8_t* b, WideAcc& t) {
+  const int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
+  const int8x8_t bl0 = vld1_s8(b + 0);
+  const int8x8_t bl1 = vld1_s8(b + 16);
+  const int8x8_t bl2 = vld1_s8(b + 32);
+  const int8x8_t bl3 = vld1_s8(b + 48);
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 0));
+    t.c00 = vpadalq_s16(t.c00, vmull_s8(x, bl0));
+    t.c01 = vpadalq_s16(t.c01, vmull_s8(x, bl1));
+    t.c02 = vpadalq_s16(t.c02, vmull_s8(x, bl2));
+    t.c03 = vpadalq_s16(t.c03, vmull_s8(x, bl3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 1));
+    t.c10 = vpadalq_s16(t.c10, vmull_s8(x, bl0));
+    t.c11 = vpadalq_s16(t.c11, vmull_s8(x, bl1));
+    t.c12 = vpadalq_s16(t.c12, vmull_s8(x, bl2));
+    t.c13 = vpadalq_s16(t.c13, vmull_s8(x, bl3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 2));
+    t.c20 = vpadalq_s16(t.c20, vmull_s8(x, bl0));
+    t.c21 = vpadalq_s16(t.c21, vmull_s8(x, bl1));
+    t.c22 = vpadalq_s16(t.c22, vmull_s8(x, bl2));
+    t.c23 = vpadalq_s16(t.c23, vmull_s8(x, bl3));
+  }
+  {
+    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 3));
+    t.c30 = vpadalq_s16(t.c30, vmull_s8(x, bl0));
+    t.c31 = vpadalq_s16(t.c31, vmull_s8(x, bl1));
+    t.c32 = vpadalq_s16(t.c32, vmull_s8(x, bl2));
+    t.c33 = vpadalq_s16(t.c33, vmull_s8(x, bl3));
   }
 }
 
 // Sums of one 4 x 16 tile: `steps` full k-groups, then the first two
-// depths of one more when `half`.
+// depths of one more when `half`; out[4 * r + s] = cRS.
 inline void WideTile(const int8_t* a, const int8_t* b, int steps, bool half,
-                     int32x4_t (&acc)[4][4]) {
-  for (int r = 0; r < 4; ++r) {
-    for (int s = 0; s < 4; ++s) acc[r][s] = vdupq_n_s32(0);
-  }
+                     int32x4_t (&out)[16]) {
+  WideAcc t{};
   for (int k = 0; k < steps; ++k) {
-    const int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
-    const int16x4_t ah = vreinterpret_s16_s8(vld1_s8(a + 8));
-    int8x8_t bl[4], bh[4];
-    for (int s = 0; s < 4; ++s) {
-      bl[s] = vld1_s8(b + 16 * s);
-      bh[s] = vld1_s8(b + 16 * s + 8);
-    }
-    WideRow(Pair(al, 0), Pair(ah, 0), bl, bh, acc[0]);
-    WideRow(Pair(al, 1), Pair(ah, 1), bl, bh, acc[1]);
-    WideRow(Pair(al, 2), Pair(ah, 2), bl, bh, acc[2]);
-    WideRow(Pair(al, 3), Pair(ah, 3), bl, bh, acc[3]);
+    WideStep(a, b, t);
     a += 16;
     b += 64;
   }
-  if (half) {
-    const int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
-    int8x8_t bl[4];
-    for (int s = 0; s < 4; ++s) bl[s] = vld1_s8(b + 16 * s);
-    HalfRow(Pair(al, 0), bl, acc[0]);
-    HalfRow(Pair(al, 1), bl, acc[1]);
-    HalfRow(Pair(al, 2), bl, acc[2]);
-    HalfRow(Pair(al, 3), bl, acc[3]);
-  }
+  if (half) HalfStep(a, b, t);
+  static_assert(sizeof(WideAcc) == sizeof(out), "one vector per accumulator");
+  std::memcpy(out, &t, sizeof(out));
 }
 
 template <typename T>
@@ -93,15 +138,15 @@ void WideBlock(const Int8TileArgs<T>& p, int block) {
   }
   const int tiles = (p.len + 15) / 16;
   for (int t = 0; t < tiles; ++t) {
-    int32x4_t acc[4][4];
+    int32x4_t acc[16];
     WideTile(a, p.panel + static_cast<int64_t>(16) * k_round * t, steps, half, acc);
     const int col = 16 * t;
     const int cols = p.len - col < 16 ? p.len - col : 16;
     for (int r = 0; r < rows; ++r) {
       if (cols == 16) {
-        StoreOut(out[r] + col, acc[r], 4, f[r], p.act);
+        StoreOut(out[r] + col, acc + 4 * r, 4, f[r], p.act);
       } else {
-        StoreOutPart(out[r] + col, acc[r], 4, cols, f[r], p.act);
+        StoreOutPart(out[r] + col, acc + 4 * r, 4, cols, f[r], p.act);
       }
     }
   }
