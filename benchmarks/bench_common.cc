@@ -23,6 +23,15 @@ std::vector<float> Values(size_t n, float seed) {
   return v;
 }
 
+const std::vector<std::vector<int64_t>>& SgemmShapes() {
+  static const std::vector<std::vector<int64_t>> shapes = {
+      {128, 128, 128},  {256, 256, 256},  {512, 512, 512},  {768, 768, 768},
+      {1024, 1024, 1024}, {64, 12544, 32}, {128, 3136, 64},  {128, 3136, 128},
+      {256, 784, 128},  {256, 784, 256},  {512, 196, 256},  {512, 196, 512},
+      {1024, 49, 512},  {1024, 49, 1024}};
+  return shapes;
+}
+
 FusedActivation Relu() {
   FusedActivation relu;
   relu.has_active = true;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "backends/arm/math/fused_activation.h"
@@ -19,6 +20,11 @@ void SetThreads(int threads);
 
 // n floats in [-seed, 1 - seed) with a short period.
 std::vector<float> Values(size_t n, float seed);
+
+// The GEMM shapes {M, N, K}: square 128 to 1024 and the pointwise (1x1)
+// convolutions of MobileNet at 224x224 (M output channels, N = H * W, K
+// input channels).
+const std::vector<std::vector<int64_t>>& SgemmShapes();
 
 // The activation the benchmarks fuse.
 FusedActivation Relu();

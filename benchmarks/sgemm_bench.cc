@@ -81,21 +81,13 @@ void BM_PrepackA(benchmark::State& state) {
   SetThreads(1);
 }
 
-// Square sizes and the pointwise (1x1) convolutions of MobileNet at 224x224:
-// M output channels, N = H * W, K input channels.
-const std::vector<std::vector<int64_t>> kShapes = {
-    {128, 128, 128},  {256, 256, 256},  {512, 512, 512},  {768, 768, 768},
-    {1024, 1024, 1024}, {64, 12544, 32}, {128, 3136, 64},  {128, 3136, 128},
-    {256, 784, 128},  {256, 784, 256},  {512, 196, 256},  {512, 196, 512},
-    {1024, 49, 512},  {1024, 49, 1024}};
-
 void SgemmArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kShapes) b->Args({s[0], s[1], s[2], threads});
+    for (const auto& s : SgemmShapes()) b->Args({s[0], s[1], s[2], threads});
 }
 void PackArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kShapes) b->Args({s[0], s[2], threads});
+    for (const auto& s : SgemmShapes()) b->Args({s[0], s[2], threads});
 }
 
 BENCHMARK(BM_SgemmPrepack)->Apply(SgemmArgs)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -6,9 +6,11 @@ set -euo pipefail
 BUILD_PACKAGES=(cmake make g++ libsimde-dev libflatbuffers-dev flatbuffers-compiler)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
                g++-aarch64-linux-gnu qemu-user)
+# llvm-mca of benchmarks/mca_*.sh.
+MCA_PACKAGES=(llvm-14)
 case "${1:-all}" in
   example) PACKAGES=("${BUILD_PACKAGES[@]}") ;;
-  all) PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  all) PACKAGES=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${MCA_PACKAGES[@]}") ;;
   *) echo "usage: $0 [example]" >&2; exit 2 ;;
 esac
 missing=()
