@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "backends/arm/math/packed_sgemm.h"
 #include "benchmarks/peak_probe.h"
+#include "core/context.h"
 #include "core/device_info.h"
 
 namespace morvik {
@@ -37,6 +39,25 @@ FusedActivation Relu() {
   relu.has_active = true;
   relu.active_type = ActivationType::kRelu;
   return relu;
+}
+
+SgemmPrepackCase::SgemmPrepackCase(int M, int N, int K)
+    : M_(M),
+      N_(N),
+      K_(K),
+      packed_(sgemm_packed_a_size(0, M, K)),
+      b_(Values(static_cast<size_t>(K) * N, 0.25f)),
+      bias_(Values(M, 0.1f)),
+      c_(static_cast<size_t>(M) * N) {
+  ARMContext ctx;
+  const std::vector<float> a = Values(static_cast<size_t>(M) * K, 0.5f);
+  prepack_a(packed_.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
+}
+
+void SgemmPrepackCase::Run() {
+  ARMContext ctx;
+  sgemm_prepack(false, M_, N_, K_, packed_.data(), b_.data(), N_, 0.f, c_.data(), N_,
+                bias_.data(), true, Relu(), &ctx);
 }
 
 void ReportGflops(benchmark::State& state, double flops_per_call, double seconds, int threads) {

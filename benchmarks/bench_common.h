@@ -29,6 +29,18 @@ const std::vector<std::vector<int64_t>>& SgemmShapes();
 // The activation the benchmarks fuse.
 FusedActivation Relu();
 
+// sgemm_prepack on an M x N x K product of the benchmarks' data: A packed
+// beforehand, plain B, bias and relu.
+class SgemmPrepackCase {
+ public:
+  SgemmPrepackCase(int M, int N, int K);
+  void Run();
+
+ private:
+  int M_, N_, K_;
+  std::vector<float> packed_, b_, bias_, c_;
+};
+
 // Runs call() once per benchmark iteration; the seconds spent in the calls.
 template <typename F>
 double TimeCalls(benchmark::State& state, const F& call) {

@@ -23,7 +23,6 @@
 #include "backends/arm/math/int8/gemv_arm_int8.h"
 #include "backends/arm/math/int8/prepack_a_int8.h"
 #include "backends/arm/math/int8_dot_support.h"
-#include "backends/arm/math/packed_sgemm.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
@@ -62,18 +61,8 @@ double SgemmGflops(int M, int N, int K, int threads) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   SetThreads(threads);
-  ARMContext ctx;
-  const auto a = Values(static_cast<size_t>(M) * K, 0.5f);
-  const auto b = Values(static_cast<size_t>(K) * N, 0.25f);
-  const auto bias = Values(M, 0.1f);
-  std::vector<float> packed(sgemm_packed_a_size(0, M, K));
-  prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
-  std::vector<float> c(static_cast<size_t>(M) * N);
-  const FusedActivation relu = Relu();
-  auto call = [&] {
-    sgemm_prepack(false, M, N, K, packed.data(), b.data(), N, 0.f, c.data(), N, bias.data(), true,
-                  relu, &ctx);
-  };
+  SgemmPrepackCase gemm(M, N, K);
+  auto call = [&] { gemm.Run(); };
   call();
   std::vector<double> rates;
   for (int rep = 0; rep < 5; ++rep) {

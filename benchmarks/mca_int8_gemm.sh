@@ -27,31 +27,10 @@ DOT_FLAGS="-march=armv8.2-a+dotprod"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# The innermost loop (a label, then a branch back to it with no label in
-# between) holding the most instructions named in $2 (comma-separated).
+# The innermost loop with the most instructions named in $2
+# (benchmarks/mca_loop.py).
 extract_loop() {
-  python3 - "$1" "$2" <<'PY'
-import re, sys
-lines = open(sys.argv[1]).read().split('\n')
-ops = sys.argv[2].split(',')
-label = re.compile(r'^(\.L\d+):')
-best = None
-for i, line in enumerate(lines):
-    m = label.match(line)
-    if not m:
-        continue
-    for j in range(i + 1, len(lines)):
-        if label.match(lines[j]):
-            break
-        b = re.match(r'^\s+(b\S*|cbn?z|tbn?z)\s+(?:.*,\s*)?(\.L\d+)\s*$', lines[j])
-        if b and b.group(2) == m.group(1):
-            body = [l for l in lines[i + 1:j + 1] if l.startswith('\t') and not l.startswith('\t.')]
-            n = sum(1 for l in body if l.split()[0] in ops)
-            if best is None or n > best[0]:
-                best = (n, body)
-            break
-print('\n'.join(best[1]))
-PY
+  python3 "$ROOT/benchmarks/mca_loop.py" "$1" "$2"
 }
 
 count_ops() {  # file ops

@@ -37,30 +37,9 @@ unit_for() {
   fi
 }
 
-# The innermost loop (a label, then a branch back to it with no label in
-# between) holding the most fmla instructions, as plain instructions.
+# The innermost loop with the most fmla (benchmarks/mca_loop.py).
 extract_loop() {
-  python3 - "$1" <<'EOF'
-import re, sys
-lines = open(sys.argv[1]).read().split('\n')
-label = re.compile(r'^(\.L\d+):')
-best = None
-for i, line in enumerate(lines):
-    m = label.match(line)
-    if not m:
-        continue
-    for j in range(i + 1, len(lines)):
-        if label.match(lines[j]):
-            break
-        b = re.match(r'^\s+(b\S*|cbn?z|tbn?z)\s+(?:.*,\s*)?(\.L\d+)\s*$', lines[j])
-        if b and b.group(2) == m.group(1):
-            body = [l for l in lines[i + 1:j + 1] if l.startswith('\t') and not l.startswith('\t.')]
-            n = sum(1 for l in body if l.split()[0] == 'fmla')
-            if best is None or n > best[0]:
-                best = (n, body)
-            break
-print('\n'.join(best[1]))
-EOF
+  python3 "$ROOT/benchmarks/mca_loop.py" "$1" fmla
 }
 
 cycles_per_iteration() {  # file cpu

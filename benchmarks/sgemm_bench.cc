@@ -49,18 +49,8 @@ void BM_SgemmPrepack(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(3));
   PeakGflops();
   SetThreads(threads);
-  ARMContext ctx;
-  const auto a = Values(static_cast<size_t>(M) * K, 0.5f);
-  const auto b = Values(static_cast<size_t>(K) * N, 0.25f);
-  const auto bias = Values(M, 0.1f);
-  std::vector<float> packed(sgemm_packed_a_size(0, M, K));
-  prepack_a(packed.data(), a.data(), 1.f, K, 0, M, 0, K, false, &ctx);
-  std::vector<float> c(static_cast<size_t>(M) * N);
-  const FusedActivation relu = Relu();
-  const double seconds = TimeCalls(state, [&] {
-    sgemm_prepack(false, M, N, K, packed.data(), b.data(), N, 0.f, c.data(), N, bias.data(), true,
-                  relu, &ctx);
-  });
+  SgemmPrepackCase gemm(M, N, K);
+  const double seconds = TimeCalls(state, [&] { gemm.Run(); });
   ReportGflops(state, 2.0 * M * N * K, seconds, threads);
   SetThreads(1);
 }

@@ -1,7 +1,6 @@
 #include "tests/support/int8_reference.h"
 
 #include <cmath>
-#include <random>
 
 #include "backends/arm/math/int8_dot_support.h"
 #include "tests/support/arm_math_harness.h"
@@ -24,11 +23,8 @@ std::string Int8FamilyName(const ::testing::TestParamInfo<Int8Family>& info) {
 }
 
 std::vector<int8_t> RandomInt8(size_t n, uint32_t seed, int lo, int hi) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> dist(lo, hi);
-  std::vector<int8_t> v(n);
-  for (auto& x : v) x = static_cast<int8_t>(dist(gen));
-  return v;
+  const std::vector<int32_t> v = RandomInts(n, seed, lo, hi);
+  return std::vector<int8_t>(v.begin(), v.end());
 }
 
 std::vector<int8_t> TransposedInt8(const std::vector<int8_t>& a, int rows, int cols) {

@@ -126,16 +126,10 @@ void WideBlock(const Int8TileArgs<T>& p, int block) {
   const int steps = p.K / 4 + (tail == 3 ? 1 : 0);
   const bool half = tail == 1 || tail == 2;
   const int row0 = 4 * block;
-  const int rows = p.M - row0 < 4 ? p.M - row0 : 4;
   const int8_t* a = p.a_packed + static_cast<int64_t>(4) * k_round * block;
   RowFactors f[4];
   T* out[4];
-  for (int r = 0; r < 4; ++r) {
-    const bool real = r < rows;
-    f[r].scale = vdupq_n_f32(real && p.scale ? p.scale[row0 + r] : 0.f);
-    f[r].bias = vdupq_n_f32(real && p.is_bias ? p.bias[row0 + r] : 0.f);
-    out[r] = real ? p.C + static_cast<int64_t>(row0 + r) * p.N + p.x0 : nullptr;
-  }
+  const int rows = BlockRows(p, row0, f, out);
   const int tiles = (p.len + 15) / 16;
   for (int t = 0; t < tiles; ++t) {
     int32x4_t acc[16];

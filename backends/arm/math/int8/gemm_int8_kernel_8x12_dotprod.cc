@@ -127,16 +127,10 @@ void DotBlock(const Int8TileArgs<T>& p, int block) {
   const int k_round = (p.K + 3) / 4 * 4;
   const int groups = k_round / 4;
   const int row0 = 8 * block;
-  const int rows = p.M - row0 < 8 ? p.M - row0 : 8;
   const int8_t* a = p.a_packed + static_cast<int64_t>(8) * k_round * block;
   RowFactors f[8];
   T* out[8];
-  for (int r = 0; r < 8; ++r) {
-    const bool real = r < rows;
-    f[r].scale = vdupq_n_f32(real && p.scale ? p.scale[row0 + r] : 0.f);
-    f[r].bias = vdupq_n_f32(real && p.is_bias ? p.bias[row0 + r] : 0.f);
-    out[r] = real ? p.C + static_cast<int64_t>(row0 + r) * p.N + p.x0 : nullptr;
-  }
+  const int rows = BlockRows(p, row0, f, out);
   const int8_t* b = p.panel;
   int col = 0;
   for (; col + 12 <= p.len; col += 12) {

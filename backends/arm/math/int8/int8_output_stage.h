@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/int8/gemm_int8_kernels.h"
 #include "backends/arm/math/int8_output.h"
 #include "backends/arm/math/neon.h"
 
@@ -23,6 +24,21 @@ struct RowFactors {
 
 inline float32x4_t OutValue(int32x4_t acc, const RowFactors& f, const ActVectors& act) {
   return ActVector(RequantValue(acc, f.scale, f.bias), act);
+}
+
+// The R rows of a GEMM row block from row0: their scale and bias (0 for
+// rows at or beyond M, and the bias without is_bias) and their output rows
+// at column x0 (null at or beyond M); the number of real rows.
+template <typename T, int R>
+inline int BlockRows(const Int8TileArgs<T>& p, int row0, RowFactors (&f)[R], T* (&out)[R]) {
+  const int rows = p.M - row0 < R ? p.M - row0 : R;
+  for (int r = 0; r < R; ++r) {
+    const bool real = r < rows;
+    f[r].scale = vdupq_n_f32(real && p.scale ? p.scale[row0 + r] : 0.f);
+    f[r].bias = vdupq_n_f32(real && p.is_bias ? p.bias[row0 + r] : 0.f);
+    out[r] = real ? p.C + static_cast<int64_t>(row0 + r) * p.N + p.x0 : nullptr;
+  }
+  return rows;
 }
 
 // n (1 to 4) vectors of one row's sums, stored at dst[0 .. 4n).
