@@ -28,82 +28,63 @@ struct DotAcc<1> {
   int32x4_t c00, c10, c20, c30, c40, c50, c60, c70;
 };
 
-// One k-group: 32 bytes of A (rows 0-3, rows 4-7) and 16 * NC of B.
+// Accumulator cRQ += row R's four A values (lane R % 4 of a0 or a1) dotted
+// with column quarter Q of B (bQ); LOW does rows 0-3 of a quarter, HIGH rows
+// 4-7.
+#define MORVIK_DOT(r, q, av, lane) t.c##r##q = vdotq_laneq_s32(t.c##r##q, b##q, av, lane);
+#define MORVIK_LOW(q) \
+  MORVIK_DOT(0, q, a0, 0) MORVIK_DOT(1, q, a0, 1) MORVIK_DOT(2, q, a0, 2) MORVIK_DOT(3, q, a0, 3)
+#define MORVIK_HIGH(q) \
+  MORVIK_DOT(4, q, a1, 0) MORVIK_DOT(5, q, a1, 1) MORVIK_DOT(6, q, a1, 2) MORVIK_DOT(7, q, a1, 3)
+
+// One k-group of the narrower tiles: 32 bytes of A (rows 0-3, rows 4-7),
+// 16 * NC bytes of B.
 template <int NC>
 inline void DotStep(const int8_t* a, const int8_t* b, DotAcc<NC>& t);
 template <>
-inline void DotStep<3>(const int8_t* a, const int8_t* b, DotAcc<3>& t) {
-  const int8x16_t a0 = vld1q_s8(a);
-  const int8x16_t a1 = vld1q_s8(a + 16);
-  const int8x16_t b0 = vld1q_s8(b + 0);
-  const int8x16_t b1 = vld1q_s8(b + 16);
-  const int8x16_t b2 = vld1q_s8(b + 32);
-  t.c00 = vdotq_laneq_s32(t.c00, b0, a0, 0);
-  t.c01 = vdotq_laneq_s32(t.c01, b1, a0, 0);
-  t.c02 = vdotq_laneq_s32(t.c02, b2, a0, 0);
-  t.c10 = vdotq_laneq_s32(t.c10, b0, a0, 1);
-  t.c11 = vdotq_laneq_s32(t.c11, b1, a0, 1);
-  t.c12 = vdotq_laneq_s32(t.c12, b2, a0, 1);
-  t.c20 = vdotq_laneq_s32(t.c20, b0, a0, 2);
-  t.c21 = vdotq_laneq_s32(t.c21, b1, a0, 2);
-  t.c22 = vdotq_laneq_s32(t.c22, b2, a0, 2);
-  t.c30 = vdotq_laneq_s32(t.c30, b0, a0, 3);
-  t.c31 = vdotq_laneq_s32(t.c31, b1, a0, 3);
-  t.c32 = vdotq_laneq_s32(t.c32, b2, a0, 3);
-  t.c40 = vdotq_laneq_s32(t.c40, b0, a1, 0);
-  t.c41 = vdotq_laneq_s32(t.c41, b1, a1, 0);
-  t.c42 = vdotq_laneq_s32(t.c42, b2, a1, 0);
-  t.c50 = vdotq_laneq_s32(t.c50, b0, a1, 1);
-  t.c51 = vdotq_laneq_s32(t.c51, b1, a1, 1);
-  t.c52 = vdotq_laneq_s32(t.c52, b2, a1, 1);
-  t.c60 = vdotq_laneq_s32(t.c60, b0, a1, 2);
-  t.c61 = vdotq_laneq_s32(t.c61, b1, a1, 2);
-  t.c62 = vdotq_laneq_s32(t.c62, b2, a1, 2);
-  t.c70 = vdotq_laneq_s32(t.c70, b0, a1, 3);
-  t.c71 = vdotq_laneq_s32(t.c71, b1, a1, 3);
-  t.c72 = vdotq_laneq_s32(t.c72, b2, a1, 3);
-}
-template <>
 inline void DotStep<2>(const int8_t* a, const int8_t* b, DotAcc<2>& t) {
-  const int8x16_t a0 = vld1q_s8(a);
-  const int8x16_t a1 = vld1q_s8(a + 16);
-  const int8x16_t b0 = vld1q_s8(b + 0);
-  const int8x16_t b1 = vld1q_s8(b + 16);
-  t.c00 = vdotq_laneq_s32(t.c00, b0, a0, 0);
-  t.c01 = vdotq_laneq_s32(t.c01, b1, a0, 0);
-  t.c10 = vdotq_laneq_s32(t.c10, b0, a0, 1);
-  t.c11 = vdotq_laneq_s32(t.c11, b1, a0, 1);
-  t.c20 = vdotq_laneq_s32(t.c20, b0, a0, 2);
-  t.c21 = vdotq_laneq_s32(t.c21, b1, a0, 2);
-  t.c30 = vdotq_laneq_s32(t.c30, b0, a0, 3);
-  t.c31 = vdotq_laneq_s32(t.c31, b1, a0, 3);
-  t.c40 = vdotq_laneq_s32(t.c40, b0, a1, 0);
-  t.c41 = vdotq_laneq_s32(t.c41, b1, a1, 0);
-  t.c50 = vdotq_laneq_s32(t.c50, b0, a1, 1);
-  t.c51 = vdotq_laneq_s32(t.c51, b1, a1, 1);
-  t.c60 = vdotq_laneq_s32(t.c60, b0, a1, 2);
-  t.c61 = vdotq_laneq_s32(t.c61, b1, a1, 2);
-  t.c70 = vdotq_laneq_s32(t.c70, b0, a1, 3);
-  t.c71 = vdotq_laneq_s32(t.c71, b1, a1, 3);
+  const int8x16_t a0 = vld1q_s8(a), a1 = vld1q_s8(a + 16);
+  const int8x16_t b0 = vld1q_s8(b), b1 = vld1q_s8(b + 16);
+  MORVIK_LOW(0) MORVIK_LOW(1) MORVIK_HIGH(0) MORVIK_HIGH(1)
 }
 template <>
 inline void DotStep<1>(const int8_t* a, const int8_t* b, DotAcc<1>& t) {
-  const int8x16_t a0 = vld1q_s8(a);
-  const int8x16_t a1 = vld1q_s8(a + 16);
-  const int8x16_t b0 = vld1q_s8(b + 0);
-  t.c00 = vdotq_laneq_s32(t.c00, b0, a0, 0);
-  t.c10 = vdotq_laneq_s32(t.c10, b0, a0, 1);
-  t.c20 = vdotq_laneq_s32(t.c20, b0, a0, 2);
-  t.c30 = vdotq_laneq_s32(t.c30, b0, a0, 3);
-  t.c40 = vdotq_laneq_s32(t.c40, b0, a1, 0);
-  t.c50 = vdotq_laneq_s32(t.c50, b0, a1, 1);
-  t.c60 = vdotq_laneq_s32(t.c60, b0, a1, 2);
-  t.c70 = vdotq_laneq_s32(t.c70, b0, a1, 3);
+  const int8x16_t a0 = vld1q_s8(a), a1 = vld1q_s8(a + 16);
+  const int8x16_t b0 = vld1q_s8(b);
+  MORVIK_LOW(0) MORVIK_HIGH(0)
 }
 
-// The sums of one tile over `groups` k-groups, one per iteration: unrolled
-// further, the compiler hoists the next groups' loads and spills
-// accumulators.
+// The sums of one 12-column tile over `groups` k-groups. Each operand is
+// reloaded for the next k-group once its last product is issued (rows 0-3
+// of every quarter, then rows 4-7), so every load sits well before its
+// use; the last k-group loads nothing.
+inline DotAcc<3> DotTile12(const int8_t* a, const int8_t* b, int groups) {
+  DotAcc<3> t{};
+  if (groups <= 0) return t;
+  int8x16_t a0 = vld1q_s8(a), a1 = vld1q_s8(a + 16);
+  int8x16_t b0 = vld1q_s8(b), b1 = vld1q_s8(b + 16), b2 = vld1q_s8(b + 32);
+  for (int g = 1; g < groups; ++g) {
+    MORVIK_LOW(0) MORVIK_LOW(1) MORVIK_LOW(2)
+    a0 = vld1q_s8(a + 32);
+    MORVIK_HIGH(0)
+    b0 = vld1q_s8(b + 48);
+    MORVIK_HIGH(1)
+    b1 = vld1q_s8(b + 64);
+    MORVIK_HIGH(2)
+    b2 = vld1q_s8(b + 80);
+    a1 = vld1q_s8(a + 48);
+    a += 32;
+    b += 48;
+  }
+  MORVIK_LOW(0) MORVIK_LOW(1) MORVIK_LOW(2)
+  MORVIK_HIGH(0) MORVIK_HIGH(1) MORVIK_HIGH(2)
+  return t;
+}
+#undef MORVIK_HIGH
+#undef MORVIK_LOW
+#undef MORVIK_DOT
+
+// The sums of a narrower tile (8 or 4 columns) over `groups` k-groups.
 template <int NC>
 inline DotAcc<NC> DotTile(const int8_t* a, const int8_t* b, int groups) {
   DotAcc<NC> t{};
@@ -135,7 +116,7 @@ void DotBlock(const Int8TileArgs<T>& p, int block) {
   int col = 0;
   for (; col + 12 <= p.len; col += 12) {
     int32x4_t acc[24];
-    TileRows<3>(DotTile<3>(a, b, groups), acc);
+    TileRows<3>(DotTile12(a, b, groups), acc);
     for (int r = 0; r < rows; ++r) StoreOut(out[r] + col, acc + 3 * r, 3, f[r], p.act);
     b += static_cast<int64_t>(48) * groups;
   }
