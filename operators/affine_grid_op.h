@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/affine.h"
 
 namespace morvik {
 namespace zent {

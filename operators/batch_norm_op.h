@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/batch_norm.h"
 
 namespace morvik {
 namespace zent {

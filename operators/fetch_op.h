@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 
 namespace morvik {
 namespace zent {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/interpolate.h"
 
 namespace morvik {
 namespace zent {

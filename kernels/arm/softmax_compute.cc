@@ -3,7 +3,7 @@
 #include "backends/arm/math/softmax.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/softmax.h"
 
 namespace morvik {
 namespace zent {

@@ -8,7 +8,7 @@
 #include "backends/arm/math/fused_activation.h"
 #include "core/op_registry.h"
 #include "operators/activation_ops.h"
-#include "operators/op_params.h"
+#include "operators/params/activation.h"
 #include "tests/operators/activation_record.h"
 #include "tests/support/op_harness.h"
 

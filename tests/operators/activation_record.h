@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/activation.h"
 
 namespace morvik {
 namespace zent {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/op_registry.h"
-#include "operators/op_params.h"
+#include "operators/params/pool.h"
 #include "operators/pool_op.h"
 #include "tests/support/op_harness.h"
 
