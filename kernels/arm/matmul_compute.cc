@@ -15,7 +15,7 @@ namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 void MatMulCompute<PIn, POut>::PrepareForRun() {
-  this->context()->GetArmContext();
+  this->EnsureArmContext();
 }
 
 template <PrecisionType PIn, PrecisionType POut>

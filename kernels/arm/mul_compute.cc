@@ -14,7 +14,7 @@ namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 void MulCompute<PIn, POut>::PrepareForRun() {
-  this->context()->GetArmContext();
+  this->EnsureArmContext();
 }
 
 template <>

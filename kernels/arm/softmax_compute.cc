@@ -26,7 +26,7 @@ SoftmaxRoutine ChooseSoftmaxRoutine(int axis_size, int inner_num) {
 template <PrecisionType PIn, PrecisionType POut>
 void SoftmaxCompute<PIn, POut>::Run() {
   operators::SoftmaxParam& param = Param<operators::SoftmaxParam>();
-  context()->GetArmContext();
+  EnsureArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "softmax X");
   const float* din = param.x->data<float>();
