@@ -80,12 +80,12 @@ for opt in -O2 -O3; do
   extract_loop "$WORK/dot.s" sdot > "$WORK/dot_loop.s"
   compile "$opt" "$BASE_FLAGS" "$ROOT/backends/arm/math/int8/gemm_int8_kernel_4x16.cc" \
     "$WORK/wide.s"
-  extract_loop "$WORK/wide.s" smull,smlal,sadalp > "$WORK/wide_loop.s"
+  extract_loop "$WORK/wide.s" smull,smlal,smlal2,sadalp > "$WORK/wide_loop.s"
   for cpu in "${DOT_CPUS[@]}"; do
     report "$opt" "$cpu" "8x12 dot product (sdot)" "$WORK/dot_loop.s" "$WORK/peak_dot.s" sdot 24
   done
   for cpu in "${WIDE_CPUS[@]}"; do
     report "$opt" "$cpu" "4x16 widening (smull/smlal/sadalp)" "$WORK/wide_loop.s" \
-      "$WORK/peak_wide.s" smull,smlal,sadalp 48
+      "$WORK/peak_wide.s" smull,smlal,smlal2,sadalp 48
   done
 done

@@ -7,6 +7,15 @@
 #include "backends/arm/math/int8/int8_output_stage.h"
 #include "backends/arm/math/neon.h"
 
+#if MORVIK_NEON_NATIVE && defined(__GNUC__) && !defined(__clang__)
+// The k-group loop keeps its 30 vector values in registers and its
+// instructions close to source order (no scheduling before register
+// allocation, which hoists the lane broadcasts and spills accumulators; no
+// load pairing; the priority allocator): on the in-order cores this family
+// serves, an operation then rarely waits for the one before it.
+#pragma GCC optimize("no-schedule-insns", "no-schedule-fusion", "ira-algorithm=priority")
+#endif
+
 namespace morvik {
 namespace zent {
 namespace {
@@ -17,55 +26,69 @@ struct WideAcc {
   int32x4_t c00, c01, c02, c03, c10, c11, c12, c13, c20, c21, c22, c23, c30, c31, c32, c33;
 };
 
-// One full k-group. Per row r, x holds its (4g, 4g+1) pair in every 16-bit
-// lane and y its (4g+2, 4g+3) pair; per sub-block s, bl holds the (4g,
-// 4g+1) pairs of its four columns and bh their (4g+2, 4g+3) pairs. Lane 2i
-// of the 16-bit sum is A[4g] B[4g] + A[4g+2] B[4g+2] of column i, lane
-// 2i + 1 the odd depths; sadalp adds both into lane i.
-inline void WideStep(const int8_t* a, const int8_t* b, WideAcc& t) {
-  const int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
-  const int16x4_t ah = vreinterpret_s16_s8(vld1_s8(a + 8));
-  const int8x8_t bl0 = vld1_s8(b + 0);
-  const int8x8_t bh0 = vld1_s8(b + 8);
-  const int8x8_t bl1 = vld1_s8(b + 16);
-  const int8x8_t bh1 = vld1_s8(b + 24);
-  const int8x8_t bl2 = vld1_s8(b + 32);
-  const int8x8_t bh2 = vld1_s8(b + 40);
-  const int8x8_t bl3 = vld1_s8(b + 48);
-  const int8x8_t bh3 = vld1_s8(b + 56);
-  {
-    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 0));
-    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 0));
-    t.c00 = vpadalq_s16(t.c00, vmlal_s8(vmull_s8(x, bl0), y, bh0));
-    t.c01 = vpadalq_s16(t.c01, vmlal_s8(vmull_s8(x, bl1), y, bh1));
-    t.c02 = vpadalq_s16(t.c02, vmlal_s8(vmull_s8(x, bl2), y, bh2));
-    t.c03 = vpadalq_s16(t.c03, vmlal_s8(vmull_s8(x, bl3), y, bh3));
+// Full k-groups, software-pipelined. Per row r, x holds its (4g, 4g+1)
+// pair in every 16-bit lane and y its (4g+2, 4g+3) pair; sub-block bQ holds
+// the (4g, 4g+1) pairs of its four columns, then their (4g+2, 4g+3) pairs.
+// Lane 2i of the 16-bit sum pQ is A[4g] B[4g] + A[4g+2] B[4g+2] of column
+// i, lane 2i + 1 the odd depths; sadalp adds both into lane i of cRQ. The
+// next row's pairs are taken while this row multiplies; A and B of the next
+// k-group are loaded after their last use (rows 2 and 3).
+#define MORVIK_MUL(x)                   \
+  p0 = vmull_s8(x, vget_low_s8(b0));    \
+  p1 = vmull_s8(x, vget_low_s8(b1));    \
+  p2 = vmull_s8(x, vget_low_s8(b2));    \
+  p3 = vmull_s8(x, vget_low_s8(b3));
+#define MORVIK_PAIRS(x, y, r)                                 \
+  x = vreinterpret_s8_s16(vdup_lane_s16(al, r));              \
+  y = vreinterpretq_s8_s16(vdupq_lane_s16(ah, r));
+#define MORVIK_MLA(y, q) p##q = vmlal_high_s8(p##q, y, b##q);
+#define MORVIK_ADD(r) \
+  t.c##r##0 = vpadalq_s16(t.c##r##0, p0); \
+  t.c##r##1 = vpadalq_s16(t.c##r##1, p1); \
+  t.c##r##2 = vpadalq_s16(t.c##r##2, p2); \
+  t.c##r##3 = vpadalq_s16(t.c##r##3, p3);
+#define MORVIK_ROW(r, x, y) \
+  MORVIK_MLA(y, 0) MORVIK_MLA(y, 1) MORVIK_MLA(y, 2) MORVIK_MLA(y, 3) MORVIK_ADD(r)
+
+inline void WideSteps(const int8_t* a, const int8_t* b, int steps, WideAcc& t) {
+  if (steps <= 0) return;
+  int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
+  int16x4_t ah = vreinterpret_s16_s8(vld1_s8(a + 8));
+  int8x16_t b0 = vld1q_s8(b), b1 = vld1q_s8(b + 16), b2 = vld1q_s8(b + 32), b3 = vld1q_s8(b + 48);
+  int8x8_t x0, x1;
+  int8x16_t y0, y1;
+  int16x8_t p0, p1, p2, p3;
+  MORVIK_PAIRS(x0, y0, 0)
+  for (int k = 1; k < steps; ++k) {
+    MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 1) MORVIK_ROW(0, x0, y0)
+    MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 2) MORVIK_ROW(1, x1, y1)
+    MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 3)
+    al = vreinterpret_s16_s8(vld1_s8(a + 16));
+    ah = vreinterpret_s16_s8(vld1_s8(a + 24));
+    MORVIK_ROW(2, x0, y0)
+    MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 0)
+    MORVIK_MLA(y1, 0)
+    b0 = vld1q_s8(b + 64);
+    MORVIK_MLA(y1, 1)
+    b1 = vld1q_s8(b + 80);
+    MORVIK_MLA(y1, 2)
+    b2 = vld1q_s8(b + 96);
+    MORVIK_MLA(y1, 3)
+    b3 = vld1q_s8(b + 112);
+    MORVIK_ADD(3)
+    a += 16;
+    b += 64;
   }
-  {
-    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 1));
-    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 1));
-    t.c10 = vpadalq_s16(t.c10, vmlal_s8(vmull_s8(x, bl0), y, bh0));
-    t.c11 = vpadalq_s16(t.c11, vmlal_s8(vmull_s8(x, bl1), y, bh1));
-    t.c12 = vpadalq_s16(t.c12, vmlal_s8(vmull_s8(x, bl2), y, bh2));
-    t.c13 = vpadalq_s16(t.c13, vmlal_s8(vmull_s8(x, bl3), y, bh3));
-  }
-  {
-    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 2));
-    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 2));
-    t.c20 = vpadalq_s16(t.c20, vmlal_s8(vmull_s8(x, bl0), y, bh0));
-    t.c21 = vpadalq_s16(t.c21, vmlal_s8(vmull_s8(x, bl1), y, bh1));
-    t.c22 = vpadalq_s16(t.c22, vmlal_s8(vmull_s8(x, bl2), y, bh2));
-    t.c23 = vpadalq_s16(t.c23, vmlal_s8(vmull_s8(x, bl3), y, bh3));
-  }
-  {
-    const int8x8_t x = vreinterpret_s8_s16(vdup_lane_s16(al, 3));
-    const int8x8_t y = vreinterpret_s8_s16(vdup_lane_s16(ah, 3));
-    t.c30 = vpadalq_s16(t.c30, vmlal_s8(vmull_s8(x, bl0), y, bh0));
-    t.c31 = vpadalq_s16(t.c31, vmlal_s8(vmull_s8(x, bl1), y, bh1));
-    t.c32 = vpadalq_s16(t.c32, vmlal_s8(vmull_s8(x, bl2), y, bh2));
-    t.c33 = vpadalq_s16(t.c33, vmlal_s8(vmull_s8(x, bl3), y, bh3));
-  }
+  MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 1) MORVIK_ROW(0, x0, y0)
+  MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 2) MORVIK_ROW(1, x1, y1)
+  MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 3) MORVIK_ROW(2, x0, y0)
+  MORVIK_MUL(x1) MORVIK_ROW(3, x1, y1)
 }
+#undef MORVIK_ROW
+#undef MORVIK_ADD
+#undef MORVIK_MLA
+#undef MORVIK_PAIRS
+#undef MORVIK_MUL
 
 // The first two depths of a k-group only (K mod 4 of 1 or 2).
 inline void HalfStep(const int8_t* a, const int8_t* b, WideAcc& t) {
@@ -109,11 +132,9 @@ inline void HalfStep(const int8_t* a, const int8_t* b, WideAcc& t) {
 inline void WideTile(const int8_t* a, const int8_t* b, int steps, bool half,
                      int32x4_t (&out)[16]) {
   WideAcc t{};
-  for (int k = 0; k < steps; ++k) {
-    WideStep(a, b, t);
-    a += 16;
-    b += 64;
-  }
+  WideSteps(a, b, steps, t);
+  a += 16 * steps;
+  b += 64 * steps;
   if (half) HalfStep(a, b, t);
   static_assert(sizeof(WideAcc) == sizeof(out), "one vector per accumulator");
   std::memcpy(out, &t, sizeof(out));
