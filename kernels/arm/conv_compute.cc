@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "backends/arm/math/int8_dot_support.h"
+#include "backends/arm/math/int8/int8_dot_support.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
-#include "kernels/arm/conv_depthwise.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
+#include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -21,7 +21,7 @@ namespace kernels {
 namespace arm {
 namespace {
 
-using zent::arm::WrapMul;
+using zent::arm_semantics::WrapMul;
 
 int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
