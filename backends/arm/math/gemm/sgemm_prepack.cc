@@ -43,6 +43,26 @@ struct HeapFloats {
   ~HeapFloats() { host::free(data); }
 };
 
+// The 8x12 tiles of a tuning.
+const SgemmPath& Path8x12(CoreTuning tuning) {
+  return tuning == CoreTuning::kA55 ? kPath8x12A55 : kPath8x12;
+}
+
+// The path of a product of M rows on a core of the tuning: the 4x8 tiles up
+// to 4 rows, else the tuning's 8-row tiles. Every path reads the same packed
+// A, so a change of core between calls needs no repacking.
+const SgemmPath& ChoosePath(int M, CoreTuning tuning) {
+  if (M <= 4) return kPath4x8;
+  switch (tuning) {
+    case CoreTuning::kA53:
+      return kPath8x12A53;
+    case CoreTuning::kA35:
+      return kPath8x6A35;
+    default:
+      return Path8x12(tuning);
+  }
+}
+
 void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const float* A_packed,
              const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
              bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
@@ -135,8 +155,7 @@ void sgemm_prepack_4x8(bool is_transB, int M, int N, int K, const float* A_packe
 void sgemm_prepack_8x12(bool is_transB, int M, int N, int K, const float* A_packed,
                         const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
                         bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
-  const bool a55 = DeviceInfo::Global().arch() == kA55;
-  RunPath(a55 ? kPath8x12A55 : kPath8x12, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias,
+  RunPath(Path8x12(DeviceInfo::tuning()), is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias,
           is_bias, act, ctx);
 }
 
@@ -159,22 +178,8 @@ void sgemm_prepack_8x6_a35(bool is_transB, int M, int N, int K, const float* A_p
 void sgemm_prepack(bool is_transB, int M, int N, int K, const float* A_packed, const float* B,
                    int ldb, float beta, float* C, int ldc, const float* bias, bool is_bias,
                    const FusedActivation& act, Context<TargetType::kARM>* ctx) {
-  if (M <= 4) {
-    sgemm_prepack_4x8(is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act,
-                      ctx);
-    return;
-  }
-  const int arch = static_cast<int>(DeviceInfo::Global().arch());
-  if (arch == 53) {
-    sgemm_prepack_8x12_a53(is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias,
-                           act, ctx);
-  } else if (arch == 35) {
-    sgemm_prepack_8x6_a35(is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias,
-                          act, ctx);
-  } else {
-    sgemm_prepack_8x12(is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act,
-                       ctx);
-  }
+  RunPath(ChoosePath(M, DeviceInfo::tuning()), is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc,
+          bias, is_bias, act, ctx);
 }
 
 }  // namespace zent

@@ -205,9 +205,19 @@ void RunPlain(const PlainArgs& p, Sched block_sched, Sched row_sched, const Act&
   }
 }
 
-int CurrentArch() { return static_cast<int>(DeviceInfo::arch()); }
-
-bool UseA53() { return DeviceInfo::Global().a53_variant_allowed() && CurrentArch() == kA53; }
+// The schedule of the calling thread's core tuning among those an entry
+// has (the A53 one only where the device allows it); the generic one
+// otherwise. Every schedule gives the same results.
+Sched ChooseSched(bool has_a53, bool has_a35) {
+  switch (DeviceInfo::tuning()) {
+    case CoreTuning::kA53:
+      return has_a53 && DeviceInfo::Global().a53_variant_allowed() ? Sched::kA53 : Sched::kGeneric;
+    case CoreTuning::kA35:
+      return has_a35 ? Sched::kA35 : Sched::kGeneric;
+    default:
+      return Sched::kGeneric;
+  }
+}
 
 // Transposed form, band pass: partial += sum over the four rows a[q] of
 // a[q][c] * xv[q], the rows' products fused in in order.
@@ -268,19 +278,14 @@ SgemvBands sgemv_trans_bands(int N, int threads) {
 void sgemv_none(int M, int N, const float* A, const float* x, float* y, bool is_bias,
                 const float* bias, float beta, Context<TargetType::kARM>* /*ctx*/) {
   const PlainArgs p{M, N, A, x, y, is_bias, bias, beta};
-  if (UseA53()) {
-    RunPlain(p, Sched::kA53, Sched::kA53, NoAct());
-  } else if (CurrentArch() == kA35) {
-    RunPlain(p, Sched::kA35, Sched::kA35, NoAct());
-  } else {
-    RunPlain(p, Sched::kGeneric, Sched::kGeneric, NoAct());
-  }
+  const Sched s = ChooseSched(true, true);
+  RunPlain(p, s, s, NoAct());
 }
 
 void sgemv_relu(int M, int N, const float* A, const float* x, float* y, bool is_bias,
                 const float* bias, float beta, Context<TargetType::kARM>* /*ctx*/) {
   const PlainArgs p{M, N, A, x, y, is_bias, bias, beta};
-  const Sched s = CurrentArch() == kA35 ? Sched::kA35 : Sched::kGeneric;
+  const Sched s = ChooseSched(false, true);
   RunPlain(p, s, s, ReluAct());
 }
 
@@ -302,7 +307,7 @@ void sgemv_hard_swish(int M, int N, const float* A, const float* x, float* y, bo
   const PlainArgs p{M, N, A, x, y, is_bias, bias, beta};
   const HardSwishAct act{1.f / scale, offset, threshold};
   // The A53 variant keeps the generic single-row loop.
-  RunPlain(p, UseA53() ? Sched::kA53 : Sched::kGeneric, Sched::kGeneric, act);
+  RunPlain(p, ChooseSched(true, false), Sched::kGeneric, act);
 }
 
 void sgemv_trans(int M, int N, const float* A, const float* x, float* y, bool is_bias,
