@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "backends/arm/math/depthwise/dw_fp32.h"
 #include "backends/arm/math/conv/weight_pack.h"
+#include "backends/arm/math/depthwise/dw_fp32.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"

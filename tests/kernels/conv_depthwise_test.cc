@@ -12,8 +12,8 @@
 
 #include "core/context.h"
 #include "core/kernel_registry.h"
-#include "kernels/arm/conv_compute.h"
 #include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv_compute.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/conv_under_test.h"

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/conv/conv_gemm.h"
 #include "backends/arm/math/gemm/packed_sgemm.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 

@@ -3,8 +3,8 @@
 // plan of the routines), heights, channel counts, bias and activations; on
 // page-guarded input, weights, bias and output, with the workspace checked
 // for writes past what the routine reserved.
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/depthwise/dw_fp32.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "backends/arm/math/gemm/fill_bias_relu.h"
 #include "backends/arm/math/gemm/fc_epilogue.h"
+#include "backends/arm/math/gemm/fill_bias_relu.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

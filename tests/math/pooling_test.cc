@@ -292,7 +292,8 @@ TEST(Pooling, GlobalPoolingSetsNoWindowOfItsOwn) {
   // padded kernels are not.
   auto runs_global = [](std::vector<int> k, std::vector<int> p, bool global, bool adaptive,
                         int win) {
-    return pooling_runs_global(Args(1, 1, 7, win, 1, 1, k, {1, 1}, p, "max", global, true, adaptive));
+    return pooling_runs_global(
+        Args(1, 1, 7, win, 1, 1, k, {1, 1}, p, "max", global, true, adaptive));
   };
   EXPECT_TRUE(runs_global({7, 7}, {0, 0, 0, 0}, false, false, 7));
   EXPECT_TRUE(runs_global({3, 3}, {1, 1, 1, 1}, true, false, 7));

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/winograd/winograd_fp32.h"
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 

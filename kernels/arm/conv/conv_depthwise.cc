@@ -1,8 +1,8 @@
 #include "kernels/arm/conv/conv_depthwise.h"
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/depthwise/dw_fp32.h"
 #include "core/context.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/operand_checks.h"
 #include "utils/logging.h"
 
@@ -34,7 +34,8 @@ void FloatDepthwiseConv::ReInitWhenNeeded() {
     LOG(FATAL) << "this type dw conv not impl: " << kw;
   }
   const int k = static_cast<int>(kw);
-  weights_packed_ = !conv_depthwise_fp32_raw_weights(k, MakeConvGeometry(param), static_cast<int>(x_dims[3]));
+  weights_packed_ =
+      !conv_depthwise_fp32_raw_weights(k, MakeConvGeometry(param), static_cast<int>(x_dims[3]));
   if (weights_packed_) {
     const int oc = static_cast<int>(f_dims[0]);
     packed_weights_.Resize({(oc + 3) / 4 * 4, 1, f_dims[2], kw});
@@ -56,8 +57,8 @@ void FloatDepthwiseConv::Run() {
   float* out = param.output->mutable_data<float>();
   dw_routine_(param.x->data<float>(), out, static_cast<int>(x[0]), static_cast<int>(o[1]),
               static_cast<int>(o[2]), static_cast<int>(o[3]), static_cast<int>(x[1]),
-              static_cast<int>(x[2]), static_cast<int>(x[3]), weights, bias, MakeConvGeometry(param),
-              &this->context_->GetArmContext(), nullptr);
+              static_cast<int>(x[2]), static_cast<int>(x[3]), weights, bias,
+              MakeConvGeometry(param), &this->context_->GetArmContext(), nullptr);
 }
 
 }  // namespace arm

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/conv/conv3x3s2_direct.h"
 #include "backends/arm/math/conv/weight_pack.h"
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/conv_compute.h"
 #include "operators/op_params.h"
 #include "utils/arm_semantics.h"
@@ -102,11 +102,11 @@ void FloatDirectConv::Run() {
   const DDim& o_dims = param.output->dims();
   const float* bias = param.bias != nullptr ? param.bias->data<float>() : nullptr;
   float* out = param.output->mutable_data<float>();
-  conv_3x3s2_direct_fp32(param.x->data<float>(), out, static_cast<int>(x_dims[0]),
-                         static_cast<int>(o_dims[1]), static_cast<int>(o_dims[2]),
-                         static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
-                         static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]),
-                         packed_weights_.data<float>(), bias, MakeConvGeometry(param), &context()->GetArmContext());
+  conv_3x3s2_direct_fp32(
+      param.x->data<float>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]),
+      static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
+      static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), packed_weights_.data<float>(), bias,
+      MakeConvGeometry(param), &context()->GetArmContext());
 }
 
 }  // namespace arm

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/conv/conv_gemm.h"
 #include "backends/arm/math/conv/weight_pack.h"
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/conv_compute.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"
@@ -71,8 +71,8 @@ void FloatGemmLikeConv::Run() {
   const auto conv = use_1x1_gemm_ ? conv1x1s1_gemm : conv_im2col_gemm;
   conv(param.x->data<float>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]),
        static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
-       static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), weights, bias, MakeConvGeometry(param),
-       &context()->GetArmContext());
+       static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), weights, bias,
+       MakeConvGeometry(param), &context()->GetArmContext());
 }
 
 }  // namespace arm

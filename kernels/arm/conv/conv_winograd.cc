@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "backends/arm/math/winograd/winograd_fp32.h"
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/conv_compute.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/op_params.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/vector_loop.h"
 #include "backends/arm/math/common/vector_math.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

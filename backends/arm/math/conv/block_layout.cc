@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backends/arm/math/int8/int8_output.h"
 #include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/int8/int8_output.h"
 #include "core/target_wrapper.h"
 #include "utils/logging.h"
 

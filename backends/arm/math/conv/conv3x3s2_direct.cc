@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/activation/fused_activation.h"
+#include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/neon.h"
 #include "core/device_info.h"
 #include "utils/arm_semantics.h"

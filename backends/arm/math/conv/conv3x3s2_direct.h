@@ -28,8 +28,8 @@
 
 #include <cstdint>
 
-#include "core/context.h"
 #include "backends/arm/math/conv/conv_geometry.h"
+#include "core/context.h"
 
 namespace morvik {
 namespace zent {

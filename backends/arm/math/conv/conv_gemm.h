@@ -20,8 +20,8 @@
 // DeviceInfo::ReserveWorkspace.
 #pragma once
 
-#include "core/context.h"
 #include "backends/arm/math/conv/conv_geometry.h"
+#include "core/context.h"
 
 namespace morvik {
 namespace zent {

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "backends/arm/math/activation/fused_activation.h"
-#include "core/context.h"
 #include "backends/arm/math/conv/conv_geometry.h"
+#include "core/context.h"
 
 namespace morvik {
 namespace zent {

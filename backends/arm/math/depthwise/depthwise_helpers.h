@@ -10,8 +10,8 @@
 
 #include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/common/loop_unroll.h"
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/neon.h"
 #include "core/context.h"
 
 namespace morvik {

@@ -58,8 +58,8 @@ void conv_depthwise_5x5_fp32(const float* din, float* dout, int num, int oc, int
   const int stride = geom.stride_w;
   const bool flag_bias = geom.flag_bias;
   if (stride == 1) {
-    conv_depthwise_5x5s1_fp32(dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow, geom.pad_left,
-                              geom.pad_top, geom, ctx);
+    conv_depthwise_5x5s1_fp32(dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow,
+                              geom.pad_left, geom.pad_top, geom, ctx);
   } else if (stride == 2) {
     if (conv_depthwise_fp32_raw_weights(5, geom, iw)) {
       conv_depthwise_5x5s2p2_fp32(dout, din, weights, bias, flag_bias, num, oc, oh, ow, ic, ih, iw,

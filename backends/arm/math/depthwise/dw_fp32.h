@@ -12,8 +12,8 @@
 // (repack_filter_oc_blocks with one input channel).
 #pragma once
 
-#include "core/context.h"
 #include "backends/arm/math/conv/conv_geometry.h"
+#include "core/context.h"
 
 namespace morvik {
 namespace zent {

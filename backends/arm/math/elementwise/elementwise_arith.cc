@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "backends/arm/math/common/vector_math.h"
 #include "backends/arm/math/elementwise/elementwise_steps.h"
 #include "backends/arm/math/neon.h"
-#include "backends/arm/math/common/vector_math.h"
 #include "utils/arm_semantics.h"
 
 namespace morvik {

@@ -110,7 +110,9 @@ struct Div<float> {
 
 template <typename T>
 struct FloorDiv {
-  static T Scalar(T a, T b) { return arm_semantics::SaturatingCast<T>(static_cast<double>(arm_semantics::Div(a, b))); }
+  static T Scalar(T a, T b) {
+    return arm_semantics::SaturatingCast<T>(static_cast<double>(arm_semantics::Div(a, b)));
+  }
 };
 
 template <typename T>
@@ -121,7 +123,8 @@ struct Mod {
 template <typename T>
 struct Pow {
   static T Scalar(T a, T b) {
-    return arm_semantics::SaturatingCast<T>(std::pow(static_cast<double>(a), static_cast<double>(b)));
+    return arm_semantics::SaturatingCast<T>(
+        std::pow(static_cast<double>(a), static_cast<double>(b)));
   }
 };
 template <>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/vector_loop.h"
+#include "backends/arm/math/neon.h"
 #include "utils/arm_semantics.h"
 
 namespace morvik {

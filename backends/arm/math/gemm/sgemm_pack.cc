@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/neon_transpose.h"
 #include "backends/arm/math/gemm/packed_sgemm.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

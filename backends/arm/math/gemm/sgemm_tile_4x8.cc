@@ -1,8 +1,8 @@
 // 4 x 8 tile kernel on a zero-padded panel of 8 columns (M <= 4).
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

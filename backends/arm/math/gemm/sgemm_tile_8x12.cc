@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

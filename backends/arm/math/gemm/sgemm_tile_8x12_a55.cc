@@ -13,8 +13,8 @@
 // for the loads and integer operations issued just before it.
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "backends/arm/math/neon.h"
 
 #if MORVIK_NEON_NATIVE && defined(__GNUC__) && !defined(__clang__)
 // The instructions stay in source order (no scheduling, no load pairing);

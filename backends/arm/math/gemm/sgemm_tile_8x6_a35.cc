@@ -2,8 +2,8 @@
 // k steps per pass. Each row keeps columns 0-3 in a quad and 4-5 in a pair.
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

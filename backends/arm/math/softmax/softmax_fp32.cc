@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/vector_math.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/activation/fused_activation.h"
-#include "backends/arm/math/gemm/gemm_blocked.h"
 #include "backends/arm/math/common/loop_unroll.h"
+#include "backends/arm/math/conv/block_layout.h"
+#include "backends/arm/math/gemm/gemm_blocked.h"
 #include "backends/arm/math/neon.h"
 #include "core/device_info.h"
 
