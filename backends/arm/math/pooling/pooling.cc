@@ -226,9 +226,17 @@ void FixedWindowPlane(const float* in, float* out, int hin, int win, int hout, i
   }
 }
 
+// paddings[index] of a run whose paddings have their four entries.
+int TrailingPad(const PoolingArgs& args, int index) {
+  CHECK_GE(args.paddings.size(), 4u) << "pooling paddings need four entries";
+  return args.paddings[index];
+}
+
 template <int K, int S, int P>
-void FixedWindowMax(const float* din, float* dout, int num, int chout, int hout, int wout, int chin,
-                    int hin, int win, int pad_bottom, int pad_right, int cnt) {
+void FixedWindowMax(const float* din, float* dout, const PoolingArgs& args, int cnt) {
+  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
+  const int chin = args.chin, hin = args.hin, win = args.win;
+  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
   const AvgOptions unused{false, pad_bottom, pad_right};
   ForEachPlane(din, dout, num, chout, hout, wout, chin, hin, win, [&](const float* in, float* out) {
     FixedWindowPlane<K, S, P, true>(in, out, hin, win, hout, wout, cnt, unused, nullptr);
@@ -236,8 +244,11 @@ void FixedWindowMax(const float* din, float* dout, int num, int chout, int hout,
 }
 
 template <int K, int S, int P>
-void FixedWindowAvg(const float* din, float* dout, int num, int chout, int hout, int wout, int chin,
-                    int hin, int win, bool exclusive, int pad_bottom, int pad_right, int cnt) {
+void FixedWindowAvg(const float* din, float* dout, const PoolingArgs& args, int cnt) {
+  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
+  const int chin = args.chin, hin = args.hin, win = args.win;
+  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
+  const bool exclusive = args.exclusive;
   const ZeroRow zero(win);
   const AvgOptions avg{exclusive, pad_bottom, pad_right};
   const float* zero_row = zero.data();
@@ -260,11 +271,6 @@ bool EqualPads(const std::vector<int>& p) { return p[0] == p[1] && p[1] == p[2] 
 
 bool IsMax(const std::string& type) { return type == "max"; }
 bool IsAvg(const std::string& type) { return type == "avg"; }
-
-int TrailingPad(const PoolingArgs& args, int index) {
-  CHECK_GE(args.paddings.size(), 4u) << "pooling paddings need four entries";
-  return args.paddings[index];
-}
 
 [[noreturn]] void UnsupportedType(const std::string& type) {
   LOG(FATAL) << "unsupported pooling type: " << type;
@@ -410,121 +416,59 @@ void pooling_global_avg(const float* din, float* dout, const PoolingArgs& args) 
 }
 
 void pooling1x1s2p0_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<1, 2, 0>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, win != 2 * wout - 1));
+  FixedWindowMax<1, 2, 0>(din, dout, args, Blocks(args.wout, args.win != 2 * args.wout - 1));
 }
 
 void pooling2x2s2p0_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<2, 2, 0>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, win != 2 * wout));
+  FixedWindowMax<2, 2, 0>(din, dout, args, Blocks(args.wout, args.win != 2 * args.wout));
 }
 
 void pooling2x2s2p0_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<2, 2, 0>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, Blocks(wout, win != 2 * wout));
+  FixedWindowAvg<2, 2, 0>(din, dout, args, Blocks(args.wout, args.win != 2 * args.wout));
 }
 
 void pooling2x2s2p1_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<2, 2, 1>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, true));
+  FixedWindowMax<2, 2, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling2x2s2p1_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<2, 2, 1>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, Blocks(wout, true));
+  FixedWindowAvg<2, 2, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s1p1_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<3, 1, 1>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, true));
+  FixedWindowMax<3, 1, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s1p1_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<3, 1, 1>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, Blocks(wout, true));
+  FixedWindowAvg<3, 1, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s1p0_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<3, 1, 0>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, true));
+  FixedWindowMax<3, 1, 0>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s1p0_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<3, 1, 0>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, Blocks(wout, true));
+  FixedWindowAvg<3, 1, 0>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s2p1_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<3, 2, 1>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks(wout, true));
+  FixedWindowMax<3, 2, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s2p1_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<3, 2, 1>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, Blocks(wout, true));
+  FixedWindowAvg<3, 2, 1>(din, dout, args, Blocks(args.wout, true));
 }
 
 void pooling3x3s2p0_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<3, 2, 0>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          Blocks3x3s2p0(wout, win));
+  FixedWindowMax<3, 2, 0>(din, dout, args, Blocks3x3s2p0(args.wout, args.win));
 }
 
 void pooling3x3s2p0_avg(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  const bool exclusive = args.exclusive;
-  FixedWindowAvg<3, 2, 0>(din, dout, num, chout, hout, wout, chin, hin, win, exclusive, pad_bottom,
-                          pad_right, std::max(Blocks3x3s2p0(wout, win) - 1, 0));
+  FixedWindowAvg<3, 2, 0>(din, dout, args, std::max(Blocks3x3s2p0(args.wout, args.win) - 1, 0));
 }
 
 void pooling5x5s1p2_max(const float* din, float* dout, const PoolingArgs& args) {
-  const int num = args.num, chout = args.chout, hout = args.hout, wout = args.wout;
-  const int chin = args.chin, hin = args.hin, win = args.win;
-  const int pad_bottom = TrailingPad(args, 1), pad_right = TrailingPad(args, 3);
-  FixedWindowMax<5, 1, 2>(din, dout, num, chout, hout, wout, chin, hin, win, pad_bottom, pad_right,
-                          std::max((wout - 4) / 4, 0));
+  FixedWindowMax<5, 1, 2>(din, dout, args, std::max((args.wout - 4) / 4, 0));
 }
 
 namespace {
