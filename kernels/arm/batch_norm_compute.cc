@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "backends/arm/math/elementwise/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/batch_norm.h"
 #include "utils/logging.h"
 
 namespace morvik {

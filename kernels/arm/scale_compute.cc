@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "backends/arm/math/elementwise/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/scale.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 

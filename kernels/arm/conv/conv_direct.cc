@@ -8,7 +8,7 @@
 #include "core/device_info.h"
 #include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/conv_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 

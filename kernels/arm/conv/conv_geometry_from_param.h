@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backends/arm/math/conv/conv_geometry.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

@@ -8,7 +8,7 @@
 #include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "kernels/arm/conv_compute.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "utils/logging.h"
 
 namespace morvik {

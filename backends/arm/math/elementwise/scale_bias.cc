@@ -1,4 +1,4 @@
-#include "backends/arm/math/elementwise/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 
 #include <algorithm>
 #include <cmath>
