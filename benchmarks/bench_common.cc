@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"

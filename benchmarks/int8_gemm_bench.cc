@@ -22,7 +22,6 @@
 #include "backends/arm/math/int8/gemm_prepack_int8.h"
 #include "backends/arm/math/int8/gemv_arm_int8.h"
 #include "backends/arm/math/int8/prepack_a_int8.h"
-#include "backends/arm/math/int8_dot_support.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
@@ -39,7 +38,7 @@ bool UseFamily(int arch, int threads, benchmark::State& state) {
   DeviceInfo::Init();
   DeviceInfo::Global().SetArchInfo(1, arch);
   SetThreads(threads);
-  const bool dot = has_int8_dot_support(nullptr);
+  const bool dot = DeviceInfo::Global().has_int8_dot_support();
   if (dot != (arch == 55)) {
     state.SkipWithError("this CPU does not run the family");
     return false;

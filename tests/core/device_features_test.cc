@@ -40,6 +40,26 @@ TEST(DeviceFeatures, MatchTheCpuTheTestsRunOn) {
 #endif
 }
 
+// The int8 family follows the CPU too: a device described with dot-product
+// cores answers no on a core without the instructions.
+TEST(DeviceFeatures, Int8DotSupportFollowsTheCpuTheTestsRunOn) {
+  test::ScopedDevice dev;
+  dev.Arch(55);
+#if defined(__aarch64__)
+  const char* env = std::getenv("MORVIK_QEMU_CPU");
+  const std::string cpu = env ? env : "";
+  if (cpu == "cortex-a53") {
+    EXPECT_FALSE(dev.info().has_int8_dot_support());
+  } else if (cpu == "cortex-a76") {
+    EXPECT_TRUE(dev.info().has_int8_dot_support());
+  } else {
+    GTEST_SKIP() << "no expectation for cpu '" << cpu << "'";
+  }
+#else
+  EXPECT_TRUE(dev.info().has_int8_dot_support());  // the emulation has both families
+#endif
+}
+
 }  // namespace
 }  // namespace zent
 }  // namespace morvik

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "backends/arm/math/int8/gemv_arm_int8.h"
-#include "backends/arm/math/int8_dot_support.h"
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/int8_reference.h"
@@ -181,7 +180,7 @@ TEST(GemvInt8Act, UnsupportedActivationsAreFatal) {
 TEST(GemvInt8Paths, TheTwoRowPathsAgree) {
   test::ScopedDevice dev;
   dev.Arch(55);
-  if (!has_int8_dot_support(nullptr)) GTEST_SKIP() << "no dot-product instructions on this CPU";
+  if (!DeviceInfo::Global().has_int8_dot_support()) GTEST_SKIP() << "no dot-product instructions on this CPU";
   ARMContext ctx;
   const int M = 19, N = 45;
   const std::vector<int8_t> a = test::RandomInt8(M * N, 8);

@@ -8,7 +8,7 @@
 
 #include "backends/arm/math/int8/pack_b_int8.h"
 #include "backends/arm/math/int8/prepack_a_int8.h"
-#include "backends/arm/math/int8_dot_support.h"
+#include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/int8_reference.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "backends/arm/math/int8_dot_support.h"
+#include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {
@@ -13,7 +13,7 @@ std::vector<Int8Family> Int8Families() { return {{"dot", 55, true}, {"widening",
 
 bool UseFamily(ScopedDevice& dev, const Int8Family& family) {
   dev.Arch(family.arch);
-  const bool dot = has_int8_dot_support(nullptr);
+  const bool dot = DeviceInfo::Global().has_int8_dot_support();
   EXPECT_TRUE(family.dot || !dot) << "an A53 device chose the dot product";
   return dot == family.dot;
 }

@@ -6,6 +6,15 @@ namespace morvik {
 namespace zent {
 namespace test {
 
+bool ListedCoresRunInt8Dot() {
+#if defined(__aarch64__)
+  DeviceInfo::Init();
+  return DeviceInfo::Global().has_dot();
+#else
+  return true;
+#endif
+}
+
 ScopedDevice::ScopedDevice()
     : bound_(std::make_shared<BindLog>()) {
   DeviceInfo::Init();

@@ -23,6 +23,11 @@ namespace morvik {
 namespace zent {
 namespace test {
 
+// What DeviceInfo::has_int8_dot_support answers for a device whose cores
+// are all in the dot-product list: on aarch64 whether the CPU the tests run
+// on has the instructions, elsewhere (NEON emulated) true.
+bool ListedCoresRunInt8Dot();
+
 class ScopedDevice {
  public:
   ScopedDevice();

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 
 namespace morvik {
 namespace zent {

@@ -5,7 +5,7 @@
 #include "backends/arm/math/int8/call_scratch.h"
 #include "backends/arm/math/int8/gemm_int8_kernels.h"
 #include "backends/arm/math/int8/pack_b_int8.h"
-#include "backends/arm/math/int8_dot_support.h"
+#include "backends/arm/math/int8/prepack_a_int8.h"
 #include "core/device_info.h"
 
 namespace morvik {
@@ -117,7 +117,7 @@ void gemm_prepack_int8(const int8_t* A_packed, const int8_t* B, const float* bia
                        int N, int K, bool is_bias, bool is_transB, const float* scale,
                        const FusedActivation& act, Context<TargetType::kARM>* ctx) {
   const ActCode code = MakeActCode(act);
-  if (has_int8_dot_support(ctx)) {
+  if (DeviceInfo::Global().has_int8_dot_support()) {
     gemm_prepack_int8_8x12(A_packed, B, bias, C, M, N, K, is_bias, is_transB, scale, code, ctx);
   } else {
     gemm_prepack_int8_4x16(A_packed, B, bias, C, M, N, K, is_bias, is_transB, scale, code, ctx);

@@ -5,7 +5,6 @@
 #include "backends/arm/math/int8/gemm_prepack_int8.h"
 #include "backends/arm/math/int8/gemv_arm_int8.h"
 #include "backends/arm/math/int8/prepack_a_int8.h"
-#include "backends/arm/math/int8_dot_support.h"
 #include "core/device_info.h"
 
 namespace morvik {
@@ -28,7 +27,7 @@ void gemm_s8(bool is_transA, bool is_transB, int M, int N, int K, const int8_t* 
     return;
   }
   DeviceInfo& info = DeviceInfo::Global();
-  const int row_block = int8_row_block(has_int8_dot_support(ctx));
+  const int row_block = int8_row_block(DeviceInfo::Global().has_int8_dot_support());
   info.ReserveWorkspace(int8_packed_a_size(M, K, row_block));
   int8_t* packed = ctx->WorkspaceData<int8_t>() + info.llc_size();
   prepack_a_int8(packed, A, is_transA ? M : K, 0, M, 0, K, is_transA, ctx);

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "core/context.h"
 
 namespace morvik {

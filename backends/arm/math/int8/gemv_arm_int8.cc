@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "backends/arm/math/int8/gemv_int8_rows.h"
-#include "backends/arm/math/int8_dot_support.h"
+#include "core/device_info.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -175,7 +175,7 @@ bool gemv_int8(const int8_t* A, const int8_t* x, T* y, bool transA, int M, int N
   const ActCode code = gemv_int8_act(act);
   if (transA) {
     gemv_int8_trans(A, x, y, M, N, scale, is_bias, bias, code);
-  } else if (has_int8_dot_support(ctx)) {
+  } else if (DeviceInfo::Global().has_int8_dot_support()) {
     gemv_int8_dot(A, x, y, M, N, scale, is_bias, bias, code, ctx);
   } else {
     gemv_int8_plain(A, x, y, M, N, scale, is_bias, bias, code, ctx);

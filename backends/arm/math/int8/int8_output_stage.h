@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/int8/gemm_int8_kernels.h"
-#include "backends/arm/math/int8_output.h"
+#include "backends/arm/math/int8/int8_output.h"
 #include "backends/arm/math/neon.h"
 
 namespace morvik {

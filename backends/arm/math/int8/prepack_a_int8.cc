@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "backends/arm/math/int8/int8_pack_steps.h"
-#include "backends/arm/math/int8_dot_support.h"
+#include "core/device_info.h"
 
 namespace morvik {
 namespace zent {
@@ -99,7 +99,7 @@ void prepack_a_int8_plain(int8_t* out, const int8_t* in, int ldin, int m0, int m
 
 void prepack_a_int8(int8_t* out, const int8_t* in, int ldin, int m0, int mmax, int k0, int kmax,
                     bool is_trans, Context<TargetType::kARM>* ctx) {
-  if (has_int8_dot_support(ctx)) {
+  if (DeviceInfo::Global().has_int8_dot_support()) {
     prepack_a_int8_dot(out, in, ldin, m0, mmax, k0, kmax, is_trans);
   } else {
     prepack_a_int8_plain(out, in, ldin, m0, mmax, k0, kmax, is_trans);
@@ -108,7 +108,7 @@ void prepack_a_int8(int8_t* out, const int8_t* in, int ldin, int m0, int mmax, i
 
 void prepack_a_int8_tensor(TensorZent* tout, const TensorZent& tin, int m, int k, int group,
                            bool is_trans, Context<TargetType::kARM>* ctx) {
-  const int row_block = int8_row_block(has_int8_dot_support(ctx));
+  const int row_block = int8_row_block(DeviceInfo::Global().has_int8_dot_support());
   const int64_t gsize = (int8_packed_a_size(m, k, row_block) + 15) / 16 * 16;
   if (tout->numel() < gsize * group) tout->Resize({1, 1, 1, gsize * group});
   const int8_t* src = tin.data<int8_t>();

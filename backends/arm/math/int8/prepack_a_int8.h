@@ -1,5 +1,5 @@
 // The int8 packed-A format, in the layout of the instruction family that
-// has_int8_dot_support chooses (K_round = K rounded up to 4, k-group g =
+// DeviceInfo::has_int8_dot_support chooses (K_round = K rounded up to 4, k-group g =
 // depth 4g..4g+3):
 //
 //   dot product, 8-row blocks b at byte 8 * K_round * b; per k-group 32
@@ -19,6 +19,9 @@
 
 namespace morvik {
 namespace zent {
+
+// Rows per packed-A block of a family: 8 for the dot product, 4 widening.
+inline int int8_row_block(bool dot) { return dot ? 8 : 4; }
 
 // Bytes of rows [0, m) and depth [0, k) packed with `row_block` rows.
 inline int64_t int8_packed_a_size(int m, int k, int row_block) {
