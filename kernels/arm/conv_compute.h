@@ -20,10 +20,14 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 #include "operators/op_params.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ConvParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -88,7 +92,7 @@ template <PrecisionType In, PrecisionType Out>
 std::unique_ptr<KernelBase> CreateConvImpl(ConvImpl impl);
 
 template <PrecisionType In, PrecisionType Out>
-class ConvCompute : public KernelZent<TargetType::kARM, In, DataLayoutType::kNCHW> {
+class ConvCompute : public ArmKernel<operators::ConvParam, In> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;

@@ -17,13 +17,13 @@ namespace math = zent::arm::math;
 
 template <PrecisionType PIn, PrecisionType POut>
 void PoolCompute<PIn, POut>::PrepareForRun() {
-  Param<operators::PoolParam>();
+  this->Param();
   context()->GetArmContext();
 }
 
 template <PrecisionType PIn, PrecisionType POut>
 void PoolCompute<PIn, POut>::Run() {
-  operators::PoolParam& param = Param<operators::PoolParam>();
+  operators::PoolParam& param = this->Param();
   context()->GetArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "pool2d input");
@@ -53,9 +53,8 @@ void PoolCompute<PIn, POut>::Run() {
 template class PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(pool_compute) {
-  RegisterKernel<PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "pool2d", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {TensorTypeOf(TargetType::kARM), TensorTypeOf(TargetType::kARM)});
+  RegisterArmKernel<PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "pool2d", "def", {ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm
