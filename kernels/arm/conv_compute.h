@@ -21,13 +21,10 @@
 #include "core/kernel.h"
 #include "core/types.h"
 #include "kernels/arm/arm_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {
-namespace operators {
-struct ConvParam;
-}  // namespace operators
 namespace kernels {
 namespace arm {
 

@@ -20,7 +20,7 @@
 #include "core/op_zent.h"
 #include "core/program.h"
 #include "kernels/host/reshape_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
