@@ -21,7 +21,6 @@ namespace arm {
 namespace math {
 namespace {
 
-
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -79,7 +78,7 @@ TEST(Activation, ChunkedRoutinesOverSizesAndChunkCounts) {
             << c.name << " size " << n << " threads " << threads;
         std::vector<float> in_place = x;
         c.run(in_place.data(), in_place.data(), n, threads);
-        EXPECT_TRUE(test::BitEqual(in_place, out)) << c.name << " in place, size " << n;
+        EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " in place, size " << n;
       }
     }
     // The chunk count, not the team, decides the split.
@@ -148,7 +147,7 @@ TEST(Activation, SerialRoutinesOverSizes) {
           << c.name << " size " << n;
       std::vector<float> in_place = x;
       c.run(in_place.data(), in_place.data(), n);
-      EXPECT_TRUE(test::BitEqual(in_place, out)) << c.name << " in place, size " << n;
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " in place, size " << n;
     }
   }
   // The dropout routines split blocks of 16 over the team.

@@ -22,7 +22,6 @@ namespace arm {
 namespace math {
 namespace {
 
-
 // ARM integer results, written out: wrapping, division truncating with a
 // zero divisor giving 0 and MIN / -1 giving MIN.
 template <typename T>
@@ -175,8 +174,8 @@ void CheckSameShape(const Case<T>& c, const std::vector<T>& x, const std::vector
   std::vector<T> in_x = x, in_y = y;
   c.same(in_x.data(), y.data(), in_x.data(), n);
   c.same(x.data(), in_y.data(), in_y.data(), n);
-  EXPECT_TRUE(test::BitEqual(in_x, out)) << c.name << " out == x, " << where;
-  EXPECT_TRUE(test::BitEqual(in_y, out)) << c.name << " out == y, " << where;
+  EXPECT_TRUE(test::BitEqual(out, in_x)) << c.name << " out == x, " << where;
+  EXPECT_TRUE(test::BitEqual(out, in_y)) << c.name << " out == y, " << where;
   if (n == mtest::kLarge) {
     SCOPED_TRACE(c.name);
     test::ScopedDevice dev;
@@ -212,7 +211,7 @@ void CheckBroadcast(const Case<T>& c, const Shape& s, const std::vector<T>& x,
   ExpectMatches(c, out, xs, y_of_element, where);
   std::vector<T> in_place = xs;
   c.broadcast(in_place.data(), ys.data(), in_place.data(), s.batch, s.channels, s.inner);
-  EXPECT_TRUE(test::BitEqual(in_place, out)) << c.name << " out == x, " << where;
+  EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " out == x, " << where;
   SCOPED_TRACE(c.name + " " + where);
   test::ScopedDevice dev;
   test::RunAtThreadCounts<T>(dev, [&] {

@@ -251,8 +251,7 @@ TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
         EXPECT_TRUE(test::BitEqual(std::vector<float>(want.begin(), want.end()), out))
             << Describe(c) << " offset " << offset;
       } else {
-        EXPECT_TRUE(test::ExpectNear(want, out, 1e-6, 1e-6))
-            << Describe(c) << " offset " << offset;
+        EXPECT_TRUE(test::ExpectNear(want, out, 1e-6, 1e-6)) << Describe(c) << " offset " << offset;
       }
       SCOPED_TRACE(Describe(c));
       test::ScopedDevice dev;

@@ -70,7 +70,7 @@ void CheckForms(const std::vector<Form<T>>& forms, const std::vector<T>& data, T
       EXPECT_TRUE(test::BitEqual(want, out)) << f.name << " n=" << n;
       std::vector<T> in_place = x;
       f.run(in_place.data(), in_place.data(), n);
-      EXPECT_TRUE(test::BitEqual(in_place, out)) << f.name << " in place, n=" << n;
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << f.name << " in place, n=" << n;
     }
     SCOPED_TRACE(f.name);
     test::ScopedDevice dev;

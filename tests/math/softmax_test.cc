@@ -97,7 +97,7 @@ TEST(Softmax, EveryVariantOnTheShapesItTakes) {
       EXPECT_TRUE(test::ExpectNear(want, out, var.estimate ? 1e-5 : 1e-6, 2e-6)) << where;
       std::vector<float> in_place = x;
       var.run(in_place.data(), in_place.data(), s);
-      EXPECT_TRUE(test::BitEqual(in_place, out)) << where << " in place";
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << where << " in place";
       SCOPED_TRACE(where);
       test::ScopedDevice dev;
       test::RunAtThreadCounts<float>(dev, run);

@@ -34,11 +34,8 @@ GuardedRegion::~GuardedRegion() {
 }
 
 std::vector<float> SmallInts(size_t n, uint32_t seed, int lo, int hi) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> dist(lo, hi);
-  std::vector<float> v(n);
-  for (auto& x : v) x = static_cast<float>(dist(gen));
-  return v;
+  const std::vector<int> v = RandomInts<int>(n, seed, lo, hi);
+  return std::vector<float>(v.begin(), v.end());
 }
 
 std::vector<float> RandomFloats(size_t n, uint32_t seed, float lo, float hi) {
@@ -73,8 +70,8 @@ template <typename E>
   if (bad == 0) return ::testing::AssertionSuccess();
   return result << bad << " of " << expected.size() << " differ";
 }
-template ::testing::AssertionResult ExpectNear(const std::vector<float>&,
-                                               const std::vector<float>&, double, double);
+template ::testing::AssertionResult ExpectNear(const std::vector<float>&, const std::vector<float>&,
+                                               double, double);
 template ::testing::AssertionResult ExpectNear(const std::vector<double>&,
                                                const std::vector<float>&, double, double);
 
