@@ -1,0 +1,78 @@
+#include "operators/crop_tensor_op.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "operators/op_binding.h"
+#include "operators/op_checks.h"
+#include "operators/tensor_values.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+namespace {
+
+bool Listed(const fbs::OpDescView& op_desc, const char* param) {
+  return op_desc.ContainsInput(param) && !op_desc.Input(param).empty();
+}
+
+// An optional tensor-array input; null when the scope lacks the variable,
+// fatal when it holds something else.
+const TensorArray* BindOptionalArray(const fbs::OpDescView& op_desc, const Scope* scope,
+                                     const char* param) {
+  if (!Listed(op_desc, param)) return nullptr;
+  Variable* var = scope->FindVar(op_desc.Input(param).front());
+  if (var == nullptr) return nullptr;
+  return &var->Get<TensorArray>();
+}
+
+}  // namespace
+
+bool CropTensorOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  param_.X = scope->FindTensor(FirstInputName(op_desc, "X"));
+  param_.Out = BindOutput(op_desc, scope, "Out");
+  param_.Shape = nullptr;
+  if (Listed(op_desc, "Shape")) param_.Shape = scope->FindTensor(op_desc.Input("Shape").front());
+  param_.Offsets = nullptr;
+  if (Listed(op_desc, "Offsets")) {
+    param_.Offsets = scope->FindTensor(op_desc.Input("Offsets").front());
+  }
+  param_.ShapeTensor = BindOptionalArray(op_desc, scope, "ShapeTensor");
+  param_.OffsetsTensor = BindOptionalArray(op_desc, scope, "OffsetsTensor");
+  param_.offsets = Attr<std::vector<int>>(op_desc, "offsets");
+  param_.shape = Attr<std::vector<int>>(op_desc, "shape");
+  return true;
+}
+
+bool CropTensorOpZent::CheckShape() const {
+  CHECK_OR_FALSE(param_.X);
+  CHECK_OR_FALSE(param_.Out);
+  return true;
+}
+
+bool CropTensorOpZent::InferShapeImpl() const {
+  std::vector<int64_t> out_dims;
+  if (param_.Shape != nullptr) {
+    for (const int32_t v : ReadAllInt32Values(param_.Shape, "crop_tensor Shape")) {
+      out_dims.push_back(v);
+    }
+  } else if (param_.ShapeTensor != nullptr) {
+    for (const TensorZent& t : *param_.ShapeTensor) {
+      out_dims.push_back(ReadFirstInt32(&t, "crop_tensor ShapeTensor"));
+    }
+  } else {
+    out_dims.assign(param_.shape.begin(), param_.shape.end());
+  }
+  param_.Out->Resize(out_dims);
+  return true;
+}
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
+
+MORVIK_REGISTER_OPERATORS(crop_tensor_op) {
+  morvik::zent::RegisterOperator<morvik::zent::operators::CropTensorOpZent>("crop_tensor");
+}
