@@ -50,8 +50,8 @@ void StridedSliceCompute<T, PType>::Run() {
   auto& param = this->Param();
   CHECK(param.Input && param.Out) << "strided_slice needs Input and Out";
   const TensorZent* input = param.Input;
-  CheckHolds<T>(input, "strided_slice Input");
   CHECK_LE(input->numel(), kMaxElements) << "strided_slice takes fewer than 2^31 elements";
+  CheckHolds<T>(input, "strided_slice Input");
   const std::vector<int64_t> in_dims = input->dims().Vectorize();
   const int rank = static_cast<int>(in_dims.size());
   const std::vector<int>& axes = param.axes;

@@ -1,5 +1,5 @@
-// The registration rows of the feed, fetch, reshape-family, transpose and
-// arg_max kernels: one creator per row recording its own op type and alias,
+// The registration rows of the feed, fetch, reshape-family, transpose,
+// arg_max, slicing and crop kernels: one creator per row recording its own op type and alias,
 // the name text of each kernel, and the fatal read of a parameter holder
 // that is empty or holds another record.
 #include <gtest/gtest.h>
@@ -45,6 +45,18 @@ TEST(KernelRegistrations, EachRowCreatesItsOwnNamedKernel) {
       {"transpose", arm, {"def"}, "transpose:arm/any/NCHW"},
       {"transpose2", arm, {"def"}, "transpose2:arm/any/NCHW"},
       {"arg_max", arm, {"fp32", "int64", "int32", "int16", "uint8"}, "arg_max:arm/any/NCHW"},
+      {"slice", Place(kARM, PrecisionType::kFloat, DataLayoutType::kNCHW),
+       {"def", "array_def", "float_i64_starts_ends", "array_float_i64_starts_ends", "bool_slice",
+        "array_bool_slice", "int32_slice", "array_int32_slice", "def_int64", "array_def_int64"},
+       "slice:arm/float/NCHW"},
+      {"strided_slice", Place(kHost, PrecisionType::kFloat, DataLayoutType::kNCHW),
+       {"def", "def_int32", "def_int64"}, "strided_slice:host/float/NCHW"},
+      {"crop", Place(kHost, PrecisionType::kFloat, DataLayoutType::kAny), {"def"},
+       "crop:host/float/any"},
+      {"crop", Place(kHost, PrecisionType::kInt32, DataLayoutType::kAny), {"def"},
+       "crop:host/int32_t/any"},
+      {"crop_tensor", Place(kHost, PrecisionType::kFloat, DataLayoutType::kAny),
+       {"def", "int32_precision"}, "crop_tensor:host/float/any"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.op_type);
