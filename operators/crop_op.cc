@@ -13,14 +13,10 @@ namespace operators {
 
 bool CropOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.X = scope->FindTensor(FirstInputName(op_desc, "X"));
-  param_.Y = nullptr;
-  if (op_desc.ContainsInput("Y") && !op_desc.Input("Y").empty()) {
-    param_.Y = scope->FindTensor(op_desc.Input("Y").front());
-  }
-  param_.Offsets = nullptr;
-  if (op_desc.ContainsInput("Offsets") && !op_desc.Input("Offsets").empty()) {
-    param_.Offsets = scope->FindTensor(op_desc.Input("Offsets").front());
-  }
+  param_.Y = ListsInput(op_desc, "Y") ? scope->FindTensor(op_desc.Input("Y").front()) : nullptr;
+  param_.Offsets = ListsInput(op_desc, "Offsets")
+                       ? scope->FindTensor(op_desc.Input("Offsets").front())
+                       : nullptr;
   param_.Out = BindOutput(op_desc, scope, "Out");
   param_.offsets = Attr<std::vector<int>>(op_desc, "offsets");
   param_.shape = Attr<std::vector<int>>(op_desc, "shape");

@@ -14,15 +14,11 @@ namespace operators {
 
 namespace {
 
-bool Listed(const fbs::OpDescView& op_desc, const char* param) {
-  return op_desc.ContainsInput(param) && !op_desc.Input(param).empty();
-}
-
 // An optional tensor-array input; null when the scope lacks the variable,
 // fatal when it holds something else.
 const TensorArray* BindOptionalArray(const fbs::OpDescView& op_desc, const Scope* scope,
                                      const char* param) {
-  if (!Listed(op_desc, param)) return nullptr;
+  if (!ListsInput(op_desc, param)) return nullptr;
   Variable* var = scope->FindVar(op_desc.Input(param).front());
   if (var == nullptr) return nullptr;
   return &var->Get<TensorArray>();
@@ -33,12 +29,11 @@ const TensorArray* BindOptionalArray(const fbs::OpDescView& op_desc, const Scope
 bool CropTensorOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.X = scope->FindTensor(FirstInputName(op_desc, "X"));
   param_.Out = BindOutput(op_desc, scope, "Out");
-  param_.Shape = nullptr;
-  if (Listed(op_desc, "Shape")) param_.Shape = scope->FindTensor(op_desc.Input("Shape").front());
-  param_.Offsets = nullptr;
-  if (Listed(op_desc, "Offsets")) {
-    param_.Offsets = scope->FindTensor(op_desc.Input("Offsets").front());
-  }
+  param_.Shape =
+      ListsInput(op_desc, "Shape") ? scope->FindTensor(op_desc.Input("Shape").front()) : nullptr;
+  param_.Offsets = ListsInput(op_desc, "Offsets")
+                       ? scope->FindTensor(op_desc.Input("Offsets").front())
+                       : nullptr;
   param_.ShapeTensor = BindOptionalArray(op_desc, scope, "ShapeTensor");
   param_.OffsetsTensor = BindOptionalArray(op_desc, scope, "OffsetsTensor");
   param_.offsets = Attr<std::vector<int>>(op_desc, "offsets");

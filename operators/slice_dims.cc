@@ -57,14 +57,11 @@ bool Contains(const std::vector<int>& list, int value) {
 
 }  // namespace
 
-std::vector<int64_t> StridedSliceOutDims(const std::vector<int>& starts,
-                                         const std::vector<int>& ends,
-                                         const std::vector<int>& strides,
-                                         const std::vector<int>& axes,
-                                         const std::vector<int>& infer_flags,
-                                         const std::vector<int64_t>& in_dims,
-                                         const std::vector<int>& decrease_axis, size_t n,
-                                         bool infer_shape) {
+std::vector<int64_t> StridedSliceOutDims(
+    const std::vector<int>& starts, const std::vector<int>& ends, const std::vector<int>& strides,
+    const std::vector<int>& axes, const std::vector<int>& infer_flags,
+    const std::vector<int64_t>& in_dims, const std::vector<int>& decrease_axis, size_t n,
+    bool infer_shape) {
   CHECK(axes.size() >= n && starts.size() == n && ends.size() == n && strides.size() == n &&
         infer_flags.size() == n)
       << "strided_slice needs one start, end, stride and infer flag per axis: " << axes.size()
@@ -78,8 +75,8 @@ std::vector<int64_t> StridedSliceOutDims(const std::vector<int>& starts,
     const int64_t stride_index = strides[i];
     // Every form below writes out[axis].
     CHECK_LT(axes_index, in_dims.size())
-        << "axes_index: " << axes_index << " should be less than in_dims.size(): "
-        << in_dims.size() << ".";
+        << "axes_index: " << axes_index << " should be less than in_dims.size(): " << in_dims.size()
+        << ".";
     if (start == -1 && end == 0 && infer_flags[i] == -1 && Contains(decrease_axis, axes_index)) {
       out[axes_index] = 1;
       continue;

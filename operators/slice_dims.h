@@ -44,14 +44,11 @@ std::vector<int64_t> DecreaseSliceDims(const std::vector<int64_t>& out_dims,
 // the clamped range over |stride| (0 when both bounds lie outside the axis
 // on one side). Unknown extents (< 0) stay. Every list must have n entries
 // and every axis must lie in [0, rank).
-std::vector<int64_t> StridedSliceOutDims(const std::vector<int>& starts,
-                                         const std::vector<int>& ends,
-                                         const std::vector<int>& strides,
-                                         const std::vector<int>& axes,
-                                         const std::vector<int>& infer_flags,
-                                         const std::vector<int64_t>& in_dims,
-                                         const std::vector<int>& decrease_axis, size_t n,
-                                         bool infer_shape);
+std::vector<int64_t> StridedSliceOutDims(
+    const std::vector<int>& starts, const std::vector<int>& ends, const std::vector<int>& strides,
+    const std::vector<int>& axes, const std::vector<int>& infer_flags,
+    const std::vector<int64_t>& in_dims, const std::vector<int>& decrease_axis, size_t n,
+    bool infer_shape);
 
 }  // namespace operators
 }  // namespace zent

@@ -14,11 +14,6 @@ namespace operators {
 
 namespace {
 
-// Whether the description lists the input with at least one variable.
-bool Listed(const fbs::OpDescView& op_desc, const char* param) {
-  return op_desc.ContainsInput(param) && !op_desc.Input(param).empty();
-}
-
 // A bound list from its variables: a tensor array named first is kept as
 // the array itself (its elements move when it grows); otherwise the tensor
 // of each name, in order. Returns the number of bounds it holds now.
@@ -73,7 +68,7 @@ bool SliceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   size_t starts_size = param_.starts.size();
   size_t ends_size = param_.ends.size();
 
-  if (Listed(op_desc, "StartsTensorList")) {
+  if (ListsInput(op_desc, "StartsTensorList")) {
     starts_size = BindBoundList(op_desc, scope, "StartsTensorList", &param_.StartsTensorList,
                                 &param_.StartsTensorArray);
     if (starts_size == 0) {
@@ -81,7 +76,7 @@ bool SliceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
                  << "StartsTensorList size can't be zero";
     }
   }
-  if (Listed(op_desc, "EndsTensorList")) {
+  if (ListsInput(op_desc, "EndsTensorList")) {
     ends_size = BindBoundList(op_desc, scope, "EndsTensorList", &param_.EndsTensorList,
                               &param_.EndsTensorArray);
     if (ends_size == 0) {
@@ -89,17 +84,19 @@ bool SliceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
                  << "EndsTensorList size can't be zero";
     }
   }
-  if (Listed(op_desc, "StartsTensor")) {
-    param_.StartsTensor =
-        FindVariable(scope, op_desc.Input("StartsTensor").front(), kVarLabel)->GetMutable<TensorZent>();
+  if (ListsInput(op_desc, "StartsTensor")) {
+    param_.StartsTensor = FindVariable(scope, op_desc.Input("StartsTensor").front(), kVarLabel)
+                              ->GetMutable<TensorZent>();
   } else {
-    CHECK_EQ(starts_size, param_.axes.size()) << "The size of starts must be equal to the size of axes.";
+    CHECK_EQ(starts_size, param_.axes.size())
+        << "The size of starts must be equal to the size of axes.";
   }
-  if (Listed(op_desc, "EndsTensor")) {
-    param_.EndsTensor =
-        FindVariable(scope, op_desc.Input("EndsTensor").front(), kVarLabel)->GetMutable<TensorZent>();
+  if (ListsInput(op_desc, "EndsTensor")) {
+    param_.EndsTensor = FindVariable(scope, op_desc.Input("EndsTensor").front(), kVarLabel)
+                            ->GetMutable<TensorZent>();
   } else {
-    CHECK_EQ(ends_size, param_.axes.size()) << "The size of ends must be equal to the size of axes.";
+    CHECK_EQ(ends_size, param_.axes.size())
+        << "The size of ends must be equal to the size of axes.";
   }
 
   // The shape follows from X's dims and the attributes alone.
@@ -127,7 +124,8 @@ bool SliceOp::InferShapeImpl() const {
   CHECK(param_.Out) << "slice of a tensor writes a tensor, not a tensor array";
   const DDim& in_dims = param_.X->dims();
   std::vector<int64_t> out_dims = in_dims.Vectorize();
-  CHECK_EQ(param_.starts.size(), param_.ends.size()) << "for slice op starts and ends must be equal";
+  CHECK_EQ(param_.starts.size(), param_.ends.size())
+      << "for slice op starts and ends must be equal";
   CHECK(!param_.axes.empty()) << "slice names no axis";
   for (size_t i = 0; i < param_.axes.size(); ++i) {
     CHECK_LT(param_.axes[i], in_dims.size())

@@ -14,10 +14,6 @@ namespace operators {
 
 namespace {
 
-bool Listed(const fbs::OpDescView& op_desc, const char* param) {
-  return op_desc.ContainsInput(param) && !op_desc.Input(param).empty();
-}
-
 // The tensor of a variable name; null when the scope lacks it.
 TensorZent* TensorOf(const Scope* scope, const std::string& name) {
   Variable* var = FindVariable(scope, name);
@@ -26,7 +22,7 @@ TensorZent* TensorOf(const Scope* scope, const std::string& name) {
 
 void BindList(const fbs::OpDescView& op_desc, const Scope* scope, const char* param,
               std::vector<const TensorZent*>* list) {
-  if (!Listed(op_desc, param)) return;
+  if (!ListsInput(op_desc, param)) return;
   list->clear();
   for (const std::string& name : op_desc.Input(param)) list->push_back(TensorOf(scope, name));
 }
@@ -51,26 +47,26 @@ bool StridedSliceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   BindList(op_desc, scope, "StartsTensorList", &param_.StartsTensorList);
   BindList(op_desc, scope, "EndsTensorList", &param_.EndsTensorList);
   BindList(op_desc, scope, "StridesTensorList", &param_.StridesTensorList);
-  param_.bounds_from_tensors = Listed(op_desc, "EndsTensor") || Listed(op_desc, "StartsTensor") ||
-                               Listed(op_desc, "StridesTensor");
-  if (Listed(op_desc, "EndsTensor")) {
-    param_.EndsTensor = TensorOf(scope, op_desc.Input("EndsTensor").front());
+  param_.bounds_from_tensors = ListsInput(op_desc, "EndsTensor") ||
+                               ListsInput(op_desc, "StartsTensor") ||
+                               ListsInput(op_desc, "StridesTensor");
+  if (ListsInput(op_desc, "EndsTensor")) {
+    param_.EndsTensor = BindOptionalInput(op_desc, scope, "EndsTensor");
   } else {
     CHECK_EQ(param_.axes.size(), ends_size)
         << "axes.size(): " << param_.axes.size() << " is not equal to ends_size: " << ends_size;
   }
-  if (Listed(op_desc, "StartsTensor")) {
-    param_.StartsTensor = TensorOf(scope, op_desc.Input("StartsTensor").front());
+  if (ListsInput(op_desc, "StartsTensor")) {
+    param_.StartsTensor = BindOptionalInput(op_desc, scope, "StartsTensor");
   } else {
-    CHECK_EQ(param_.axes.size(), starts_size) << "axes.size(): " << param_.axes.size()
-                                              << " is not equal to starts_size: " << starts_size;
+    CHECK_EQ(param_.axes.size(), starts_size)
+        << "axes.size(): " << param_.axes.size() << " is not equal to starts_size: " << starts_size;
   }
-  if (Listed(op_desc, "StridesTensor")) {
-    param_.StridesTensor = TensorOf(scope, op_desc.Input("StridesTensor").front());
+  if (ListsInput(op_desc, "StridesTensor")) {
+    param_.StridesTensor = BindOptionalInput(op_desc, scope, "StridesTensor");
   } else {
     CHECK_EQ(param_.axes.size(), strides_size) << "axes.size(): " << param_.axes.size()
-                                               << " is not equal to strides_size: "
-                                               << strides_size;
+                                               << " is not equal to strides_size: " << strides_size;
   }
   return true;
 }
@@ -95,10 +91,9 @@ bool StridedSliceOp::InferShapeImpl() const {
                                    param_.axes.size(), true);
   }
   if (!param_.decrease_axis.empty()) {
-    out_dims = DecreaseSliceDims(out_dims, param_.decrease_axis, &param_.infer_flags,
-                                 {"the size of decrease dimension should be 1, but received ",
-                                  true, "."},
-                                 true);
+    out_dims = DecreaseSliceDims(
+        out_dims, param_.decrease_axis, &param_.infer_flags,
+        {"the size of decrease dimension should be 1, but received ", true, "."}, true);
   }
   param_.Out->Resize(out_dims);
   return true;

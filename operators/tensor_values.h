@@ -38,8 +38,7 @@ int64_t ReadFirstInt64(const TensorZent* tensor, const std::string& what);
 // end").
 std::vector<int32_t> ReadSaturatedInt32Values(const TensorZent* tensor, size_t count,
                                               const std::string& what);
-std::vector<int32_t> ReadAllSaturatedInt32Values(const TensorZent* tensor,
-                                                 const std::string& what);
+std::vector<int32_t> ReadAllSaturatedInt32Values(const TensorZent* tensor, const std::string& what);
 int32_t ReadFirstSaturatedInt32(const TensorZent* tensor, const std::string& what);
 
 // The first value of a tensor whose element type is exactly T (int32_t,
@@ -52,8 +51,7 @@ extern template int64_t ReadFirstValue<int64_t>(const TensorZent*, const std::st
 extern template float ReadFirstValue<float>(const TensorZent*, const std::string&);
 
 // The first `count` values of a float tensor; another element type is fatal.
-std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count,
-                                   const std::string& what);
+std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count, const std::string& what);
 
 }  // namespace operators
 }  // namespace zent

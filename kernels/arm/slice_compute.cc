@@ -133,8 +133,8 @@ void SliceCompute<T, PType>::Run() {
   CHECK(!axes.empty()) << "slice names no axis";
   std::vector<int64_t> starts = Bounds(param.StartsTensor, param.StartsTensorList,
                                        param.StartsTensorArray, param.starts, "slice starts");
-  std::vector<int64_t> ends = Bounds(param.EndsTensor, param.EndsTensorList,
-                                     param.EndsTensorArray, param.ends, "slice ends");
+  std::vector<int64_t> ends = Bounds(param.EndsTensor, param.EndsTensorList, param.EndsTensorArray,
+                                     param.ends, "slice ends");
   CHECK_EQ(starts.size(), axes.size()) << "The size of starts must be equal to the size of axes.";
   CHECK_EQ(ends.size(), axes.size()) << "The size of ends must be equal to the size of axes.";
   CHECK_LE(decrease_axis.size(), infer_flags.size())
@@ -194,14 +194,13 @@ namespace {
 // One "slice" row: the input (a tensor or a tensor list), four bound
 // tensors and the output.
 template <typename KernelT>
-void RegisterSlice(const char* alias, bool array_input, PrecisionType value,
-                   PrecisionType bounds) {
+void RegisterSlice(const char* alias, bool array_input, PrecisionType value, PrecisionType bounds) {
   const KernelBindingType bound = TensorTypeOf(TargetType::kARM, bounds);
-  const KernelBindingType input =
-      array_input ? TensorListTypeOf(TargetType::kARM, value) : TensorTypeOf(TargetType::kARM, value);
-  RegisterKernel<KernelT>("slice", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW,
-                          alias,
-                          {input, bound, bound, bound, bound, TensorTypeOf(TargetType::kARM, value)});
+  const KernelBindingType input = array_input ? TensorListTypeOf(TargetType::kARM, value)
+                                              : TensorTypeOf(TargetType::kARM, value);
+  RegisterKernel<KernelT>(
+      "slice", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, alias,
+      {input, bound, bound, bound, bound, TensorTypeOf(TargetType::kARM, value)});
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ void CropBox(const TensorZent& x, const std::vector<int>& offsets, TensorZent* o
 template <typename T, PrecisionType PType>
 void CropCompute<T, PType>::Run() {
   auto& param = this->Param();
-  const std::vector<int> offsets = param.Offsets != nullptr
-                                       ? operators::ReadAllInt32Values(param.Offsets, "crop Offsets")
-                                       : param.offsets;
+  const std::vector<int> offsets =
+      param.Offsets != nullptr ? operators::ReadAllInt32Values(param.Offsets, "crop Offsets")
+                               : param.offsets;
   CropBox<T>(*param.X, offsets, param.Out);
 }
 

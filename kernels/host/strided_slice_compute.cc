@@ -80,8 +80,8 @@ void StridedSliceCompute<T, PType>::Run() {
     if (size < 0) {
       start = 0, end = 1, stride = 1;
     }
-    const bool one = starts[i] == -1 && ends[i] == 0 && infer_flags[i] == -1 &&
-                     Contains(decrease_axis, a);
+    const bool one =
+        starts[i] == -1 && ends[i] == 0 && infer_flags[i] == -1 && Contains(decrease_axis, a);
     if (start < 0) start += size;
     if (end < 0 && !(end == -1 && stride < 0)) end += size;
     if (one) end = stride >= 0 ? start + 1 : start - 1;

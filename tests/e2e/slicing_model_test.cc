@@ -98,8 +98,8 @@ TEST(SlicingModel, RunsThroughThePredictorAtTwoShapes) {
   for (const Case& r : {Case{2, 3, 5, 4, 1}, Case{1, 4, 6, 5, 3}, Case{2, 3, 5, 4, -2}}) {
     SCOPED_TRACE("shape " + std::to_string(r.h) + "x" + std::to_string(r.w) + ", start " +
                  std::to_string(r.start));
-    const std::vector<float> x =
-        test::SmallInts(static_cast<size_t>(r.n * r.c * r.h * r.w), static_cast<uint32_t>(r.h), -9, 9);
+    const std::vector<float> x = test::SmallInts(static_cast<size_t>(r.n * r.c * r.h * r.w),
+                                                 static_cast<uint32_t>(r.h), -9, 9);
     TensorZent* in = predictor.GetInput(0);
     in->Resize({r.n, r.c, r.h, r.w});
     std::copy(x.begin(), x.end(), in->mutable_data<float>());

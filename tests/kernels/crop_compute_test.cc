@@ -26,7 +26,8 @@ const Place kHostFloatAny(TargetType::kHost, PrecisionType::kFloat, DataLayoutTy
 const Place kHostInt32Any(TargetType::kHost, PrecisionType::kInt32, DataLayoutType::kAny);
 
 template <typename P>
-void Launch(const std::string& op, const Place& place, const P& p, const std::string& alias = "def") {
+void Launch(const std::string& op, const Place& place, const P& p,
+            const std::string& alias = "def") {
   std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel(op, place, alias);
   ASSERT_NE(k, nullptr);
   k->SetParam(p);
@@ -84,7 +85,8 @@ TEST(CropCompute, Int32InstancesCopyBitForBit) {
   p.offsets = {0, 1};
   Launch("crop", kHostInt32Any, p);
   EXPECT_EQ(out.precision(), PrecisionType::kInt32);
-  EXPECT_EQ(test::Values<int32_t>(out), std::vector<int32_t>({-1, 0x7f800001, INT32_MAX, 0x12345678}));
+  EXPECT_EQ(test::Values<int32_t>(out),
+            std::vector<int32_t>({-1, 0x7f800001, INT32_MAX, 0x12345678}));
 
   TensorZent out2;
   out2.Resize({-1, 1});
@@ -138,8 +140,14 @@ TEST(CropComputeDeathTest, BoxesOutsideX) {
   const std::vector<Row> rows = {
       {"ranks differ", {3}, {0}, "crop: X and Out differ in rank"},
       {"more offsets than the rank", {3, 5}, {0, 0, 0}, "crop: more offsets than the rank of X"},
-      {"negative offset", {2, 5}, {-1, 0}, "crop: the box [-1, 1) of axis 0 lies outside X's extent 3"},
-      {"past the extent", {2, 3}, {0, 3}, "crop: the box [3, 6) of axis 1 lies outside X's extent 5"},
+      {"negative offset",
+       {2, 5},
+       {-1, 0},
+       "crop: the box [-1, 1) of axis 0 lies outside X's extent 3"},
+      {"past the extent",
+       {2, 3},
+       {0, 3},
+       "crop: the box [3, 6) of axis 1 lies outside X's extent 5"},
       {"uncropped axis differs", {2, 4}, {1}, "crop: Out and X differ on uncropped axis 1"},
       {"negative Out extent", {2, -1}, {0, 0}, "crop: negative extent of Out on axis 1"},
   };

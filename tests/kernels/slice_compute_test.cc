@@ -3,6 +3,8 @@
 // array read at each launch (also after the array grew), the decrease
 // rules, the tensor-array input paths, and the fatal checks with their
 // texts.
+#include "kernels/arm/slice_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kernels/arm/slice_compute.h"
 #include "operators/params/slice.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
@@ -175,8 +176,8 @@ TEST(SliceCompute, BoundArrayGrownAfterAttachIsReadAtLaunch) {
                         .SetInts("ends", {4, 2}));
   h.AddTensor({"x", {4, 2}, {}, {0, 1, 2, 3, 4, 5, 6, 7}});
   h.AddTensor({"y", {}});
-  TensorArray* sa = h.AddTensorArray("sa", {{"", {1}, {}, {0}, PrecisionType::kInt32},
-                                            {"", {1}, {}, {0}, PrecisionType::kInt32}});
+  TensorArray* sa = h.AddTensorArray(
+      "sa", {{"", {1}, {}, {0}, PrecisionType::kInt32}, {"", {1}, {}, {0}, PrecisionType::kInt32}});
   ASSERT_TRUE(h.Attach());
   std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel("slice", kArmFloat, "def");
   ASSERT_NE(k, nullptr);
@@ -199,7 +200,8 @@ TEST(SliceCompute, TensorArrayInput) {
   test::ScopedDevice dev;
   TensorArray in(5);
   for (int i = 0; i < 5; ++i) {
-    test::SetTensor<float>(&in[i], {2}, {static_cast<float>(10 * i), static_cast<float>(10 * i + 1)});
+    test::SetTensor<float>(&in[i], {2},
+                           {static_cast<float>(10 * i), static_cast<float>(10 * i + 1)});
     in[i].set_lod({{0, static_cast<uint64_t>(i)}});
   }
   TensorArray out_array;
@@ -274,11 +276,13 @@ TEST(SliceComputeDeathTest, FatalChecks) {
        "Check failed: (end > start): 6!>6 end should greater than start"},
       {"decreased axis of extent 0", zero_decreased, "def",
        "Check failed: (out_dims[decrease_axis[i]] == 1): 0!==1 decrease dim should be 1"},
-      {"decreased axis of extent 2", [&] {
+      {"decreased axis of extent 2",
+       [&] {
          SliceParam p = Record(&x52, &out, {0}, {0}, {2});
          p.decrease_axis = {0};
          return p;
-       }(), "def", "(out_dims[decrease_axis[i]] == 1): 2!==1 decrease dim should be 1"},
+       }(),
+       "def", "(out_dims[decrease_axis[i]] == 1): 2!==1 decrease dim should be 1"},
       {"two starts for one axis", two_starts, "def",
        "Check failed: (starts.size() == axes.size()): 2!==1 The size of starts must be equal to "
        "the size of axes."},
@@ -314,7 +318,8 @@ TEST(SliceComputeDeathTest, TensorArrayRunOutsideTheArray) {
   p.starts = {3};
   p.ends = {5};
   p.infer_flags = {1};
-  EXPECT_DEATH(Launch(p, "array_def"), test::LiteralPattern("(end > start): 3!>3 end should greater than start"));
+  EXPECT_DEATH(Launch(p, "array_def"),
+               test::LiteralPattern("(end > start): 3!>3 end should greater than start"));
 }
 
 }  // namespace

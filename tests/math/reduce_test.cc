@@ -65,7 +65,8 @@ struct FloatRoutine {
 
 using MeanFn = void (*)(const float*, float*, int, int, int, int);
 FloatRoutine Mean(const char* name, Axes axes, MeanFn fn) {
-  return {name, axes, [fn](const float* x, float* y, const Shape& s) { fn(x, y, s.n, s.c, s.h, s.w); }};
+  return {name, axes,
+          [fn](const float* x, float* y, const Shape& s) { fn(x, y, s.n, s.c, s.h, s.w); }};
 }
 template <typename T>
 std::function<void(const T*, T*, const Shape&)> Sum4(void (*fn)(const T*, T*, int, int, int, int)) {
@@ -73,7 +74,8 @@ std::function<void(const T*, T*, const Shape&)> Sum4(void (*fn)(const T*, T*, in
 }
 template <typename T>
 std::function<void(const T*, T*, const Shape&)> SumAll() {
-  return [](const T* x, T* y, const Shape& s) { am::reduce_sum_all<T>(x, y, s.n * s.c * s.h * s.w); };
+  return
+      [](const T* x, T* y, const Shape& s) { am::reduce_sum_all<T>(x, y, s.n * s.c * s.h * s.w); };
 }
 
 const Axes kN = {true, false, false, false}, kC = {false, true, false, false},
@@ -90,10 +92,14 @@ struct SumRoutine {
 
 template <typename T>
 std::vector<SumRoutine<T>> SumRoutines() {
-  return {{"sum_n", kN, Sum4<T>(am::reduce_sum_n<T>)},   {"sum_c", kC, Sum4<T>(am::reduce_sum_c<T>)},
-          {"sum_h", kH, Sum4<T>(am::reduce_sum_h<T>)},   {"sum_w", kW, Sum4<T>(am::reduce_sum_w<T>)},
-          {"sum_nc", kNC, Sum4<T>(am::reduce_sum_nc<T>)}, {"sum_ch", kCH, Sum4<T>(am::reduce_sum_ch<T>)},
-          {"sum_hw", kHW, Sum4<T>(am::reduce_sum_hw<T>)}, {"sum_all", kAll, SumAll<T>()}};
+  return {{"sum_n", kN, Sum4<T>(am::reduce_sum_n<T>)},
+          {"sum_c", kC, Sum4<T>(am::reduce_sum_c<T>)},
+          {"sum_h", kH, Sum4<T>(am::reduce_sum_h<T>)},
+          {"sum_w", kW, Sum4<T>(am::reduce_sum_w<T>)},
+          {"sum_nc", kNC, Sum4<T>(am::reduce_sum_nc<T>)},
+          {"sum_ch", kCH, Sum4<T>(am::reduce_sum_ch<T>)},
+          {"sum_hw", kHW, Sum4<T>(am::reduce_sum_hw<T>)},
+          {"sum_all", kAll, SumAll<T>()}};
 }
 
 std::vector<FloatRoutine> MeanRoutines() {
@@ -148,7 +154,9 @@ std::vector<T> RunGuarded(const std::function<void(const T*, T*, const Shape&)>&
   return std::vector<T>(all.begin(), all.begin() + out_n);
 }
 
-std::vector<float> ToFloat(const std::vector<double>& v) { return std::vector<float>(v.begin(), v.end()); }
+std::vector<float> ToFloat(const std::vector<double>& v) {
+  return std::vector<float>(v.begin(), v.end());
+}
 
 void ExpectFloatRoutine(const std::string& name, const Axes& axes, bool mean,
                         const std::function<void(const float*, float*, const Shape&)>& run) {
@@ -156,7 +164,8 @@ void ExpectFloatRoutine(const std::string& name, const Axes& axes, bool mean,
     SCOPED_TRACE(name + " on " + std::to_string(s.n) + "x" + std::to_string(s.c) + "x" +
                  std::to_string(s.h) + "x" + std::to_string(s.w));
     for (bool random : {false, true}) {
-      const std::vector<float> x = random ? test::RandomFloats(Count(s), 7) : test::SmallInts(Count(s), 5);
+      const std::vector<float> x =
+          random ? test::RandomFloats(Count(s), 7) : test::SmallInts(Count(s), 5);
       const std::vector<double> want =
           RefReduce(std::vector<double>(x.begin(), x.end()), s, axes, mean);
       for (Guard g : {Guard::kAfter, Guard::kBefore}) {
@@ -187,9 +196,11 @@ TEST(ReduceSum, Int32MatchesTheNaiveSumsAndWraps) {
     for (const Shape& s : Shapes()) {
       SCOPED_TRACE(r.name + " on " + std::to_string(Count(s)) + " elements");
       // Values near the int32 range make most sums wrap.
-      const std::vector<int32_t> x = test::RandomInts(Count(s), 3, std::numeric_limits<int32_t>::min() / 2,
-                                                      std::numeric_limits<int32_t>::max() / 2);
-      const std::vector<int32_t> got = RunGuarded<int32_t>(r.run, x, s, OutCount(s, r.axes), Guard::kAfter);
+      const std::vector<int32_t> x =
+          test::RandomInts(Count(s), 3, std::numeric_limits<int32_t>::min() / 2,
+                           std::numeric_limits<int32_t>::max() / 2);
+      const std::vector<int32_t> got =
+          RunGuarded<int32_t>(r.run, x, s, OutCount(s, r.axes), Guard::kAfter);
       // The naive sum in 64 bits, wrapped to 32 at the end.
       std::vector<int64_t> want(OutCount(s, r.axes), 0);
       {

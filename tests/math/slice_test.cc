@@ -18,8 +18,8 @@ namespace morvik {
 namespace zent {
 namespace {
 
-using test::GuardedBuffer;
 using test::Guard;
+using test::GuardedBuffer;
 
 struct SliceCase {
   std::string label;
@@ -123,9 +123,9 @@ void ExpectTable(Slice slice_fn, bool as_bool = false) {
       slice_fn(src.data(), c.dims, c.axes, c.starts, c.ends, dst.data());
       const std::vector<T> got = dst.ToVector();
       EXPECT_TRUE(test::BitEqual(want, std::vector<T>(got.begin(), got.begin() + want.size())));
-      EXPECT_EQ(test::FirstChanged(dst.data(), dst.size(),
-                                   [&](size_t i) { return i >= want.size(); }),
-                -1);
+      EXPECT_EQ(
+          test::FirstChanged(dst.data(), dst.size(), [&](size_t i) { return i >= want.size(); }),
+          -1);
     }
   }
 }

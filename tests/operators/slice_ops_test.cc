@@ -23,8 +23,7 @@ using test::TensorSpec;
 constexpr PrecisionType kI32 = PrecisionType::kInt32;
 constexpr PrecisionType kI64 = PrecisionType::kInt64;
 
-mw::OpDef Slice(std::vector<int32_t> axes, std::vector<int32_t> starts,
-                std::vector<int32_t> ends) {
+mw::OpDef Slice(std::vector<int32_t> axes, std::vector<int32_t> starts, std::vector<int32_t> ends) {
   return MakeOp("slice")
       .Input("Input", {"x"})
       .Output("Out", {"y"})
@@ -44,29 +43,48 @@ TEST(SliceOp, OutputShapes) {
       {"end beyond", Slice({0}, {0}, {100}), {x5, kY}, {{"y", {5}}}},
       {"start before", Slice({0}, {-10}, {3}), {x5, kY}, {{"y", {3}}}},
       {"start past the end gives 0", Slice({1}, {4}, {2}), {x45, kY}, {{"y", {4, 0}, {{0, 4}}}}},
-      {"infer flag -1", Slice({1}, {1}, {3}).SetInts("infer_flags", {-1}), {x45, kY},
+      {"infer flag -1",
+       Slice({1}, {1}, {3}).SetInts("infer_flags", {-1}),
+       {x45, kY},
        {{"y", {4, -1}, {{0, 4}}}}},
-      {"infer flag 1", Slice({1}, {1}, {3}).SetInts("infer_flags", {1}), {x45, kY},
+      {"infer flag 1",
+       Slice({1}, {1}, {3}).SetInts("infer_flags", {1}),
+       {x45, kY},
        {{"y", {4, 2}, {{0, 4}}}}},
-      {"decrease", Slice({1}, {2}, {3}).SetInts("decrease_axis", {1}), {x45, kY},
+      {"decrease",
+       Slice({1}, {2}, {3}).SetInts("decrease_axis", {1}),
+       {x45, kY},
        {{"y", {4}, {{0, 4}}}}},
-      {"decrease to nothing", Slice({0}, {2}, {3}).SetInts("decrease_axis", {0}), {x5, kY},
+      {"decrease to nothing",
+       Slice({0}, {2}, {3}).SetInts("decrease_axis", {0}),
+       {x5, kY},
        {{"y", {1}}}},
-      {"extent 0 and -1 stay", Slice({0, 1}, {1, 1}, {2, 2}), {{"x", {0, -1}}, kY},
+      {"extent 0 and -1 stay",
+       Slice({0, 1}, {1, 1}, {2, 2}),
+       {{"x", {0, -1}}, kY},
        {{"y", {0, -1}}}},
-      {"decrease drops every 0", Slice({0}, {1}, {2}).SetInts("decrease_axis", {0}),
-       {{"x", {2, 0, 3}}, kY}, {{"y", {3}}}},
-      {"axis 0 keeps Out's LoD", Slice({0, 1}, {0, 0}, {2, 2}),
-       {x45, {"y", {}, {{0, 1}}}}, {{"y", {2, 2}, {{0, 1}}}}},
-      {"bounds from tensors", MakeOp("slice")
-                                  .Input("Input", {"x"})
-                                  .Input("StartsTensor", {"s"})
-                                  .Input("EndsTensor", {"e"})
-                                  .Output("Out", {"y"})
-                                  .SetInts("axes", {1})
-                                  .SetInts("infer_flags", {-1}),
-       {x45, kY, {"s", {1}, {}, {1}, kI32}, {"e", {1}, {}, {3}, kI64}}, {{"y", {4, -1}, {{0, 4}}}}},
-      {"rank 6", Slice({5}, {1}, {2}), {{"x", {1, 2, 1, 2, 1, 3}}, kY}, {{"y", {1, 2, 1, 2, 1, 1}}}},
+      {"decrease drops every 0",
+       Slice({0}, {1}, {2}).SetInts("decrease_axis", {0}),
+       {{"x", {2, 0, 3}}, kY},
+       {{"y", {3}}}},
+      {"axis 0 keeps Out's LoD",
+       Slice({0, 1}, {0, 0}, {2, 2}),
+       {x45, {"y", {}, {{0, 1}}}},
+       {{"y", {2, 2}, {{0, 1}}}}},
+      {"bounds from tensors",
+       MakeOp("slice")
+           .Input("Input", {"x"})
+           .Input("StartsTensor", {"s"})
+           .Input("EndsTensor", {"e"})
+           .Output("Out", {"y"})
+           .SetInts("axes", {1})
+           .SetInts("infer_flags", {-1}),
+       {x45, kY, {"s", {1}, {}, {1}, kI32}, {"e", {1}, {}, {3}, kI64}},
+       {{"y", {4, -1}, {{0, 4}}}}},
+      {"rank 6",
+       Slice({5}, {1}, {2}),
+       {{"x", {1, 2, 1, 2, 1, 3}}, kY},
+       {{"y", {1, 2, 1, 2, 1, 1}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -82,26 +100,63 @@ TEST(SliceOpDeathTest, FatalChecks) {
   const TensorSpec s{"s", {1}, {}, {1}, kI32};
   const TensorSpec e{"e", {1}, {}, {3}, kI32};
   const std::vector<OpCase> cases = {
-      {"no axis", Slice({}, {}, {}), {x45, kY}, {}, {}, "Check failed: !param_.axes.empty(): slice names no axis"},
-      {"starts count", Slice({0, 1}, {0}, {1, 1}), {x45, kY}, {}, {},
+      {"no axis",
+       Slice({}, {}, {}),
+       {x45, kY},
+       {},
+       {},
+       "Check failed: !param_.axes.empty(): slice names no axis"},
+      {"starts count",
+       Slice({0, 1}, {0}, {1, 1}),
+       {x45, kY},
+       {},
+       {},
        "Check failed: (starts_size == param_.axes.size()): 1!==2 The size of starts must be equal "
        "to the size of axes."},
-      {"ends count", Slice({0}, {0}, {}), {x45, kY}, {}, {},
+      {"ends count",
+       Slice({0}, {0}, {}),
+       {x45, kY},
+       {},
+       {},
        "The size of ends must be equal to the size of axes."},
-      {"negative axis", Slice({-1}, {0}, {1}), {x45, kY}, {}, {},
+      {"negative axis",
+       Slice({-1}, {0}, {1}),
+       {x45, kY},
+       {},
+       {},
        "Check failed: (param_.axes[i] < in_dims.size()): -1!<2 The index of dimension in axes "
        "must be less than the size of input shape."},
-      {"decrease of extent 2", Slice({1}, {1}, {3}).SetInts("decrease_axis", {1}), {x45, kY}, {}, {},
+      {"decrease of extent 2",
+       Slice({1}, {1}, {3}).SetInts("decrease_axis", {1}),
+       {x45, kY},
+       {},
+       {},
        "Check failed: (out_dims[decrease_axis[i]] == 1): 2!==1 decrease dim should be 1"},
-      {"decrease outside the rank", Slice({1}, {1}, {2}).SetInts("decrease_axis", {2}), {x45, kY},
-       {}, {}, "decrease axis 2 outside [0, 2)"},
+      {"decrease outside the rank",
+       Slice({1}, {1}, {2}).SetInts("decrease_axis", {2}),
+       {x45, kY},
+       {},
+       {},
+       "decrease axis 2 outside [0, 2)"},
       {"decrease longer than infer_flags",
-       Slice({1}, {1}, {2}).SetInts("decrease_axis", {0, 1}), {x45, kY}, {}, {},
+       Slice({1}, {1}, {2}).SetInts("decrease_axis", {0, 1}),
+       {x45, kY},
+       {},
+       {},
        "decrease_axis has more entries than infer_flags"},
-      {"no start for a known axis", tensor_bounds, {x45, kY, s, e}, {}, {},
+      {"no start for a known axis",
+       tensor_bounds,
+       {x45, kY, s, e},
+       {},
+       {},
        "slice has no start or end for axis 1"},
-      {"rank 7", Slice({0}, {0}, {1}), {{"x", {1, 1, 1, 1, 1, 1, 1}}, kY}, {}, {},
-       "Check failed: (param_.X->dims().size() < 7u): 7!<7 The rank of input X should be less than 7"},
+      {"rank 7",
+       Slice({0}, {0}, {1}),
+       {{"x", {1, 1, 1, 1, 1, 1, 1}}, kY},
+       {},
+       {},
+       "Check failed: (param_.X->dims().size() < 7u): 7!<7 The rank of input X should be less than "
+       "7"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -165,8 +220,8 @@ TEST(SliceOp, TheShapeCacheReinfersOnlyWhenInputDimsChange) {
   EXPECT_EQ(h.lod("y"), LoD({{0, 2}}));
 }
 
-mw::OpDef Strided(std::vector<int32_t> axes, std::vector<int32_t> starts,
-                  std::vector<int32_t> ends, std::vector<int32_t> strides) {
+mw::OpDef Strided(std::vector<int32_t> axes, std::vector<int32_t> starts, std::vector<int32_t> ends,
+                  std::vector<int32_t> strides) {
   return MakeOp("strided_slice")
       .Input("Input", {"x"})
       .Output("Out", {"y"})
@@ -185,18 +240,25 @@ TEST(StridedSliceOp, OutputShapes) {
       {"backwards 5 to 2", Strided({0}, {5}, {2}, {-1}), {x10, kY}, {{"y", {3}}}},
       {"backwards step 2", Strided({0}, {5}, {1}, {-2}), {x10, kY}, {{"y", {2}}}},
       {"both beyond the axis", Strided({0}, {12}, {20}, {1}), {x10, kY}, {{"y", {0}}}},
-      {"infer flag -1", Strided({0}, {1}, {8}, {0}).SetInts("infer_flags", {-1}), {x10, kY},
+      {"infer flag -1",
+       Strided({0}, {1}, {8}, {0}).SetInts("infer_flags", {-1}),
+       {x10, kY},
        {{"y", {-1}}}},
       {"one element, dropped",
        Strided({0}, {-1}, {0}, {1}).SetInts("infer_flags", {-1}).SetInts("decrease_axis", {0}),
-       {{"x", {10, 3}}, kY}, {{"y", {3}}}},
+       {{"x", {10, 3}}, kY},
+       {{"y", {3}}}},
       {"every axis dropped",
        Strided({0, 1}, {0, 0}, {1, 1}, {1, 1}).SetInts("decrease_axis", {0, 1}),
-       {{"x", {1, 1}}, kY}, {{"y", {1}}}},
+       {{"x", {1, 1}}, kY},
+       {{"y", {1}}}},
       {"StartsTensor: unknown extents",
        Strided({1}, {0}, {1}, {1}).Input("StartsTensor", {"s"}),
-       {{"x", {4, 5}}, kY, {"s", {1}, {}, {2}, kI32}}, {{"y", {-1, -1}}}},
-      {"rank 4 two axes", Strided({1, 3}, {0, 4}, {3, 0}, {2, -3}), {{"x", {2, 3, 4, 7}}, kY},
+       {{"x", {4, 5}}, kY, {"s", {1}, {}, {2}, kI32}},
+       {{"y", {-1, -1}}}},
+      {"rank 4 two axes",
+       Strided({1, 3}, {0, 4}, {3, 0}, {2, -3}),
+       {{"x", {2, 3, 4, 7}}, kY},
        {{"y", {2, 2, 4, 2}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -216,35 +278,68 @@ TEST(StridedSliceOp, AttachFillsInferFlags) {
 TEST(StridedSliceOpDeathTest, FatalChecks) {
   const TensorSpec x10{"x", {10}};
   const std::vector<OpCase> cases = {
-      {"empty walk", Strided({0}, {2}, {2}, {1}), {x10, kY}, {}, {},
+      {"empty walk",
+       Strided({0}, {2}, {2}, {1}),
+       {x10, kY},
+       {},
+       {},
        "Check failed: (zero_dim_condition == false): 1!==0 The start index and end index are "
        "invalid for their corresponding stride."},
-      {"stride 0", Strided({0}, {1}, {8}, {0}), {x10, kY}, {}, {},
+      {"stride 0",
+       Strided({0}, {1}, {8}, {0}),
+       {x10, kY},
+       {},
+       {},
        "Check failed: (stride_index != 0): 0!!=0 stride index in StridedSlice operator is 0."},
-      {"negative axis", Strided({-1}, {1}, {8}, {1}), {x10, kY}, {}, {},
+      {"negative axis",
+       Strided({-1}, {1}, {8}, {1}),
+       {x10, kY},
+       {},
+       {},
        "Check failed: (axes_index < in_dims.size()): -1!<1 axes_index: -1 should be less than "
        "in_dims.size(): 1."},
-      {"ends count", Strided({0}, {1}, {}, {1}), {x10, kY}, {}, {},
+      {"ends count",
+       Strided({0}, {1}, {}, {1}),
+       {x10, kY},
+       {},
+       {},
        "Check failed: (param_.axes.size() == ends_size): 1!==0 axes.size(): 1 is not equal to "
        "ends_size: 0"},
-      {"infer_flags count", Strided({0}, {1}, {8}, {1}).SetInts("infer_flags", {1, 1}), {x10, kY},
-       {}, {}, "strided_slice needs one start, end, stride and infer flag per axis"},
-      {"decrease outside the rank", Strided({0}, {1}, {2}, {1}).SetInts("decrease_axis", {3}),
-       {x10, kY}, {}, {}, "decrease axis 3 outside [0, 1)"},
+      {"infer_flags count",
+       Strided({0}, {1}, {8}, {1}).SetInts("infer_flags", {1, 1}),
+       {x10, kY},
+       {},
+       {},
+       "strided_slice needs one start, end, stride and infer flag per axis"},
+      {"decrease outside the rank",
+       Strided({0}, {1}, {2}, {1}).SetInts("decrease_axis", {3}),
+       {x10, kY},
+       {},
+       {},
+       "decrease axis 3 outside [0, 1)"},
       {"decrease of an unknown extent",
        Strided({1}, {0}, {1}, {1}).Input("StartsTensor", {"s"}).SetInts("decrease_axis", {1}),
-       {{"x", {4, 5}}, kY, {"s", {1}, {}, {2}, kI32}}, {}, {},
+       {{"x", {4, 5}}, kY, {"s", {1}, {}, {2}, kI32}},
+       {},
+       {},
        "Check failed: (out_dims[decrease_axis[i]] == 1): -1!==1 the size of decrease dimension "
        "should be 1, but received -1."},
-      {"rank 7", Strided({0}, {0}, {1}, {1}), {{"x", {1, 1, 1, 1, 1, 1, 1}}, kY}, {}, {},
+      {"rank 7",
+       Strided({0}, {0}, {1}, {1}),
+       {{"x", {1, 1, 1, 1, 1, 1, 1}}, kY},
+       {},
+       {},
        "Check failed: (in_dims.size() < 7): 7!<7 input_dims.size(): 7 should be less than 7."},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 mw::OpDef Crop(std::vector<int32_t> shape) {
-  return MakeOp("crop").Input("X", {"x"}).Output("Out", {"y"}).SetInts("offsets", {}).SetInts(
-      "shape", shape);
+  return MakeOp("crop")
+      .Input("X", {"x"})
+      .Output("Out", {"y"})
+      .SetInts("offsets", {})
+      .SetInts("shape", shape);
 }
 mw::OpDef CropTensor(std::vector<int32_t> shape) {
   return MakeOp("crop_tensor")
@@ -257,14 +352,20 @@ mw::OpDef CropTensor(std::vector<int32_t> shape) {
 TEST(CropOps, OutputShapes) {
   const TensorSpec x{"x", {7, 9, 11}};
   const std::vector<OpCase> cases = {
-      {"Y over the shape", Crop({1, 1, 1}).Input("Y", {"r"}), {x, kY, {"r", {2, 3, 4}}},
+      {"Y over the shape",
+       Crop({1, 1, 1}).Input("Y", {"r"}),
+       {x, kY, {"r", {2, 3, 4}}},
        {{"y", {2, 3, 4}}}},
       {"-1 first", Crop({-1, 3, 5}), {x, kY}, {{"y", {7, 3, 5}}}},
       {"-1 elsewhere stays", Crop({2, -1, 5}), {x, kY}, {{"y", {2, -1, 5}}}},
       {"crop_tensor attribute", CropTensor({2, -1, 5}), {x, kY}, {{"y", {2, -1, 5}}}},
-      {"Shape first", CropTensor({1}).Input("Shape", {"s"}).Input("ShapeTensor", {"st"}),
-       {x, kY, {"s", {2}, {}, {3, 4}, kI32}}, {{"y", {3, 4}}}},
-      {"int64 Shape", CropTensor({1}).Input("Shape", {"s"}), {x, kY, {"s", {2}, {}, {5, 6}, kI64}},
+      {"Shape first",
+       CropTensor({1}).Input("Shape", {"s"}).Input("ShapeTensor", {"st"}),
+       {x, kY, {"s", {2}, {}, {3, 4}, kI32}},
+       {{"y", {3, 4}}}},
+      {"int64 Shape",
+       CropTensor({1}).Input("Shape", {"s"}),
+       {x, kY, {"s", {2}, {}, {5, 6}, kI64}},
        {{"y", {5, 6}}}},
       {"unbound X", Crop({1}), {kY}, {}, {"param_.X test error!"}},
   };
@@ -275,7 +376,8 @@ TEST(CropOps, CropTensorShapeFromAnArray) {
   OpHarness h(CropTensor({9}).Input("ShapeTensor", {"st"}));
   h.AddTensor({"x", {8, 8, 8}});
   h.AddTensor(kY);
-  h.AddTensorArray("st", {{"", {1}, {}, {4}, kI32}, {"", {1}, {}, {1}, kI64}, {"", {1}, {}, {6}, kI32}});
+  h.AddTensorArray("st",
+                   {{"", {1}, {}, {4}, kI32}, {"", {1}, {}, {1}, kI64}, {"", {1}, {}, {6}, kI32}});
   ASSERT_TRUE(h.Attach());
   ASSERT_TRUE(h.CheckShape());
   h.InferShape();
@@ -287,14 +389,30 @@ TEST(CropOpsDeathTest, FatalChecks) {
   const TensorSpec x{"x", {7, 9}};
   const double big = static_cast<double>(std::numeric_limits<int32_t>::max()) + 1;
   const std::vector<OpCase> cases = {
-      {"crop without Y or shape", Crop({}), {x, kY}, {}, {},
+      {"crop without Y or shape",
+       Crop({}),
+       {x, kY},
+       {},
+       {},
        "crop without Y needs a non-empty shape attribute"},
-      {"Shape beyond int32", CropTensor({1}).Input("Shape", {"s"}),
-       {x, kY, {"s", {1}, {}, {big}, kI64}}, {}, {}, "outside the int32 range"},
-      {"float Shape", CropTensor({1}).Input("Shape", {"s"}), {x, kY, {"s", {1}, {}, {2}}}, {}, {},
+      {"Shape beyond int32",
+       CropTensor({1}).Input("Shape", {"s"}),
+       {x, kY, {"s", {1}, {}, {big}, kI64}},
+       {},
+       {},
+       "outside the int32 range"},
+      {"float Shape",
+       CropTensor({1}).Input("Shape", {"s"}),
+       {x, kY, {"s", {1}, {}, {2}}},
+       {},
+       {},
        "must hold int32 or int64 values, not float"},
-      {"Shape without data", CropTensor({1}).Input("Shape", {"s"}), {x, kY, {"s", {2}, {}, {}, kI32}},
-       {}, {}, "has no data"},
+      {"Shape without data",
+       CropTensor({1}).Input("Shape", {"s"}),
+       {x, kY, {"s", {2}, {}, {}, kI32}},
+       {},
+       {},
+       "has no data"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }

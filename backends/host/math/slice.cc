@@ -64,12 +64,10 @@ void slice(const T* src, const std::vector<int64_t>& in_dims, const std::vector<
 
 template void slice<float>(const float*, const std::vector<int64_t>&, const std::vector<int>&,
                            const std::vector<int>&, const std::vector<int>&, float*);
-template void slice<int32_t>(const int32_t*, const std::vector<int64_t>&,
-                             const std::vector<int>&, const std::vector<int>&,
-                             const std::vector<int>&, int32_t*);
-template void slice<int64_t>(const int64_t*, const std::vector<int64_t>&,
-                             const std::vector<int>&, const std::vector<int>&,
-                             const std::vector<int>&, int64_t*);
+template void slice<int32_t>(const int32_t*, const std::vector<int64_t>&, const std::vector<int>&,
+                             const std::vector<int>&, const std::vector<int>&, int32_t*);
+template void slice<int64_t>(const int64_t*, const std::vector<int64_t>&, const std::vector<int>&,
+                             const std::vector<int>&, const std::vector<int>&, int64_t*);
 template void slice<bool>(const bool*, const std::vector<int64_t>&, const std::vector<int>&,
                           const std::vector<int>&, const std::vector<int>&, bool*);
 

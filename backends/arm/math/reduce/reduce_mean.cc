@@ -25,7 +25,8 @@ void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, i
     int64_t p = 0;
     for (; p + 4 <= inner; p += 4) {
       float32x4_t acc = vdupq_n_f32(0.f);
-      for (int64_t k = 0; k < reduce; ++k) acc = vfmaq_f32(acc, vld1q_f32(block + k * inner + p), vr);
+      for (int64_t k = 0; k < reduce; ++k)
+        acc = vfmaq_f32(acc, vld1q_f32(block + k * inner + p), vr);
       vst1q_f32(out + p, acc);
     }
     for (; p < inner; ++p) {

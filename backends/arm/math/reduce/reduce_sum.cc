@@ -192,14 +192,14 @@ void reduce_sum_all(const T* src, T* dst, int count) {
   dst[0] = acc;
 }
 
-#define MORVIK_REDUCE_SUM_INSTANCES(T)                                          \
-  template void reduce_sum_n<T>(const T*, T*, int, int, int, int);              \
-  template void reduce_sum_c<T>(const T*, T*, int, int, int, int);              \
-  template void reduce_sum_h<T>(const T*, T*, int, int, int, int);              \
-  template void reduce_sum_w<T>(const T*, T*, int, int, int, int);              \
-  template void reduce_sum_nc<T>(const T*, T*, int, int, int, int);             \
-  template void reduce_sum_ch<T>(const T*, T*, int, int, int, int);             \
-  template void reduce_sum_hw<T>(const T*, T*, int, int, int, int);             \
+#define MORVIK_REDUCE_SUM_INSTANCES(T)                              \
+  template void reduce_sum_n<T>(const T*, T*, int, int, int, int);  \
+  template void reduce_sum_c<T>(const T*, T*, int, int, int, int);  \
+  template void reduce_sum_h<T>(const T*, T*, int, int, int, int);  \
+  template void reduce_sum_w<T>(const T*, T*, int, int, int, int);  \
+  template void reduce_sum_nc<T>(const T*, T*, int, int, int, int); \
+  template void reduce_sum_ch<T>(const T*, T*, int, int, int, int); \
+  template void reduce_sum_hw<T>(const T*, T*, int, int, int, int); \
   template void reduce_sum_all<T>(const T*, T*, int);
 
 MORVIK_REDUCE_SUM_INSTANCES(float)
