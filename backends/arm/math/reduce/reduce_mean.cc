@@ -14,25 +14,46 @@ namespace math {
 namespace {
 
 // dst[o][p] = sum over k of src[(o*reduce + k)*inner + p] * r, each sum a
-// chain of fused multiply-adds from 0 in increasing k; four positions p
-// per NEON step.
+// chain of fused multiply-adds from 0 in increasing k. The rows of a block
+// are streamed one after the other into the output row (four positions per
+// NEON step); contiguous sums (inner 1) run eight independent chains.
+// Every input is read before the output element that may share its place
+// is written.
 void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, int64_t inner,
                   float r) {
+  if (reduce == 0) {
+    for (int64_t i = 0; i < outer * inner; ++i) dst[i] = 0.f;
+    return;
+  }
+  if (inner == 1) {
+    int64_t o = 0;
+    for (; o + 8 <= outer; o += 8) {
+      float acc[8] = {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f};
+      for (int64_t k = 0; k < reduce; ++k) {
+        for (int j = 0; j < 8; ++j) acc[j] = std::fma(src[(o + j) * reduce + k], r, acc[j]);
+      }
+      for (int j = 0; j < 8; ++j) dst[o + j] = acc[j];
+    }
+    for (; o < outer; ++o) {
+      float acc = 0.f;
+      for (int64_t k = 0; k < reduce; ++k) acc = std::fma(src[o * reduce + k], r, acc);
+      dst[o] = acc;
+    }
+    return;
+  }
   const float32x4_t vr = vdupq_n_f32(r);
+  const float32x4_t zero = vdupq_n_f32(0.f);
   for (int64_t o = 0; o < outer; ++o) {
     const float* block = src + o * reduce * inner;
     float* out = dst + o * inner;
-    int64_t p = 0;
-    for (; p + 4 <= inner; p += 4) {
-      float32x4_t acc = vdupq_n_f32(0.f);
-      for (int64_t k = 0; k < reduce; ++k)
-        acc = vfmaq_f32(acc, vld1q_f32(block + k * inner + p), vr);
-      vst1q_f32(out + p, acc);
-    }
-    for (; p < inner; ++p) {
-      float acc = 0.f;
-      for (int64_t k = 0; k < reduce; ++k) acc = std::fma(block[k * inner + p], r, acc);
-      out[p] = acc;
+    for (int64_t k = 0; k < reduce; ++k) {
+      const float* row = block + k * inner;
+      int64_t p = 0;
+      for (; p + 4 <= inner; p += 4) {
+        const float32x4_t acc = k == 0 ? zero : vld1q_f32(out + p);
+        vst1q_f32(out + p, vfmaq_f32(acc, vld1q_f32(row + p), vr));
+      }
+      for (; p < inner; ++p) out[p] = std::fma(row[p], r, k == 0 ? 0.f : out[p]);
     }
   }
 }
