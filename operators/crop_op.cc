@@ -12,6 +12,8 @@ namespace zent {
 namespace operators {
 
 bool CropOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  // Scope::FindTensor: an absent X or Y is null (CheckShape reports X), a
+  // variable holding something else is fatal.
   param_.X = scope->FindTensor(FirstInputName(op_desc, "X"));
   param_.Y = ListsInput(op_desc, "Y") ? scope->FindTensor(op_desc.Input("Y").front()) : nullptr;
   param_.Offsets = ListsInput(op_desc, "Offsets")

@@ -4,28 +4,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
+#include "operators/op_with_param.h"
 #include "operators/params/slice.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class CropOpZent : public OpZent {
+class CropOpZent : public OpWithParam<CropParam> {
  public:
-  explicit CropOpZent(const std::string& type) : OpZent(type) {}
+  explicit CropOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "crop"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const CropParam& param() const { return param_; }
-
- private:
-  CropParam param_;
 };
 
 }  // namespace operators

@@ -27,6 +27,8 @@ const TensorArray* BindOptionalArray(const fbs::OpDescView& op_desc, const Scope
 }  // namespace
 
 bool CropTensorOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  // Scope::FindTensor: an absent tensor is null (CheckShape reports X), a
+  // variable holding something else is fatal.
   param_.X = scope->FindTensor(FirstInputName(op_desc, "X"));
   param_.Out = BindOutput(op_desc, scope, "Out");
   param_.Shape =

@@ -6,28 +6,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
+#include "operators/op_with_param.h"
 #include "operators/params/slice.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class CropTensorOpZent : public OpZent {
+class CropTensorOpZent : public OpWithParam<CropTensorParam> {
  public:
-  explicit CropTensorOpZent(const std::string& type) : OpZent(type) {}
+  explicit CropTensorOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "crop_tensor"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const CropTensorParam& param() const { return param_; }
-
- private:
-  CropTensorParam param_;
 };
 
 }  // namespace operators

@@ -36,6 +36,8 @@ size_t BindBoundList(const fbs::OpDescView& op_desc, const Scope* scope, const c
 }  // namespace
 
 bool SliceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  // Raw lookups: "Input" and "Out" each hold a tensor or a tensor array, and
+  // an absent one ends in "Check failed: param_.X" / "param_.Out".
   Variable* in = FindVariable(scope, FirstInputName(op_desc, "Input"));
   Variable* out = FindVariable(scope, FirstOutputName(op_desc, "Out"));
   param_.X = nullptr;

@@ -6,29 +6,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
+#include "operators/op_with_param.h"
 #include "operators/params/slice.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class SliceOp : public OpZent {
+class SliceOp : public OpWithParam<SliceParam> {
  public:
-  explicit SliceOp(const std::string& type) : OpZent(type) {}
+  explicit SliceOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool UsesShapeCache() const override { return true; }
   std::string OpDebugName() const override { return "slice"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const SliceParam& param() const { return param_; }
-
- private:
-  SliceParam param_;
 };
 
 }  // namespace operators

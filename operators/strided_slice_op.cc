@@ -14,7 +14,8 @@ namespace operators {
 
 namespace {
 
-// The tensor of a variable name; null when the scope lacks it.
+// The tensor of a variable name; null when the scope lacks it (CheckShape
+// reports an absent Input or Out).
 TensorZent* TensorOf(const Scope* scope, const std::string& name) {
   Variable* var = FindVariable(scope, name);
   return var != nullptr ? var->GetMutable<TensorZent>() : nullptr;

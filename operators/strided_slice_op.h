@@ -7,28 +7,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
+#include "operators/op_with_param.h"
 #include "operators/params/slice.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class StridedSliceOp : public OpZent {
+class StridedSliceOp : public OpWithParam<StridedSliceParam> {
  public:
-  explicit StridedSliceOp(const std::string& type) : OpZent(type) {}
+  explicit StridedSliceOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "strided_slice"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const StridedSliceParam& param() const { return param_; }
-
- private:
-  StridedSliceParam param_;
 };
 
 }  // namespace operators

@@ -7,7 +7,7 @@
 
 #include "core/tensor.h"
 #include "core/variable.h"
-#include "operators/op_params.h"
+#include "operators/params/param_base.h"
 
 namespace morvik {
 namespace zent {
