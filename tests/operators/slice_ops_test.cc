@@ -417,6 +417,93 @@ TEST(CropOpsDeathTest, FatalChecks) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
+// Each record after attaching with the required arguments and attributes
+// only, field by field.
+TEST(SliceOps, RecordsFromTheRequiredArgumentsOnly) {
+  {
+    OpHarness h(MakeOp("slice")
+                    .Input("Input", {"x"})
+                    .Input("StartsTensor", {"s"})
+                    .Input("EndsTensor", {"e"})
+                    .Output("Out", {"y"})
+                    .SetInts("axes", {1}));
+    h.AddTensor({"x", {4, 5}});
+    h.AddTensor(kY);
+    h.AddTensor({"s", {1}, {}, {1}, kI32});
+    h.AddTensor({"e", {1}, {}, {3}, kI32});
+    ASSERT_TRUE(h.Attach());
+    const operators::SliceParam& p = h.KernelParam<operators::SliceParam>();
+    EXPECT_EQ(p.X, h.tensor("x"));
+    EXPECT_EQ(p.Out, h.tensor("y"));
+    EXPECT_EQ(p.XTensorList, nullptr);
+    EXPECT_EQ(p.OutTensorList, nullptr);
+    EXPECT_EQ(p.axes, std::vector<int>{1});
+    EXPECT_TRUE(p.starts.empty());
+    EXPECT_TRUE(p.ends.empty());
+    EXPECT_TRUE(p.decrease_axis.empty());
+    EXPECT_EQ(p.infer_flags, std::vector<int>{1});
+    EXPECT_TRUE(p.StartsTensorList.empty());
+    EXPECT_TRUE(p.EndsTensorList.empty());
+    EXPECT_EQ(p.StartsTensorArray, nullptr);
+    EXPECT_EQ(p.EndsTensorArray, nullptr);
+    EXPECT_EQ(p.StartsTensor, h.tensor("s"));
+    EXPECT_EQ(p.EndsTensor, h.tensor("e"));
+  }
+  {
+    OpHarness h(MakeOp("strided_slice").Input("Input", {"x"}).Output("Out", {"y"}));
+    h.AddTensor({"x", {4, 5}});
+    h.AddTensor(kY);
+    ASSERT_TRUE(h.Attach());
+    const operators::StridedSliceParam& p = h.KernelParam<operators::StridedSliceParam>();
+    EXPECT_EQ(p.Input, h.tensor("x"));
+    EXPECT_EQ(p.Out, h.tensor("y"));
+    for (const std::vector<int>* list :
+         {&p.starts, &p.ends, &p.strides, &p.axes, &p.infer_flags, &p.decrease_axis}) {
+      EXPECT_TRUE(list->empty());
+    }
+    EXPECT_TRUE(p.StartsTensorList.empty());
+    EXPECT_TRUE(p.EndsTensorList.empty());
+    EXPECT_TRUE(p.StridesTensorList.empty());
+    EXPECT_FALSE(p.bounds_from_tensors);
+    EXPECT_EQ(p.EndsTensor, nullptr);
+    EXPECT_EQ(p.StartsTensor, nullptr);
+    EXPECT_EQ(p.StridesTensor, nullptr);
+  }
+  {
+    OpHarness h(MakeOp("crop")
+                    .Input("X", {"x"})
+                    .Output("Out", {"y"})
+                    .SetInts("offsets", {1, 0})
+                    .SetInts("shape", {2, 3}));
+    h.AddTensor({"x", {4, 5}});
+    h.AddTensor(kY);
+    ASSERT_TRUE(h.Attach());
+    const operators::CropParam& p = h.KernelParam<operators::CropParam>();
+    EXPECT_EQ(p.X, h.tensor("x"));
+    EXPECT_EQ(p.Y, nullptr);
+    EXPECT_EQ(p.Offsets, nullptr);
+    EXPECT_EQ(p.Out, h.tensor("y"));
+    EXPECT_EQ(p.offsets, std::vector<int>({1, 0}));
+    EXPECT_EQ(p.shape, std::vector<int>({2, 3}));
+    EXPECT_EQ(h.op()->OpDebugName(), "crop");
+  }
+  {
+    OpHarness h(CropTensor({2, -1}));
+    h.AddTensor({"x", {4, 5}});
+    h.AddTensor(kY);
+    ASSERT_TRUE(h.Attach());
+    const operators::CropTensorParam& p = h.KernelParam<operators::CropTensorParam>();
+    EXPECT_EQ(p.X, h.tensor("x"));
+    EXPECT_EQ(p.Shape, nullptr);
+    EXPECT_EQ(p.Offsets, nullptr);
+    EXPECT_EQ(p.ShapeTensor, nullptr);
+    EXPECT_EQ(p.OffsetsTensor, nullptr);
+    EXPECT_EQ(p.Out, h.tensor("y"));
+    EXPECT_TRUE(p.offsets.empty());
+    EXPECT_EQ(p.shape, std::vector<int>({2, -1}));
+  }
+}
+
 }  // namespace
 }  // namespace zent
 }  // namespace morvik
