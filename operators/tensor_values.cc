@@ -93,7 +93,7 @@ std::vector<int32_t> ReadSaturatedInt32Values(const TensorZent* tensor, size_t c
   const std::vector<int64_t> wide = ReadInt64Values(tensor, count, what);
   std::vector<int32_t> values;
   values.reserve(count);
-  for (const int64_t v : wide) values.push_back(arm::SaturateNarrow<int32_t>(v));
+  for (const int64_t v : wide) values.push_back(arm_semantics::SaturateNarrow<int32_t>(v));
   return values;
 }
 

@@ -178,8 +178,8 @@ void SliceCompute<T, PType>::Run() {
   T* out = param.Out->template mutable_data<T>();
   std::vector<int> starts32, ends32;
   for (size_t i = 0; i < axes.size(); ++i) {
-    starts32.push_back(zent::arm::SaturateNarrow<int32_t>(starts[i]));
-    ends32.push_back(zent::arm::SaturateNarrow<int32_t>(ends[i]));
+    starts32.push_back(zent::arm_semantics::SaturateNarrow<int32_t>(starts[i]));
+    ends32.push_back(zent::arm_semantics::SaturateNarrow<int32_t>(ends[i]));
   }
   zent::arm::math::slice<T>(x->data<T>(), in_dims, axes, starts32, ends32, out);
 }

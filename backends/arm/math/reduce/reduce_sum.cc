@@ -33,7 +33,7 @@ struct Lanes<int32_t> {
   static void Store(int32_t* p, V v) { vst1q_s32(p, v); }
   static V Add(V a, V b) { return vaddq_s32(a, b); }
   static V Zero() { return vdupq_n_s32(0); }
-  static int32_t AddScalar(int32_t a, int32_t b) { return WrapAdd(a, b); }
+  static int32_t AddScalar(int32_t a, int32_t b) { return arm_semantics::WrapAdd(a, b); }
 };
 
 // The four lanes added in order.
