@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "backends/arm/math/slice/slice.h"
-#include "core/kernel_registry.h"
 #include "kernels/operand_checks.h"
 #include "operators/params/slice.h"
 #include "operators/slice_dims.h"
@@ -126,7 +125,7 @@ void DealTensorArray(const operators::SliceParam& param, const std::vector<int64
 
 template <typename T, PrecisionType PType>
 void SliceCompute<T, PType>::Run() {
-  auto& param = this->template Param<operators::SliceParam>();
+  auto& param = this->Param();
   const std::vector<int> axes = param.axes;
   const std::vector<int> decrease_axis = param.decrease_axis;
   const std::vector<int> infer_flags = param.infer_flags;
@@ -194,13 +193,12 @@ namespace {
 // One "slice" row: the input (a tensor or a tensor list), four bound
 // tensors and the output.
 template <typename KernelT>
-void RegisterSlice(const char* alias, bool array_input, PrecisionType value, PrecisionType bounds) {
-  const KernelBindingType bound = TensorTypeOf(TargetType::kARM, bounds);
-  const KernelBindingType input = array_input ? TensorListTypeOf(TargetType::kARM, value)
-                                              : TensorTypeOf(TargetType::kARM, value);
-  RegisterKernel<KernelT>(
-      "slice", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, alias,
-      {input, bound, bound, bound, bound, TensorTypeOf(TargetType::kARM, value)});
+void RegisterSlice(const char* alias, bool array_input, PrecisionType value,
+                   PrecisionType bounds) {
+  const KernelBindingType bound = ArmTensor(bounds);
+  const KernelBindingType input =
+      array_input ? TensorListTypeOf(TargetType::kARM, value) : ArmTensor(value);
+  RegisterArmKernel<KernelT>("slice", alias, {input, bound, bound, bound, bound, ArmTensor(value)});
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // after a warning; any other type is fatal.
 #pragma once
 
-#include "core/kernel.h"
+#include "kernels/arm/arm_kernel.h"
+#include "operators/params/slice.h"
 
 namespace morvik {
 namespace zent {
@@ -19,7 +20,7 @@ namespace kernels {
 namespace arm {
 
 template <typename T, PrecisionType PType = PrecisionType::kFloat>
-class SliceCompute : public KernelZent<TargetType::kARM, PType, DataLayoutType::kNCHW> {
+class SliceCompute : public ArmKernel<operators::SliceParam, PType> {
  public:
   void Run() override;
 };
