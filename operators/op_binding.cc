@@ -87,6 +87,10 @@ std::vector<TensorZent*> BindOutputList(const fbs::OpDescView& op_desc, const Sc
   return BindList(op_desc, scope, ArgSide::kOutput, param, label);
 }
 
+bool ListsInput(const fbs::OpDescView& op_desc, const std::string& param) {
+  return op_desc.ContainsInput(param) && !op_desc.Input(param).empty();
+}
+
 TensorZent* BindOptionalInput(const fbs::OpDescView& op_desc, const Scope* scope,
                               const std::string& param) {
   const std::vector<std::string> params = op_desc.InputArgumentNames();

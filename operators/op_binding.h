@@ -85,6 +85,10 @@ std::vector<TensorZent*> BindOutputList(const fbs::OpDescView& op_desc, const Sc
                                         const std::string& param,
                                         const char* label = nullptr);
 
+// Whether the description has the input parameter and names at least one
+// variable for it.
+bool ListsInput(const fbs::OpDescView& op_desc, const std::string& param);
+
 // An optional input: its tensor when the description lists the parameter
 // with at least one name and the scope has the first; null otherwise.
 TensorZent* BindOptionalInput(const fbs::OpDescView& op_desc, const Scope* scope,

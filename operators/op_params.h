@@ -22,4 +22,5 @@
 #include "operators/params/reduce.h"
 #include "operators/params/scale.h"
 #include "operators/params/shape.h"
+#include "operators/params/slice.h"
 #include "operators/params/softmax.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -36,17 +37,25 @@ T LoadValue(const TensorZent* tensor, size_t i) {
   return v;
 }
 
+// The element count of a whole-tensor read.
+size_t ElementCount(const TensorZent* tensor, const std::string& what) {
+  CHECK(tensor) << "the tensor " << what << " is not bound";
+  const int64_t numel = tensor->numel();
+  CHECK_GE(numel, 0) << "the tensor " << what << " has negative extents";
+  return static_cast<size_t>(numel);
+}
+
 }  // namespace
 
-std::vector<int32_t> ReadInt32Values(const TensorZent* tensor, size_t count,
+std::vector<int64_t> ReadInt64Values(const TensorZent* tensor, size_t count,
                                      const std::string& what) {
   CHECK(tensor) << "the tensor " << what << " is not bound";
   const PrecisionType precision = tensor->precision();
-  std::vector<int32_t> values;
+  std::vector<int64_t> values;
   if (precision == PrecisionType::kInt32) {
     CheckHolds(tensor, count, sizeof(int32_t), what);
-    values.resize(count);
-    if (count > 0) std::memcpy(values.data(), tensor->data<int32_t>(), count * sizeof(int32_t));
+    values.reserve(count);
+    for (size_t i = 0; i < count; ++i) values.push_back(LoadValue<int32_t>(tensor, i));
     return values;
   }
   CHECK(precision == PrecisionType::kInt64)
@@ -54,8 +63,24 @@ std::vector<int32_t> ReadInt32Values(const TensorZent* tensor, size_t count,
       << PrecisionToStr(precision);
   CheckHolds(tensor, count, sizeof(int64_t), what);
   values.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const int64_t v = LoadValue<int64_t>(tensor, i);
+  for (size_t i = 0; i < count; ++i) values.push_back(LoadValue<int64_t>(tensor, i));
+  return values;
+}
+
+std::vector<int64_t> ReadAllInt64Values(const TensorZent* tensor, const std::string& what) {
+  return ReadInt64Values(tensor, ElementCount(tensor, what), what);
+}
+
+int64_t ReadFirstInt64(const TensorZent* tensor, const std::string& what) {
+  return ReadInt64Values(tensor, 1, what).front();
+}
+
+std::vector<int32_t> ReadInt32Values(const TensorZent* tensor, size_t count,
+                                     const std::string& what) {
+  const std::vector<int64_t> wide = ReadInt64Values(tensor, count, what);
+  std::vector<int32_t> values;
+  values.reserve(count);
+  for (const int64_t v : wide) {
     CHECK(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
         << "the value " << v << " of the tensor " << what << " is outside the int32 range";
     values.push_back(static_cast<int32_t>(v));
@@ -63,11 +88,26 @@ std::vector<int32_t> ReadInt32Values(const TensorZent* tensor, size_t count,
   return values;
 }
 
+std::vector<int32_t> ReadSaturatedInt32Values(const TensorZent* tensor, size_t count,
+                                              const std::string& what) {
+  const std::vector<int64_t> wide = ReadInt64Values(tensor, count, what);
+  std::vector<int32_t> values;
+  values.reserve(count);
+  for (const int64_t v : wide) values.push_back(arm_semantics::SaturateNarrow<int32_t>(v));
+  return values;
+}
+
+std::vector<int32_t> ReadAllSaturatedInt32Values(const TensorZent* tensor,
+                                                 const std::string& what) {
+  return ReadSaturatedInt32Values(tensor, ElementCount(tensor, what), what);
+}
+
+int32_t ReadFirstSaturatedInt32(const TensorZent* tensor, const std::string& what) {
+  return ReadSaturatedInt32Values(tensor, 1, what).front();
+}
+
 std::vector<int32_t> ReadAllInt32Values(const TensorZent* tensor, const std::string& what) {
-  CHECK(tensor) << "the tensor " << what << " is not bound";
-  const int64_t numel = tensor->numel();
-  CHECK_GE(numel, 0) << "the tensor " << what << " has negative extents";
-  return ReadInt32Values(tensor, static_cast<size_t>(numel), what);
+  return ReadInt32Values(tensor, ElementCount(tensor, what), what);
 }
 
 int32_t ReadFirstInt32(const TensorZent* tensor, const std::string& what) {

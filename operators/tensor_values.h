@@ -26,6 +26,21 @@ std::vector<int32_t> ReadAllInt32Values(const TensorZent* tensor, const std::str
 // The first value, under the same rules.
 int32_t ReadFirstInt32(const TensorZent* tensor, const std::string& what);
 
+// The 64-bit forms: int64 values as they are, int32 values widened; any
+// other element type is fatal.
+std::vector<int64_t> ReadInt64Values(const TensorZent* tensor, size_t count,
+                                     const std::string& what);
+std::vector<int64_t> ReadAllInt64Values(const TensorZent* tensor, const std::string& what);
+int64_t ReadFirstInt64(const TensorZent* tensor, const std::string& what);
+
+// The saturating int32 forms: as the 64-bit forms, each value then clamped
+// to the int32 range (an int64 bound of INT64_MAX still means "to the
+// end").
+std::vector<int32_t> ReadSaturatedInt32Values(const TensorZent* tensor, size_t count,
+                                              const std::string& what);
+std::vector<int32_t> ReadAllSaturatedInt32Values(const TensorZent* tensor, const std::string& what);
+int32_t ReadFirstSaturatedInt32(const TensorZent* tensor, const std::string& what);
+
 // The first value of a tensor whose element type is exactly T (int32_t,
 // int64_t or float); another element type is fatal.
 template <typename T>
@@ -36,8 +51,7 @@ extern template int64_t ReadFirstValue<int64_t>(const TensorZent*, const std::st
 extern template float ReadFirstValue<float>(const TensorZent*, const std::string&);
 
 // The first `count` values of a float tensor; another element type is fatal.
-std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count,
-                                   const std::string& what);
+std::vector<float> ReadFloatValues(const TensorZent* tensor, size_t count, const std::string& what);
 
 }  // namespace operators
 }  // namespace zent

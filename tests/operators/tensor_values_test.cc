@@ -47,6 +47,23 @@ TEST(TensorValues, ReadsInt32AndNarrowsInt64) {
   EXPECT_EQ(ReadAllInt32Values(&tail, "Shape"), (std::vector<int32_t>{3, 4, 5, 6}));
 }
 
+TEST(TensorValues, SixtyFourBitAndSaturatingForms) {
+  const int64_t big = int64_t{1} << 40;
+  const TensorZent i64 = MakeTensor<int64_t>({4}, {big, -big, std::numeric_limits<int64_t>::max(), -7});
+  EXPECT_EQ(ReadAllInt64Values(&i64, "EndsTensor"),
+            (std::vector<int64_t>{big, -big, std::numeric_limits<int64_t>::max(), -7}));
+  EXPECT_EQ(ReadFirstInt64(&i64, "EndsTensor"), big);
+  EXPECT_EQ(ReadAllSaturatedInt32Values(&i64, "EndsTensor"),
+            (std::vector<int32_t>{std::numeric_limits<int32_t>::max(),
+                                  std::numeric_limits<int32_t>::min(),
+                                  std::numeric_limits<int32_t>::max(), -7}));
+  EXPECT_EQ(ReadSaturatedInt32Values(&i64, 1, "EndsTensor"),
+            std::vector<int32_t>{std::numeric_limits<int32_t>::max()});
+  const TensorZent i32 = MakeTensor<int32_t>({2}, {-5, 6});
+  EXPECT_EQ(ReadInt64Values(&i32, 2, "Starts"), (std::vector<int64_t>{-5, 6}));
+  EXPECT_EQ(ReadFirstSaturatedInt32(&i32, "Starts"), -5);
+}
+
 TEST(TensorValues, ReadsTypedFirstValues) {
   const TensorZent i64 = MakeTensor<int64_t>({1}, {int64_t{1} << 40});
   const TensorZent i32 = MakeTensor<int32_t>({2}, {-3, 4});
@@ -95,6 +112,14 @@ TEST_F(TensorValuesDeathTest, RefusesOtherElementTypesAndOutOfRangeValues) {
                "int32 or int64 values, not float");
   const TensorZent i8 = MakeTensor<int8_t>({1}, {1});
   EXPECT_DEATH(ReadFirstInt32(&i8, "AxesTensor"), "must hold int32 or int64 values, not int8_t");
+
+  EXPECT_DEATH(ReadFirstInt64(&f32, "StartsTensor"), "must hold int32 or int64 values, not float");
+  EXPECT_DEATH(ReadFirstSaturatedInt32(&i8, "StartsTensor"),
+               "must hold int32 or int64 values, not int8_t");
+  TensorZent short_bounds = MakeTensor<int64_t>({1}, {1});
+  short_bounds.Resize({2});
+  EXPECT_DEATH(ReadAllInt64Values(&short_bounds, "EndsTensor"),
+               "the tensor EndsTensor holds too few elements");
 
   const TensorZent big = MakeTensor<int64_t>({2}, {1, int64_t{1} << 31});
   EXPECT_DEATH(ReadAllInt32Values(&big, "Shape"),

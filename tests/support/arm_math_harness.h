@@ -85,6 +85,7 @@ class GuardedBuffer {
 template <typename T>
 T Canary() {
   T v;
+  std::memset(&v, 0, sizeof(T));
   const uint32_t bits = 0x7fa5c3e1u;
   std::memcpy(&v, &bits, sizeof(T) < sizeof(bits) ? sizeof(T) : sizeof(bits));
   return v;

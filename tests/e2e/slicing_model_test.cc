@@ -1,0 +1,142 @@
+// A model built with the tooling that only cuts tensors, run through the
+// light predictor at two input shapes: an ARM float slice dropping the
+// channel axis, a host strided_slice walking the width backwards, a host
+// crop_tensor with -1 extents, and an ARM int64 slice whose fed
+// StartsTensor changes between runs. Every operator names its kernel.
+// Checked against plain loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/dizir_api.h"
+#include "tests/support/arm_math_harness.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/scoped_device.h"
+#include "tools/model_writer/model_writer.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace mw = model_writer;
+
+constexpr int64_t kCols = 6;
+
+std::string ModelBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1, -1, -1, -1});
+  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, kCols});
+  b.AddTensorVar("start", mw::var_type::kInt64, {1});
+  b.AddTensorVar("plane", mw::var_type::kFP32, {-1, -1, -1});
+  b.AddTensorVar("flipped", mw::var_type::kFP32, {-1, -1, -1});
+  b.AddTensorVar("cropped", mw::var_type::kFP32, {-1, -1, 2});
+  b.AddTensorVar("tail", mw::var_type::kInt64, {-1, -1});
+  const auto host = [](mw::OpDef& op, const char* alias, PrecisionType p, DataLayoutType l) {
+    op.KernelType(alias, TARGET(kHost), p, l);
+  };
+  host(b.AddFeed("x", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
+  host(b.AddFeed("ids", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
+  host(b.AddFeed("start", 2), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
+  // plane = x[:, 1, :, :]
+  b.AddOp("slice")
+      .Input("Input", {"x"})
+      .Output("Out", {"plane"})
+      .SetInts("axes", {1})
+      .SetInts("starts", {1})
+      .SetInts("ends", {2})
+      .SetInts("decrease_axis", {1})
+      .KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  // flipped = every second row of plane, each row reversed
+  b.AddOp("strided_slice")
+      .Input("Input", {"plane"})
+      .Output("Out", {"flipped"})
+      .SetInts("axes", {1, 2})
+      .SetInts("starts", {0, -1})
+      .SetInts("ends", {100, -1})
+      .SetInts("strides", {2, -1})
+      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  // cropped = columns 1 and 2 of flipped
+  b.AddOp("crop_tensor")
+      .Input("X", {"flipped"})
+      .Output("Out", {"cropped"})
+      .SetInts("shape", {-1, -1, 2})
+      .SetInts("offsets", {0, 0, 1})
+      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kAny));
+  // tail = ids[:, start:]
+  b.AddOp("slice")
+      .Input("Input", {"ids"})
+      .Input("StartsTensor", {"start"})
+      .Output("Out", {"tail"})
+      .SetInts("axes", {1})
+      .SetInts("starts", {0})
+      .SetInts("ends", {static_cast<int32_t>(kCols)})
+      .SetInts("infer_flags", {-1})
+      .KernelType("def_int64", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  host(b.AddFetch("cropped", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
+  host(b.AddFetch("tail", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+struct Case {
+  int64_t n, c, h, w;
+  int64_t start;
+};
+
+TEST(SlicingModel, RunsThroughThePredictorAtTwoShapes) {
+  test::ScopedDevice dev;
+  dev.Threads(2);
+  test::LogRecorder log;
+  DizirPredictor predictor(ModelBytes(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  for (const Case& r : {Case{2, 3, 5, 4, 1}, Case{1, 4, 6, 5, 3}, Case{2, 3, 5, 4, -2}}) {
+    SCOPED_TRACE("shape " + std::to_string(r.h) + "x" + std::to_string(r.w) + ", start " +
+                 std::to_string(r.start));
+    const std::vector<float> x = test::SmallInts(static_cast<size_t>(r.n * r.c * r.h * r.w),
+                                                 static_cast<uint32_t>(r.h), -9, 9);
+    TensorZent* in = predictor.GetInput(0);
+    in->Resize({r.n, r.c, r.h, r.w});
+    std::copy(x.begin(), x.end(), in->mutable_data<float>());
+    TensorZent* ids = predictor.GetInput(1);
+    ids->Resize({r.n, kCols});
+    int64_t* id = ids->mutable_data<int64_t>();
+    for (int64_t i = 0; i < r.n * kCols; ++i) id[i] = (int64_t{1} << 40) + i;
+    TensorZent* start = predictor.GetInput(2);
+    start->Resize({1});
+    *start->mutable_data<int64_t>() = r.start;
+    predictor.Run();
+
+    // cropped[n][i][j] = x[n][1][2i][w - 2 - j]
+    const int64_t rows = (r.h + 1) / 2;
+    std::vector<float> want;
+    for (int64_t n = 0; n < r.n; ++n)
+      for (int64_t i = 0; i < rows; ++i)
+        for (int64_t j = 0; j < 2; ++j) {
+          want.push_back(x[((n * r.c + 1) * r.h + 2 * i) * r.w + (r.w - 2 - j)]);
+        }
+    const TensorZent* cropped = predictor.GetOutput(0);
+    EXPECT_EQ(cropped->dims(), DDim({r.n, rows, 2}));
+    EXPECT_EQ(std::vector<float>(cropped->data<float>(), cropped->data<float>() + cropped->numel()),
+              want);
+
+    const int64_t s = r.start < 0 ? r.start + kCols : r.start;
+    std::vector<int64_t> want_tail;
+    for (int64_t n = 0; n < r.n; ++n)
+      for (int64_t j = s; j < kCols; ++j) want_tail.push_back((int64_t{1} << 40) + n * kCols + j);
+    const TensorZent* tail = predictor.GetOutput(1);
+    EXPECT_EQ(tail->dims(), DDim({r.n, kCols - s}));
+    EXPECT_EQ(tail->precision(), PrecisionType::kInt64);
+    EXPECT_EQ(std::vector<int64_t>(tail->data<int64_t>(), tail->data<int64_t>() + tail->numel()),
+              want_tail);
+  }
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
