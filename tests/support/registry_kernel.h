@@ -1,7 +1,8 @@
 // A library kernel as a runtime program hands it out: created by the kernel
 // registry for an op type, place and alias, with its target's context.
 //
-//   auto k = test::CreateRegisteredKernel("arg_max", Place(kARM, kAny, kNCHW), "int32");
+//   auto k = test::CreateRegisteredKernel(
+//       "arg_max", Place(TargetType::kARM, PrecisionType::kAny, DataLayoutType::kNCHW), "int32");
 //   h.op()->BindParamToKernel(k.get());   // the operator's record, or SetParam
 //   h.InferShape();
 //   k->Launch();
