@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "core/program_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -123,6 +124,7 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
       << "block " << block_idx
       << " is already running: a sub-block must not name its own or an enclosing block";
 
+  CheckBlockDataFlow(*program_desc, block_idx);
   const fbs::BlockDescView* block = program_desc->GetBlock(block_idx);
   instructions_.emplace_back();
   std::vector<Instruction>& list = instructions_.front();
@@ -140,6 +142,7 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
     std::unique_ptr<KernelBase> kernel = op_desc->ContainsAttr(kKernelTypeAttr)
                                              ? ChooseNamedKernel(op.get(), *op_desc)
                                              : ChooseDefaultKernel(op.get(), type);
+    if (kernel != nullptr) CheckInPlace(*op_desc, *kernel);
     list.emplace_back(std::move(op), std::move(kernel));
   }
   Init();

@@ -23,6 +23,8 @@ template <typename T, PrecisionType P>
 class ScaleCompute : public KernelZent<TargetType::kARM, P, DataLayoutType::kNCHW> {
  public:
   void Run() override;
+  // Each element is read once, then written in its place.
+  bool ComputesInPlace() const override { return true; }
 };
 
 extern template class ScaleCompute<int32_t, PrecisionType::kFloat>;

@@ -272,10 +272,10 @@ TEST(ConvOp, OptionalInputsAndTexts) {
   EXPECT_EQ(p.scale_activation_type, "relu");
   EXPECT_EQ(p.data_format, "Anylayout");
 
-  // Listed optional inputs whose variables are missing stay unbound, and
-  // "SecondInput" is read only with a fused element-wise operation.
+  // A bias listed with no name stays unbound, and "SecondInput" is read
+  // only with a fused element-wise operation.
   mw::OpDef bare = ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}});
-  bare.Input("Bias", {"none"}).Input("SecondInput", {"s"});
+  bare.Input("Bias", {}).Input("SecondInput", {"s"});
   OpHarness h2(bare);
   for (const TensorSpec& t : ConvTensors({1, 2, 4, 4}, {2, 2, 1, 1})) h2.AddTensor(t);
   h2.AddTensor({"s", {1, 2, 4, 4}});
@@ -283,6 +283,16 @@ TEST(ConvOp, OptionalInputsAndTexts) {
   EXPECT_EQ(h2.KernelParam<ConvParam>().bias, nullptr);
   EXPECT_EQ(h2.KernelParam<ConvParam>().residual_data, nullptr);
   EXPECT_EQ(h2.KernelParam<ConvParam>().second_x, nullptr);
+}
+
+// A listed optional input naming no variable of the scope is fatal: the
+// layer must not run without its bias.
+TEST(ConvOpDeathTest, OptionalInputNamingNoVariable) {
+  mw::OpDef desc = ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}});
+  desc.Input("Bias", {"no_such_var"});
+  OpHarness h(desc);
+  for (const TensorSpec& t : ConvTensors({1, 2, 4, 4}, {2, 2, 1, 1})) h.AddTensor(t);
+  EXPECT_DEATH(h.Attach(), test::LiteralPattern("Check failed: Bias: No var found for no_such_var"));
 }
 
 TEST(ConvOp, TypesAndGenericInputBinding) {
