@@ -57,6 +57,7 @@ std::unique_ptr<KernelBase> ChooseNamedKernel(OpZent* op, const fbs::OpDescView&
   std::string alias;
   Place place;
   ParseKernelType(value, &op_type, &alias, &place);
+  CheckKernelTypePlace(place, value);
   VLOG(3) << "Found the attr '" << kKernelTypeAttr << "': " << value << " for " << type;
 
   std::vector<std::unique_ptr<KernelBase>> kernels = op->CreateKernels({place});
@@ -124,7 +125,6 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
       << "block " << block_idx
       << " is already running: a sub-block must not name its own or an enclosing block";
 
-  CheckBlockDataFlow(*program_desc, block_idx);
   const fbs::BlockDescView* block = program_desc->GetBlock(block_idx);
   instructions_.emplace_back();
   std::vector<Instruction>& list = instructions_.front();
@@ -145,6 +145,7 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
     if (kernel != nullptr) CheckInPlace(*op_desc, *kernel);
     list.emplace_back(std::move(op), std::move(kernel));
   }
+  CheckBlockDataFlow(*program_desc, block_idx, *exec_scope_);
   Init();
 }
 

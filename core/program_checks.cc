@@ -15,15 +15,10 @@ bool RunsSubBlocks(const std::string& type) {
   return type == "while" || type == "conditional_block" || type == "subgraph";
 }
 
-struct VarFacts {
-  bool tensor = false;
-  bool persistable = false;
-};
-
-// Facts about a name: the declaration of the block, else of any block (a
-// sub-block reads its ancestors' variables). Declared nowhere: no facts.
+// Whether the name is declared, and persistable: the declaration of the
+// block, else of any block (a sub-block reads its ancestors' variables).
 bool FindVar(const fbs::ProgramDescView& program, int block_idx, const std::string& name,
-             VarFacts* facts) {
+             bool* persistable) {
   const int n = static_cast<int>(program.BlocksSize());
   for (int pass = 0; pass < 2; ++pass) {
     for (int b = 0; b < n; ++b) {
@@ -32,8 +27,7 @@ bool FindVar(const fbs::ProgramDescView& program, int block_idx, const std::stri
       for (size_t v = 0; v < block->VarsSize(); ++v) {
         const fbs::VarDescView* var = block->GetVar(static_cast<int32_t>(v));
         if (var->Name() != name) continue;
-        facts->tensor = var->GetType() == VarDescAPI::Type::LOD_TENSOR;
-        facts->persistable = var->Persistable();
+        *persistable = var->Persistable();
         return true;
       }
     }
@@ -57,7 +51,7 @@ std::set<std::string> WrittenNames(const fbs::ProgramDescView& program) {
 
 }  // namespace
 
-void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx) {
+void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope) {
   const std::set<std::string> written = WrittenNames(program);
   const fbs::BlockDescView* block = program.GetBlock(block_idx);
   for (size_t i = 0; i < block->OpsSize(); ++i) {
@@ -66,8 +60,19 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx) {
     for (const std::string& param : op->InputArgumentNames()) {
       if (type == "conditional_block" && param == "Input") continue;
       for (const std::string& name : op->Input(param)) {
-        VarFacts facts;
-        if (!FindVar(program, block_idx, name, &facts) || !facts.tensor || facts.persistable) {
+        bool persistable = false;
+        const Variable* var = scope.FindVar(name);
+        // Tensors only (the operators have bound their variables): a tensor
+        // array is empty until written.
+        if (!FindVar(program, block_idx, name, &persistable) || var == nullptr ||
+            !var->IsType<TensorZent>()) {
+          continue;
+        }
+        if (persistable) {
+          const TensorZent& t = var->Get<TensorZent>();
+          CHECK(t.numel() == 0 || t.IsInitialized())
+              << "operator " << type << " reads " << param << " = " << name
+              << ", a persistable variable that holds no data";
           continue;
         }
         CHECK(written.count(name) != 0)
@@ -77,9 +82,13 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx) {
     }
     for (const std::string& param : op->OutputArgumentNames()) {
       for (const std::string& name : op->Output(param)) {
-        VarFacts facts;
-        if (!FindVar(program, block_idx, name, &facts) || !facts.tensor) continue;
-        CHECK(!facts.persistable) << "operator " << type << " writes " << param << " = " << name
+        bool persistable = false;
+        const Variable* var = scope.FindVar(name);
+        if (!FindVar(program, block_idx, name, &persistable) || var == nullptr ||
+            !var->IsType<TensorZent>()) {
+          continue;
+        }
+        CHECK(!persistable) << "operator " << type << " writes " << param << " = " << name
                                   << ", a persistable variable";
       }
     }

@@ -43,7 +43,7 @@ TEST(FlattenOp, MatrixAtTheAxisAndTheLoDWhenRowsStay) {
       {"axis 2", Flatten(2), {x, y}, {{"y", {6, 20}}}},
       {"axis 0", Flatten(0), {x, y}, {{"y", {1, 120}}}},
       {"axis 4", Flatten(4), {x, y}, {{"y", {120, 1}}}},
-      {"axis past the rank", Flatten(9), {x, y}, {{"y", {120, 1}}}},
+      {"axis at the rank", Flatten(4), {x, y}, {{"y", {120, 1}}}},
       {"axis 1 keeps the rows", Flatten(1), {x, y}, {{"y", {2, 60}, kLoD}}},
       {"[6,1,4] at 1", Flatten(1), {{"x", {6, 1, 4}, kLoD}, y}, {{"y", {6, 4}, kLoD}}},
       {"[6,1,4] at 2", Flatten(2), {{"x", {6, 1, 4}, kLoD}, y}, {{"y", {6, 4}, kLoD}}},
@@ -89,6 +89,8 @@ TEST(FlattenOpDeathTest, NegativeAxisAndUnboundVariables) {
   const std::vector<OpCase> cases = {
       {"negative axis", Flatten(-1), {x, y}, {}, {},
        "Check failed: (axis_ >= 0): -1!>=0 Flatten op axis should greater than or equal to 0."},
+      {"axis past the rank", Flatten(3), {x, y}, {}, {},
+       "Flatten op axis 3 is past the rank of X {2,3}"},
       {"no input variable", Flatten(1), {y}, {}, {}, "Check failed: param_.x: "},
       {"no output variable", Flatten(1), {x}, {}, {}, "Check failed: param_.output: "},
       {"XShape named but absent", Flatten(1, "flatten2").Output("XShape", {"xs"}), {x, y}, {},
