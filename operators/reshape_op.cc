@@ -151,7 +151,7 @@ bool Reshape2Op::InferShapeImpl() const {
 
 bool Reshape2Op::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   ReshapeOp::AttachImpl(op_desc, scope);
-  Variable* xshape_var = scope->FindVar(FirstOutputName(op_desc, "XShape"));
+  Variable* xshape_var = BindVariable(op_desc, scope, ArgSide::kOutput, "XShape");
   CHECK(xshape_var);
   param_.xshape = xshape_var->GetMutable<TensorZent>();
   return true;

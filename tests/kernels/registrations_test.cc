@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernels/host/reshape_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
