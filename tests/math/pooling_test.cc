@@ -323,8 +323,17 @@ TEST(Pooling, GlobalPoolingSetsNoWindowOfItsOwn) {
 TEST(Pooling, InclusiveAverageCountsTheWindowInsideThePaddedInput) {
   const std::vector<float> ones(2 * 7, 1.f);
   std::vector<float> out(2 * 7);
-  pooling_basic(ones.data(), out.data(), 1, 1, 2, 7, 1, 2, 7, {5, 5}, {1, 1}, {2, 2, 2, 2}, false,
-                false, false, false, false, "avg");
+  PoolingArgs args;
+  args.num = 1;
+  args.chin = args.chout = 1;
+  args.hin = args.hout = 2;
+  args.win = args.wout = 7;
+  args.ksize = {5, 5};
+  args.strides = {1, 1};
+  args.paddings = {2, 2, 2, 2};
+  args.pooling_type = "avg";
+  args.exclusive = false;
+  pooling_basic(ones.data(), out.data(), args);
   EXPECT_FLOAT_EQ(out[0], 6.f / 25.f);
   EXPECT_FLOAT_EQ(out[3], 10.f / 25.f);
   EXPECT_FLOAT_EQ(out[7 + 6], 6.f / 25.f);
