@@ -35,6 +35,19 @@ bool FindVar(const fbs::ProgramDescView& program, int block_idx, const std::stri
   return false;
 }
 
+// The tensor of a declared variable (null for an undeclared name and for a
+// variable holding no tensor: the operators have bound their variables by
+// now, and a tensor array is empty until written).
+const TensorZent* DeclaredTensor(const fbs::ProgramDescView& program, int block_idx,
+                                 const Scope& scope, const std::string& name, bool* persistable) {
+  const Variable* var = scope.FindVar(name);
+  if (!FindVar(program, block_idx, name, persistable) || var == nullptr ||
+      !var->IsType<TensorZent>()) {
+    return nullptr;
+  }
+  return &var->Get<TensorZent>();
+}
+
 std::set<std::string> WrittenNames(const fbs::ProgramDescView& program) {
   std::set<std::string> written;
   for (size_t b = 0; b < program.BlocksSize(); ++b) {
@@ -61,16 +74,10 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
       if (type == "conditional_block" && param == "Input") continue;
       for (const std::string& name : op->Input(param)) {
         bool persistable = false;
-        const Variable* var = scope.FindVar(name);
-        // Tensors only (the operators have bound their variables): a tensor
-        // array is empty until written.
-        if (!FindVar(program, block_idx, name, &persistable) || var == nullptr ||
-            !var->IsType<TensorZent>()) {
-          continue;
-        }
+        const TensorZent* t = DeclaredTensor(program, block_idx, scope, name, &persistable);
+        if (t == nullptr) continue;
         if (persistable) {
-          const TensorZent& t = var->Get<TensorZent>();
-          CHECK(t.numel() == 0 || t.IsInitialized())
+          CHECK(t->numel() == 0 || t->IsInitialized())
               << "operator " << type << " reads " << param << " = " << name
               << ", a persistable variable that holds no data";
           continue;
@@ -83,13 +90,9 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
     for (const std::string& param : op->OutputArgumentNames()) {
       for (const std::string& name : op->Output(param)) {
         bool persistable = false;
-        const Variable* var = scope.FindVar(name);
-        if (!FindVar(program, block_idx, name, &persistable) || var == nullptr ||
-            !var->IsType<TensorZent>()) {
-          continue;
-        }
+        if (DeclaredTensor(program, block_idx, scope, name, &persistable) == nullptr) continue;
         CHECK(!persistable) << "operator " << type << " writes " << param << " = " << name
-                                  << ", a persistable variable";
+                            << ", a persistable variable";
       }
     }
   }
