@@ -195,6 +195,13 @@ void DizirPredictor::Run() {
   CheckInputValid();
   program_->Run();
   if (uses_tensor_arrays_) ClearTensorArray(program_desc_);
+  // The fetch: every output holds data for its elements once the program
+  // ran (an operator listing it may still not have written it).
+  for (size_t i = 0; i < output_names_.size(); ++i) {
+    const TensorZent* out = GetOutput(i);
+    CHECK(out->HoldsElements()) << "fetch: output " << output_names_[i] << " " << out->dims()
+                                << " holds no data for its elements";
+  }
 }
 
 bool DizirPredictor::TryShrinkMemory() {

@@ -31,6 +31,13 @@ void WarnIgnored(const char* function, const char* option) {
                << "' is ignored, please rebuild it with " << option << "=ON.";
 }
 
+// The bytes of an application buffer; null is accepted only for zero bytes.
+std::string CheckedBytes(const char* data, size_t size, const char* what) {
+  CHECK(data != nullptr || size == 0) << "CxxModelBuffer: null " << what << " buffer of " << size
+                                      << " bytes";
+  return std::string(data == nullptr ? "" : data, size);
+}
+
 }  // namespace
 
 ConfigBase::ConfigBase(PowerMode mode, int threads) {
@@ -93,7 +100,8 @@ void MobileConfig::set_model_from_buffer(std::string&& buffer) {
 }
 
 void MobileConfig::set_model_from_buffer(const char* data, size_t size) {
-  model_source_.assign(data, size);
+  CHECK(data != nullptr || size == 0) << "set_model_from_buffer: null data of " << size << " bytes";
+  model_source_.assign(data == nullptr ? "" : data, size);
   model_from_memory_ = true;
 }
 
@@ -101,8 +109,12 @@ void MobileConfig::set_model_buffer(const char* model_buffer, size_t model_buffe
                                     const char* param_buffer, size_t param_buffer_size) {
   LOG(WARNING) << "warning: `set_model_buffer` will be abandened in release/v3.0.0, new method "
                   "`set_model_from_buffer(const std::string &x)` is recommended.";
-  legacy_model_buffer_.assign(model_buffer, model_buffer_size);
-  legacy_param_buffer_.assign(param_buffer, param_buffer_size);
+  CHECK(model_buffer != nullptr || model_buffer_size == 0)
+      << "set_model_buffer: null model buffer of " << model_buffer_size << " bytes";
+  CHECK(param_buffer != nullptr || param_buffer_size == 0)
+      << "set_model_buffer: null parameter buffer of " << param_buffer_size << " bytes";
+  legacy_model_buffer_.assign(model_buffer == nullptr ? "" : model_buffer, model_buffer_size);
+  legacy_param_buffer_.assign(param_buffer == nullptr ? "" : param_buffer, param_buffer_size);
   // The two-buffer form replaces an earlier file or buffer.
   model_source_.clear();
   model_from_memory_ = true;
@@ -135,7 +147,8 @@ bool MobileConfig::check_fp16_valid() {
 
 CxxModelBuffer::CxxModelBuffer(const char* program, size_t program_size, const char* params,
                                size_t params_size)
-    : program_(program, program_size), params_data_(params, params_size) {}
+    : program_(CheckedBytes(program, program_size, "program")),
+      params_data_(CheckedBytes(params, params_size, "params")) {}
 
 CxxModelBuffer::CxxModelBuffer(std::string&& program, std::string&& params)
     : program_(std::move(program)), params_data_(std::move(params)) {}

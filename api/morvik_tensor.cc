@@ -79,6 +79,8 @@ void Tensor::CopyToCpu(T* out) const {
 
 void Tensor::ShareExternalMemory(void* data, size_t memory_size, TargetType target) {
   TensorZent* t = Held(raw_tensor_, "ShareExternalMemory");
+  CHECK(data != nullptr || memory_size == 0)
+      << "ShareExternalMemory: null memory of " << memory_size << " bytes";
   t->ResetBuffer(std::make_shared<Buffer>(data, memory_size, target), memory_size);
 }
 

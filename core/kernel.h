@@ -51,6 +51,11 @@ class KernelBase {
   // "op_type:target/precision/layout".
   virtual std::string name() const = 0;
   virtual std::string doc() const { return ""; }
+  // Whether the kernel computes correctly when its output is its input "X"
+  // (one variable). The runtime refuses any other aliasing of an output and
+  // an input when it builds the program; a kernel that reads each element
+  // once before writing it in its place says so here.
+  virtual bool ComputesInPlace() const { return false; }
   virtual ~KernelBase() = default;
 
   // Prepares on the first call, then re-initialises and runs.

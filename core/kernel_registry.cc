@@ -158,6 +158,16 @@ std::vector<std::string> SplitNonEmpty(const std::string& text, char sep) {
 
 }  // namespace
 
+namespace {
+// Fatal unless `value` is an enumerator of E (0 to E::NUM - 1).
+template <typename E>
+void CheckEnumerator(E value, const char* what, const std::string& kernel_type) {
+  const int32_t v = static_cast<int32_t>(value);
+  CHECK(v >= 0 && v < static_cast<int32_t>(E::NUM))
+      << "kernel type " << kernel_type << ": " << what << " " << v << " is outside its enum";
+}
+}  // namespace
+
 void ParseKernelType(const std::string& kernel_type, std::string* op_type, std::string* alias,
                      Place* place) {
   const std::vector<std::string> parts = SplitNonEmpty(kernel_type, '/');
@@ -167,6 +177,12 @@ void ParseKernelType(const std::string& kernel_type, std::string* op_type, std::
   place->target = static_cast<TargetType>(ReadDecimalInt32(parts[2]));
   place->precision = static_cast<PrecisionType>(ReadDecimalInt32(parts[3]));
   place->layout = static_cast<DataLayoutType>(ReadDecimalInt32(parts[4]));
+}
+
+void CheckKernelTypePlace(const Place& place, const std::string& kernel_type) {
+  CheckEnumerator(place.target, "target", kernel_type);
+  CheckEnumerator(place.precision, "precision", kernel_type);
+  CheckEnumerator(place.layout, "layout", kernel_type);
 }
 
 void FetchKernelBindingTypes(std::initializer_list<KernelBindingType> bindings) {

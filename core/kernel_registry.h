@@ -111,6 +111,9 @@ class KernelCreatorRegistrar {
 // anything but five parts is fatal. The place's device is left alone.
 void ParseKernelType(const std::string& kernel_type, std::string* op_type, std::string* alias,
                      Place* place);
+// Fatal unless the parsed target, precision and layout each name an
+// enumerator: a model's number outside an enum selects no kernel.
+void CheckKernelTypePlace(const Place& place, const std::string& kernel_type);
 
 // The name of the operator attribute that names the chosen kernel.
 constexpr char kKernelTypeAttr[] = "__@kernel_type_attr@__";

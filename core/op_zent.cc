@@ -219,6 +219,7 @@ std::vector<std::unique_ptr<KernelBase>> OpZent::CreateKernels(const std::vector
   std::string alias;
   Place place;
   ParseKernelType(kernel_type, &op_type, &alias, &place);
+  CheckKernelTypePlace(place, kernel_type);
   PickKernels(place, &kernels);
   CHECK(!kernels.empty()) << "no kernel for kernel type " << kernel_type;
   return kernels;

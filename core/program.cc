@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "core/program_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -56,6 +57,7 @@ std::unique_ptr<KernelBase> ChooseNamedKernel(OpZent* op, const fbs::OpDescView&
   std::string alias;
   Place place;
   ParseKernelType(value, &op_type, &alias, &place);
+  CheckKernelTypePlace(place, value);
   VLOG(3) << "Found the attr '" << kKernelTypeAttr << "': " << value << " for " << type;
 
   std::vector<std::unique_ptr<KernelBase>> kernels = op->CreateKernels({place});
@@ -140,8 +142,10 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
     std::unique_ptr<KernelBase> kernel = op_desc->ContainsAttr(kKernelTypeAttr)
                                              ? ChooseNamedKernel(op.get(), *op_desc)
                                              : ChooseDefaultKernel(op.get(), type);
+    if (kernel != nullptr) CheckInPlace(*op_desc, *kernel);
     list.emplace_back(std::move(op), std::move(kernel));
   }
+  CheckBlockDataFlow(*program_desc, block_idx, *exec_scope_);
   Init();
 }
 

@@ -25,6 +25,16 @@ size_t PrecisionSize(PrecisionType precision) {
   }
 }
 
+bool TensorZent::HoldsElements() const {
+  const int64_t n = numel();
+  if (n == 0) return true;
+  const size_t element = PrecisionSize(precision_);
+  if (n < 0 || element == 0 || !IsInitialized()) return false;
+  if (static_cast<uint64_t>(n) > (SIZE_MAX - offset_) / element) return false;
+  const size_t bytes = static_cast<size_t>(n) * element;
+  return memory_size_ >= bytes && buffer_->space() >= offset_ + bytes;
+}
+
 void* TensorZent::mutable_data(size_t memory_size) {
   memory_size_ = memory_size;
   buffer_->ResetLazy(target_, memory_size_);
@@ -63,6 +73,7 @@ void TensorZent::CopyDataFrom(const TensorZent& other) {
     // Growing the shared block would free the source: take a buffer of our own.
     buffer_ = std::make_shared<Buffer>();
   }
+  if (memory_size_ == 0) return;
   buffer_->ResetLazy(target_, offset_ + memory_size_);
   TargetCopy(target_, static_cast<char*>(buffer_->data()) + offset_, src, memory_size_);
 }

@@ -61,6 +61,10 @@ class TensorZent {
 
   // Whether the tensor's buffer holds memory.
   bool IsInitialized() const { return buffer_->data() != nullptr; }
+  // Whether the view's memory covers its elements at the recorded precision;
+  // a tensor of zero elements needs none, one of unknown precision never
+  // holds any.
+  bool HoldsElements() const;
 
   template <typename T>
   const T* data() const {
@@ -78,6 +82,9 @@ class TensorZent {
     precision_ = PrecisionTypeTrait<T>::Type();
     const int64_t n = numel();
     CHECK_GE(n, 0) << "mutable_data on a tensor with negative extents " << dims_;
+    CHECK_LE(static_cast<uint64_t>(n), (SIZE_MAX - offset_) / sizeof(T))
+        << "mutable_data: " << n << " elements of " << sizeof(T)
+        << " bytes after offset " << offset_ << " overflow the address space";
     memory_size_ = static_cast<size_t>(n) * sizeof(T);
     buffer_->ResetLazy(target_, offset_ + memory_size_);
     return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(buffer_->data()) + offset_);

@@ -24,7 +24,10 @@ inline size_t ReadableBytes(const TensorZent* t) {
   return space > t->offset() ? space - t->offset() : 0;
 }
 
-// Fatal when `t` holds fewer bytes than its elements of T take.
+// Fatal when `t` holds fewer bytes than its elements of T take, or records
+// an element type other than T (a tensor that records none, kUnk, is taken
+// by its bytes). Kernels that read by an attribute or by the recorded
+// precision (kAny kernels, cast) check the bytes of the type they chose.
 template <typename T>
 void CheckHolds(const TensorZent* t, const char* name) {
   const int64_t numel = t->numel();
@@ -32,6 +35,9 @@ void CheckHolds(const TensorZent* t, const char* name) {
   CHECK_GE(ReadableBytes(t) / sizeof(T), static_cast<size_t>(numel))
       << name << " " << t->dims() << " holds fewer bytes than its elements of " << sizeof(T)
       << " bytes";
+  CHECK(t->precision() == PrecisionType::kUnk || t->precision() == PrecisionTypeTrait<T>::Type())
+      << name << " holds " << PrecisionToStr(t->precision()) << " elements where the kernel reads "
+      << PrecisionToStr(PrecisionTypeTrait<T>::Type());
 }
 
 }  // namespace kernels

@@ -1,5 +1,7 @@
 #include "operators/conv_op.h"
 
+#include <limits>
+
 #include "core/op_registry.h"
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
@@ -33,13 +35,23 @@ void UpdatePaddingAndDilation(std::vector<int32_t>* paddings, std::vector<int32_
   }
 }
 
+int32_t CheckedExtent(int64_t extent, const char* op) {
+  CHECK(extent > 0 && extent <= std::numeric_limits<int32_t>::max())
+      << op << ": the output extent " << extent << " is not positive or does not fit 32 bits";
+  return static_cast<int32_t>(extent);
+}
+
 int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                        int32_t pad_end, int32_t stride) {
-  const int32_t dkernel = arm_semantics::WrapAdd(
-      arm_semantics::WrapMul(dilation, arm_semantics::WrapSub(filter, 1)), 1);
-  const int32_t span = arm_semantics::WrapSub(
-      arm_semantics::WrapAdd(arm_semantics::WrapAdd(in, pad_begin), pad_end), dkernel);
-  return arm_semantics::WrapAdd(span / stride, 1);
+  CHECK_GT(stride, 0) << "conv: every stride must be positive";
+  const int64_t dkernel = int64_t{dilation} * (int64_t{filter} - 1) + 1;
+  const int64_t span = int64_t{in} + pad_begin + pad_end - dkernel;
+  return CheckedExtent(span / stride + 1, "conv");
+}
+
+void CheckPaddingAlgorithm(const std::string& algorithm, const char* op) {
+  CHECK(algorithm == "EXPLICIT" || algorithm == "SAME" || algorithm == "VALID")
+      << op << ": unknown padding_algorithm \"" << algorithm << "\"";
 }
 
 void AppendConvExtents(const ConvParam& param, const std::string& padding_algorithm,
@@ -51,6 +63,10 @@ void AppendConvExtents(const ConvParam& param, const std::string& padding_algori
   UpdatePaddingAndDilation(&paddings, &dilations, param.strides, padding_algorithm, in_dims,
                            filter_dims);
   for (size_t i = 0; i < param.strides.size(); ++i) {
+    CHECK(in_dims[i + 2] <= std::numeric_limits<int32_t>::max() &&
+          filter_dims[i + 2] <= std::numeric_limits<int32_t>::max())
+        << "conv: spatial extents must fit 32 bits, input " << in_dims << ", filter "
+        << filter_dims;
     shape->push_back(extent(static_cast<int32_t>(in_dims[i + 2]),
                             static_cast<int32_t>(filter_dims[i + 2]), dilations[i],
                             paddings[2 * i], paddings[2 * i + 1], param.strides[i]));
@@ -74,6 +90,9 @@ void CheckConvGeometry(const ConvParam& param, const char* op) {
   CHECK_GT(param.groups, 0) << op << ": groups must be positive";
   CHECK_EQ(param.dilations->size(), param.strides.size())
       << op << ": one dilation per stride is needed";
+  for (int32_t dilation : *param.dilations) {
+    CHECK_GT(dilation, 0) << op << ": every dilation must be positive";
+  }
   CHECK_EQ(param.paddings->size(), 2 * param.strides.size())
       << op << ": two paddings per stride are needed";
 }
@@ -164,7 +183,9 @@ bool ConvOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   if (OptionalAttr(op_desc, "fuse_elementwise_op_type", &param_.fuse_elementwise_op_type)) {
     param_.second_x = BindOptionalInput(op_desc, scope, "SecondInput");
   }
-  OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_);
+  if (OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_)) {
+    CheckPaddingAlgorithm(padding_algorithm_, "conv2d");
+  }
   ReadInt8Block(op_desc, {"Input0_scale", "Filter0_scale", "Output0_scale"}, &param_);
 
   if (paddings.size() == 2 || paddings.size() == 3) {

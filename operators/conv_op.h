@@ -42,7 +42,14 @@ void UpdatePaddingAndDilation(std::vector<int32_t>* paddings, std::vector<int32_
                               const std::string& padding_algorithm, const DDim& in_dims,
                               const DDim& filter_dims);
 
-// Output extent of a convolution, in wrapping 32-bit arithmetic.
+// Fatal unless `extent` (computed in 64 bits) is positive and fits 32 bits.
+int32_t CheckedExtent(int64_t extent, const char* op);
+
+// Fatal unless the algorithm is "EXPLICIT", "SAME" or "VALID".
+void CheckPaddingAlgorithm(const std::string& algorithm, const char* op);
+
+// Output extent of a convolution, computed in 64 bits: fatal when it is not
+// positive or does not fit 32 bits.
 int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                        int32_t pad_end, int32_t stride);
 

@@ -15,11 +15,8 @@ namespace operators {
 
 int32_t ConvTransposeOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                                 int32_t pad_end, int32_t stride) {
-  const int32_t span =
-      arm_semantics::WrapAdd(arm_semantics::WrapMul(stride, arm_semantics::WrapSub(in, 1)),
-                             arm_semantics::WrapMul(dilation, arm_semantics::WrapSub(filter, 1)));
-  return arm_semantics::WrapSub(arm_semantics::WrapSub(arm_semantics::WrapAdd(span, 1), pad_begin),
-                                pad_end);
+  const int64_t span = int64_t{stride} * (int64_t{in} - 1) + int64_t{dilation} * (int64_t{filter} - 1);
+  return CheckedExtent(span + 1 - pad_begin - pad_end, "conv2d_transpose");
 }
 
 bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
@@ -31,7 +28,9 @@ bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scop
   std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
   param_.groups = Attr<int32_t>(op_desc, "groups");
   std::vector<int32_t> dilations = Attr<std::vector<int32_t>>(op_desc, "dilations");
-  OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_);
+  if (OptionalAttr(op_desc, "padding_algorithm", &padding_algorithm_)) {
+    CheckPaddingAlgorithm(padding_algorithm_, "conv2d_transpose");
+  }
   if (paddings.size() == 2) {
     paddings = ExpandPaddings(paddings);
   } else if (paddings.size() != 4) {

@@ -26,7 +26,8 @@ class ConvTransposeOpZent : public OpWithParam<ConvParam> {
 };
 
 // Output extent of a transposed convolution before output_size and
-// output_padding, in wrapping 32-bit arithmetic.
+// output_padding, computed in 64 bits: fatal when it is not positive or
+// does not fit 32 bits.
 int32_t ConvTransposeOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                                 int32_t pad_end, int32_t stride);
 

@@ -37,9 +37,7 @@ bool FcOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   OptionalAttr(op_desc, "padding_weights", &param_.padding_weights);
   if (param_.activation_type == "prelu") {
     param_.prelu_mode = Attr<std::string>(op_desc, "prelu_mode");
-    const std::vector<std::string> alpha = op_desc.Input("Alpha");
-    // Scope::FindMutableTensor: a listed Alpha holding no tensor is fatal there.
-    if (!alpha.empty()) param_.prelu_alpha = scope->FindMutableTensor(alpha.front());
+    param_.prelu_alpha = BindOptionalInput(op_desc, scope, "Alpha");
   } else if (param_.activation_type == "relu6") {
     param_.alpha = Attr<float>(op_desc, "alpha");
   }

@@ -40,17 +40,17 @@ int RangeAxis(int32_t axis, int rank, const char* name) {
 bool FlattenOp::CheckShape() const {
   CHECK(param_.x);
   CHECK(param_.output);
+  CHECK_LE(static_cast<size_t>(axis_), param_.x->dims().size())
+      << "Flatten op axis " << axis_ << " is past the rank of X " << param_.x->dims();
   return true;
 }
 
 bool FlattenOp::InferShapeImpl() const {
   const DDim& d = param_.x->dims();
-  const int64_t rank = static_cast<int64_t>(d.size());
-  const int64_t axis = axis_;
-  int64_t outer = 1;
-  int64_t inner = 1;
-  for (int64_t i = 0; i < rank; ++i) (i < axis ? outer : inner) *= d[i];
-  param_.output->Resize({outer, inner});
+  const int rank = static_cast<int>(d.size());
+  CHECK_LE(axis_, rank) << "Flatten op axis " << axis_ << " is past the rank of X " << d;
+  // Checked products: extents come from the model.
+  param_.output->Resize({d.count(0, axis_), d.count(axis_, rank)});
   PassLoDWhenRowsKept(param_.x, param_.output);
   return true;
 }

@@ -97,7 +97,7 @@ TensorZent* BindOptionalInput(const fbs::OpDescView& op_desc, const Scope* scope
   if (std::find(params.begin(), params.end(), param) == params.end()) return nullptr;
   const std::vector<std::string> names = op_desc.Input(param);
   if (names.empty()) return nullptr;
-  return TensorOf(FindVariable(scope, names.front()));
+  return TensorOf(FindVariable(scope, names.front(), param.c_str()));
 }
 
 TensorZent* BindOptionalOutput(const fbs::OpDescView& op_desc, const Scope* scope,

@@ -89,8 +89,10 @@ std::vector<TensorZent*> BindOutputList(const fbs::OpDescView& op_desc, const Sc
 // variable for it.
 bool ListsInput(const fbs::OpDescView& op_desc, const std::string& param);
 
-// An optional input: its tensor when the description lists the parameter
-// with at least one name and the scope has the first; null otherwise.
+// An optional input: null when the description does not list the
+// parameter or lists no name for it; otherwise the tensor of the first name,
+// and a name the scope does not have is fatal ("Check failed: Bias: No var
+// found for <name>").
 TensorZent* BindOptionalInput(const fbs::OpDescView& op_desc, const Scope* scope,
                               const std::string& param);
 // An optional output: the same over the outputs.

@@ -1,5 +1,7 @@
 #include "operators/pool_op.h"
 
+#include <limits>
+
 #include "core/op_registry.h"
 #include "operators/conv_op.h"
 #include "operators/op_binding.h"
@@ -29,10 +31,10 @@ void UpdatePadding(std::vector<int32_t>* paddings, bool global_pooling, bool ada
 
 int32_t PoolOutputSize(int32_t in, int32_t ksize, int32_t pad_begin, int32_t pad_end,
                        int32_t stride, bool ceil_mode) {
-  int32_t span = arm_semantics::WrapAdd(
-      arm_semantics::WrapAdd(arm_semantics::WrapSub(in, ksize), pad_begin), pad_end);
-  if (ceil_mode) span = arm_semantics::WrapAdd(span, stride - 1);
-  return arm_semantics::WrapAdd(span / stride, 1);
+  CHECK_GT(stride, 0) << "pool2d: every stride must be positive";
+  int64_t span = int64_t{in} - ksize + pad_begin + pad_end;
+  if (ceil_mode) span += stride - 1;
+  return CheckedExtent(span / stride + 1, "pool2d");
 }
 
 bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
@@ -63,6 +65,10 @@ bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   for (int32_t stride : param_.strides) {
     CHECK_GT(stride, 0) << "pool2d: every stride must be positive";
   }
+  for (int32_t k : param_.ksize) {
+    CHECK_GT(k, 0) << "pool2d: every ksize must be positive";
+  }
+  CheckPaddingAlgorithm(param_.padding_algorithm, "pool2d");
   // Four paddings cover two spatial dimensions only: 3-D pooling is refused.
   CHECK_EQ(param_.paddings->size(), 2 * param_.strides.size())
       << "pool2d: two paddings per stride are needed";
@@ -102,6 +108,8 @@ bool PoolOpZent::InferShapeImpl() const {
     output_shape.insert(output_shape.end(), param_.ksize.begin(), param_.ksize.end());
   } else {
     for (size_t i = 0; i < param_.ksize.size(); ++i) {
+      CHECK_LE(x_dims[i + 2], std::numeric_limits<int32_t>::max())
+          << "pool2d: spatial extents must fit 32 bits, input " << x_dims;
       output_shape.push_back(PoolOutputSize(static_cast<int32_t>(x_dims[i + 2]), param_.ksize[i],
                                             paddings[2 * i], paddings[2 * i + 1],
                                             param_.strides[i], param_.ceil_mode));

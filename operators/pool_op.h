@@ -38,7 +38,8 @@ void UpdatePadding(std::vector<int32_t>* paddings, bool global_pooling, bool ada
                    const std::string& padding_algorithm, const DDim& x_dims,
                    const std::vector<int32_t>& strides, const std::vector<int32_t>& ksize);
 
-// Output extent of a pooling window, in wrapping 32-bit arithmetic.
+// Output extent of a pooling window, computed in 64 bits: fatal when it is
+// not positive or does not fit 32 bits.
 int32_t PoolOutputSize(int32_t in, int32_t ksize, int32_t pad_begin, int32_t pad_end,
                        int32_t stride, bool ceil_mode);
 

@@ -122,10 +122,8 @@ bool ReshapeOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   const std::vector<std::string> shape_tensor_names = op_desc.Input("ShapeTensor");
   if (!shape_tensor_names.empty()) {
     for (const std::string& name : shape_tensor_names) {
-      // Names without a variable are skipped; the count check below reports none.
-      if (Variable* var = FindVariable(scope, name)) {
-        param_.shape_tensor_vct.push_back(var->GetMutable<TensorZent>());
-      }
+      param_.shape_tensor_vct.push_back(
+          FindVariable(scope, name, "ShapeTensor")->GetMutable<TensorZent>());
     }
     CHECK_GT(param_.shape_tensor_vct.size(), 0u)
         << "ShapeError: When `shape` in ReshapeOp is a list or tuple which contains Tensor, the "

@@ -81,10 +81,8 @@ bool UnsqueezeOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   if (param_.axes_tensor != nullptr) VLOG(5) << "load AxesTensor";
   param_.axes_tensor_vct.clear();
   for (const std::string& name : op_desc.Input("AxesTensorList")) {
-    // An optional list: names without a variable are skipped.
-    if (Variable* var = FindVariable(scope, name)) {
-      param_.axes_tensor_vct.push_back(var->GetMutable<TensorZent>());
-    }
+    param_.axes_tensor_vct.push_back(
+        FindVariable(scope, name, "AxesTensorList")->GetMutable<TensorZent>());
   }
   CHECK(param_.X) << "Input(X) of UnsqueezeOp should not be null.";
   CHECK(param_.Out) << "Output(Out) of UnsqueezeOp should not be null.";

@@ -5,7 +5,8 @@
 set -euo pipefail
 BUILD_PACKAGES=(cmake make g++ libsimde-dev libflatbuffers-dev flatbuffers-compiler)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev
-               g++-aarch64-linux-gnu qemu-user)
+               g++-aarch64-linux-gnu qemu-user
+               clang libclang-rt-14-dev libomp-14-dev)
 # llvm-mca of benchmarks/mca_*.sh.
 MCA_PACKAGES=(llvm-14)
 case "${1:-all}" in

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the library and runs every test suite:
 #   x86-64 native (NEON through SIMDe), aarch64 under qemu-user,
-#   and the sanitizer suites on x86-64 (AddressSanitizer, ThreadSanitizer).
-# Usage: scripts/test.sh [x86] [aarch64] [asan] [tsan]   (default: all)
+#   the sanitizer suites on x86-64 (AddressSanitizer, ThreadSanitizer),
+#   and the fuzz build (clang, libFuzzer): a short fixed-seed run of the
+#   model-loader fuzz target.
+# Usage: scripts/test.sh [x86] [aarch64] [asan] [tsan] [fuzz]   (default: all)
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
@@ -10,13 +12,14 @@ BUILD=${MORVIK_BUILD_ROOT:-$ROOT/build}
 "$ROOT/scripts/install_deps.sh" || { echo "SUMMARY: dependency installation failed"; exit 1; }
 
 configs=("$@")
-[ ${#configs[@]} -eq 0 ] && configs=(x86 aarch64 asan tsan)
+[ ${#configs[@]} -eq 0 ] && configs=(x86 aarch64 asan tsan fuzz)
 
 declare -A args=(
   [x86]=""
   [aarch64]="-DCMAKE_TOOLCHAIN_FILE=$ROOT/cmake/toolchain-aarch64.cmake -DMORVIK_BUILD_BENCHMARKS=OFF"
   [asan]="-DMORVIK_SANITIZER=address -DMORVIK_TEST_LABEL=asan -DMORVIK_BUILD_BENCHMARKS=OFF -DMORVIK_BUILD_EXAMPLES=OFF"
   [tsan]="-DMORVIK_SANITIZER=thread -DMORVIK_TEST_LABEL=tsan -DMORVIK_BUILD_BENCHMARKS=OFF -DMORVIK_BUILD_EXAMPLES=OFF"
+  [fuzz]="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVIK_FUZZ=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCHMARKS=OFF -DMORVIK_BUILD_EXAMPLES=OFF"
 )
 
 summary=()

@@ -95,10 +95,21 @@ FatalLogMessage::FatalLogMessage(const char* file, const char* func, int line) {
   AppendLogPrefixNow(&stream_, "F", file, func, line);
 }
 
+#ifdef MORVIK_FUZZ_BUILD
+namespace {
+FatalHandler fatal_handler = nullptr;
+}  // namespace
+
+void SetFatalHandler(FatalHandler handler) { fatal_handler = handler; }
+#endif
+
 FatalLogMessage::~FatalLogMessage() {
   stream_ << "\n";
   Emit(platform::kAndroidLogFatal, stream_.str());
   std::fflush(stderr);
+#ifdef MORVIK_FUZZ_BUILD
+  if (fatal_handler != nullptr) fatal_handler(stream_.str());
+#endif
   std::abort();
 }
 

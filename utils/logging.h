@@ -49,6 +49,14 @@ class LogMessage {
   std::string level_;
 };
 
+#ifdef MORVIK_FUZZ_BUILD
+// Fuzz builds only: called with the message on the fatal path before the
+// process aborts. A handler that ends the process its own way lets the fuzz
+// target tell the library's fatal stop from a memory error.
+using FatalHandler = void (*)(const std::string& message);
+void SetFatalHandler(FatalHandler handler);
+#endif
+
 class FatalLogMessage {
  public:
   FatalLogMessage(const char* file, const char* func, int line);

@@ -2,7 +2,8 @@
 // "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu" and "elu". Each run
 // sizes Out (its dims are X's, set by the operator), and calls one routine of
 // backends/arm/math/activation/activation_fp32.h on the element count of X, split into as
-// many chunks as the context has threads.
+// many chunks as the context has threads. Each computes in place (Out may
+// be X): every element is read before its place is written.
 //
 // relu6 clips at the operator's "threshold" (relu6_threshold, 6 by
 // default). prelu checks its input (rank 2 or more: outer x channels x
@@ -28,43 +29,51 @@ template <PrecisionType P>
 class ReluCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 class LeakyReluCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 template <PrecisionType P>
 class PReluCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 class SigmoidCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 template <PrecisionType P>
 class TanhCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 class Relu6Compute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 class ThresholdedReluCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 class EluCompute : public ActivationKernel {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 extern template class ReluCompute<PrecisionType::kFloat>;

@@ -20,6 +20,9 @@ void ArgmaxCompute<T>::Run() {
   int axis = param.Axis;
   if (axis < 0) axis += static_cast<int>(x->dims().size());
   CheckHolds<T>(x, "arg_max X");
+  // An axis of length 0 has no element to pick for the outputs it leaves.
+  CHECK(x->dims()[axis] > 0 || param.Out->numel() == 0)
+      << "arg_max: axis " << axis << " of X " << x->dims() << " has no element to pick";
   switch (param.dtype) {
     case -1:
     case 3:

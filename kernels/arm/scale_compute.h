@@ -27,6 +27,8 @@ template <typename T, PrecisionType P>
 class ScaleCompute : public ArmKernel<operators::ScaleParam, P> {
  public:
   void Run() override;
+  // Each element is read once, then written in its place.
+  bool ComputesInPlace() const override { return true; }
 };
 
 extern template class ScaleCompute<int32_t, PrecisionType::kFloat>;

@@ -33,6 +33,9 @@ void SoftmaxCompute<PIn, POut>::Run() {
   const DDim& dims = param.x->dims();
   const int rank = static_cast<int>(dims.size());
   const int axis = param.axis < 0 ? param.axis + rank : param.axis;
+  CHECK(axis >= 0 && axis < rank) << "softmax axis " << param.axis << " outside rank " << rank;
+  // No elements, nothing to normalise (an axis of length 0 has no maximum).
+  if (param.x->numel() == 0) return;
   const int outer_num = static_cast<int>(dims.count(0, axis));
   const int inner_num = static_cast<int>(dims.count(axis + 1, rank));
   const int axis_size = static_cast<int>(dims[axis]);

@@ -12,6 +12,8 @@ namespace host {
 void FetchCompute::Run() {
   auto& param = Param();
   CHECK_GE(param.col, 0) << "fetch column must not be negative";
+  CHECK(param.input->HoldsElements())
+      << "fetch: the tensor " << param.input->dims() << " holds no data for its elements";
   const size_t col = static_cast<size_t>(param.col);
   if (param.fetch_list->size() <= col) param.fetch_list->resize(col + 1);
   (*param.fetch_list)[col].ShareBufferWith(*param.input);

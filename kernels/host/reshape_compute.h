@@ -26,6 +26,8 @@ void ShareOrCopyKeepingDims(const TensorZent& x, bool inplace, TensorZent* out);
 class ReshapeCompute : public HostKernel<operators::ReshapeParam> {
  public:
   void Run() override;
+  // Out as X itself keeps the elements; only the dims change.
+  bool ComputesInPlace() const override { return true; }
 };
 
 // The squeeze and unsqueeze kernels: ParamT has X, Out and inplace.
@@ -36,6 +38,7 @@ class KeepDimsCompute : public HostKernel<ParamT> {
     auto& param = this->Param();
     ShareOrCopyKeepingDims(*param.X, param.inplace, param.Out);
   }
+  bool ComputesInPlace() const override { return true; }
 };
 using SqueezeCompute = KeepDimsCompute<operators::SqueezeParam>;
 using UnsqueezeCompute = KeepDimsCompute<operators::UnsqueezeParam>;

@@ -79,8 +79,14 @@ void FillTensor(TensorZent* tensor, const ParamDescReadAPI& param) {
   CHECK(!__builtin_mul_overflow(static_cast<uint64_t>(tensor->numel()),
                                 PrecisionSize(tensor->precision()), &needed))
       << "The dims of parameter " << param.Name() << " overflow its byte count.";
-  CHECK_GE(data_size, needed) << "Parameter " << param.Name() << " holds fewer data bytes than "
-                              << "its dims " << tensor->dims() << " need.";
+  // Exact: more bytes than the dims need is as wrong as fewer (the element
+  // type or the dims are not what was written). A precision of unknown
+  // width carries its bytes through.
+  if (PrecisionSize(tensor->precision()) != 0) {
+    CHECK_EQ(data_size, needed) << "Parameter " << param.Name() << " holds " << data_size
+                                << " data bytes where its dims " << tensor->dims() << " need "
+                                << needed << ".";
+  }
   void* dst = tensor->mutable_data(data_size);
   CHECK(dst);
   CHECK(param.GetData());

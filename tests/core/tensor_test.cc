@@ -121,6 +121,52 @@ TEST(Tensor, MutableDataCoversTheOffset) {
   for (int i = 0; i < 12; ++i) p[i] = static_cast<float>(i);  // in bounds under ASan
 }
 
+// numel x sizeof(T), and the offset added, must fit the address space: a
+// 2^62 + 1 element float view would otherwise wrap to a 4-byte buffer that
+// reports itself initialised.
+TEST(TensorDeathTest, MutableDataByteCountOverflow) {
+  TensorZent t;
+  t.Resize({(int64_t{1} << 62) + 1});
+  EXPECT_DEATH(t.mutable_data<float>(), "elements of 4 bytes after offset 0 overflow");
+  TensorZent big;
+  big.Resize({int64_t{1} << 61});
+  EXPECT_DEATH(big.mutable_data<int64_t>(), "overflow the address space");
+  // The offset counts too.
+  TensorZent base;
+  base.Resize({4});
+  base.mutable_data<float>();
+  TensorZent view = base.Slice<float>(2, 4);
+  view.Resize({static_cast<int64_t>(SIZE_MAX / 4)});
+  EXPECT_DEATH(view.mutable_data<float>(), "after offset 8 overflow");
+}
+
+// A zero-byte source of another target copies nothing (it used to reset the
+// buffer for the old target and stop on "Check failed: size").
+TEST(Tensor, CopyDataFromAZeroByteSourceOfAnotherTarget) {
+  TensorZent src;
+  src.Resize({0, 3});
+  src.ResetBuffer(std::make_shared<Buffer>(nullptr, 0, TargetType::kARM), 0);
+  src.set_precision(PrecisionType::kFloat);
+  TensorZent dst;
+  dst.CopyDataFrom(src);
+  EXPECT_EQ(dst.dims(), DDim({0, 3}));
+  EXPECT_EQ(dst.target(), TargetType::kARM);
+  EXPECT_EQ(dst.memory_size(), 0u);
+  EXPECT_TRUE(dst.HoldsElements());
+}
+
+TEST(Tensor, HoldsElements) {
+  TensorZent t;
+  t.Resize({2, 3});
+  EXPECT_FALSE(t.HoldsElements()) << "dims without data";
+  t.mutable_data<int32_t>();
+  EXPECT_TRUE(t.HoldsElements());
+  t.Resize({2, 4});
+  EXPECT_FALSE(t.HoldsElements()) << "grown dims, old data";
+  t.Resize({0, 4});
+  EXPECT_TRUE(t.HoldsElements()) << "no elements need no data";
+}
+
 TEST(Tensor, CopyDataFromHonoursOffsets) {
   TensorZent src;
   src.Resize({4, 2});

@@ -293,12 +293,14 @@ TEST(ConvComputeDeathTest, UnpreparedAndImplementationChecks) {
     kernel.SetParam(rec->param);
     EXPECT_DEATH(kernel.PrepareForRun(), test::LiteralPattern("Check failed: this->ctx_: "));
   }
-  // A half-precision filter in the GEMM-like implementation.
+  // A half-precision filter: the float kernel's operand check refuses it
+  // before any implementation reads it.
   {
     ConvUnderTest t("conv2d", {1, 4, 6, 6, 5, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}, false, none, 81);
     const_cast<TensorZent*>(t.param().filter)->set_precision(PrecisionType::kFP16);
     t.Bind();
-    EXPECT_DEATH(t.Launch(), test::LiteralPattern("FP16 conv must open ENABLE_ARM_FP16"));
+    EXPECT_DEATH(t.Launch(), test::LiteralPattern(
+                                 "conv Filter holds float16 elements where the kernel reads float"));
   }
   TensorZent filter3, packed;
   filter3.Resize({4, 3, 3});

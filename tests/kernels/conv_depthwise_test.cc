@@ -160,6 +160,35 @@ TEST(DepthwiseConvDeathTest, FilterSizeAndContext) {
                test::LiteralPattern("Check failed: this->ctx_: "));
 }
 
+// A fused activation the routine cannot apply is refused when the kernel is
+// prepared, as the other implementations do, not at its first run.
+TEST(DepthwiseConvDeathTest, UnfusableActivationIsRefusedWhenPrepared) {
+  test::ScopedDevice dev;
+  const FusedActivation hard_swish = Act(true, ActivationType::kHardSwish);
+  const FusedActivation prelu = Act(true, ActivationType::kPRelu);
+  struct Case {
+    ConvShape shape;
+    FusedActivation act;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {Dw(4, 9, 9, 3, 1, 1, 1, 1, 1), hard_swish, "the depthwise convolution does not fuse "
+                                                  "activation 10"},
+      {Dw(4, 9, 9, 3, 2, 1, 1, 1, 1), hard_swish, "does not fuse activation 10"},
+      {Dw(4, 9, 17, 5, 2, 2, 2, 2, 2), prelu, "does not fuse activation 3"},
+  };
+  for (const Case& c : cases) {
+    DepthwiseUnderTest t(c.shape, c.act, 5);
+    Depthwise kernel;
+    kernel.SetParam(t.param());
+    kernel.SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
+    EXPECT_DEATH(kernel.PrepareForRun(), test::LiteralPattern(c.text));
+  }
+  // What the routines fuse still prepares and computes.
+  DepthwiseUnderTest fine(Dw(4, 9, 17, 5, 1, 2, 2, 2, 2), hard_swish, 6);
+  fine.ExpectResult(dev);
+}
+
 }  // namespace
 }  // namespace zent
 }  // namespace morvik

@@ -134,8 +134,9 @@ std::vector<double> RefFixed(const std::vector<float>& in, const PoolCase& c, in
   });
 }
 
-// The generic routine: adaptive windows; an inclusive average extends the
-// bottom and right edges by the top and left paddings.
+// The generic routine: adaptive windows; an inclusive average counts the
+// window's cells inside the input padded by the top and left paddings on
+// both sides (adaptive windows keep their own rule).
 std::vector<double> RefBasic(const std::vector<float>& in, const PoolCase& c, int hout, int wout) {
   const int kh = c.ksize[0], kw = c.ksize[1], top = c.pads[0], left = c.pads[2];
   return PoolPlanes(in, c, hout, wout, [&](int h, int w, Range* rows, Range* cols, double* div) {
@@ -156,6 +157,11 @@ std::vector<double> RefBasic(const std::vector<float>& in, const PoolCase& c, in
     }
     if (c.exclusive) {
       *div = std::max(rows->count() * cols->count(), 1);
+      return;
+    }
+    if (!c.adaptive) {
+      *div = Clip(h * c.strides[0] - top, kh, -top, c.hin + top).count() *
+             Clip(w * c.strides[1] - left, kw, -left, c.win + left).count();
       return;
     }
     int bh = kh, bw = kw;
@@ -215,6 +221,10 @@ std::vector<PoolCase> Cases() {
       {12, 12, k5, s1, p2, false, "max", true, false, false, R::k5x5s1p2Max},
       {1, 3, k5, s1, p2, false, "max", true, false, false, R::k5x5s1p2Max},
       {12, 12, k5, s1, p2, false, "avg", true, false, false, R::kBasic},
+      // A window from the leading padding to the last row and column: its
+      // cells inside the padded input, never more than the window.
+      {2, 7, k5, s1, p2, false, "avg", false, false, false, R::kBasic},
+      {3, 4, k5, s1, {2, 1, 2, 0}, true, "avg", false, false, false, R::kBasic},
       // Global: by the flag (paddings ignored) or a kernel covering the input.
       {6, 7, k3, s1, p1, false, "max", true, true, false, R::kGlobalMax},
       {6, 7, k3, s1, p1, false, "avg", true, true, false, R::kGlobalAvg},
@@ -308,6 +318,27 @@ TEST(Pooling, GlobalPoolingSetsNoWindowOfItsOwn) {
   EXPECT_EQ(
       choose_pooling_routine(Args(1, 1, 16, 16, 1, 1, {2, 2}, {2, 2}, {0, 0, 0, 0}, "lp", true)),
       R::kBasic);
+}
+
+// 2x7 ones, window 5, paddings 2, stride 1, inclusive: the corner window
+// holds 25 cells of the padded input, 6 of them ones.
+TEST(Pooling, InclusiveAverageCountsTheWindowInsideThePaddedInput) {
+  const std::vector<float> ones(2 * 7, 1.f);
+  std::vector<float> out(2 * 7);
+  PoolingArgs args;
+  args.num = 1;
+  args.chin = args.chout = 1;
+  args.hin = args.hout = 2;
+  args.win = args.wout = 7;
+  args.ksize = {5, 5};
+  args.strides = {1, 1};
+  args.paddings = {2, 2, 2, 2};
+  args.pooling_type = "avg";
+  args.exclusive = false;
+  pooling_basic(ones.data(), out.data(), args);
+  EXPECT_FLOAT_EQ(out[0], 6.f / 25.f);
+  EXPECT_FLOAT_EQ(out[3], 10.f / 25.f);
+  EXPECT_FLOAT_EQ(out[7 + 6], 6.f / 25.f);
 }
 
 TEST(Pooling, GlobalRoutinesOnInfinitePlanes) {

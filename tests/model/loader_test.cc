@@ -306,10 +306,10 @@ void Fill(TensorZent* tensor, const mw::ParamDef& param) {
 TEST(FillTensorDeathTest, DimsAgainstDataBytes) {
   TensorZent t;
   t.set_lod({{0, 1}});
-  Fill(&t, mw::MakeRawParam("w", {2, 3}, mw::var_type::kInt16, std::string(20, 'a')));
+  Fill(&t, mw::MakeRawParam("w", {2, 3}, mw::var_type::kInt16, std::string(12, 'a')));
   EXPECT_EQ(t.dims(), DDim({2, 3}));
   EXPECT_EQ(t.precision(), PRECISION(kInt16));
-  EXPECT_EQ(t.memory_size(), 20u);  // more bytes than the dims need: kept
+  EXPECT_EQ(t.memory_size(), 12u);
   EXPECT_TRUE(t.persistable());
   EXPECT_EQ(t.lod(), (LoD{{0, 1}}));  // untouched
 
@@ -323,12 +323,17 @@ TEST(FillTensorDeathTest, DimsAgainstDataBytes) {
       {mw::MakeRawParam("w", {-2, -3}, mw::var_type::kFP32, std::string(24, 'a')),
        "Check failed: \\(extent >= 0\\): -2!>=0 "},
       {mw::MakeRawParam("w", {2, 3}, mw::var_type::kFP32, std::string(23, 'a')),
-       "Check failed: \\(data_size >= needed\\): 23!>=24 Parameter w holds fewer data bytes than "
-       "its dims \\{2,3\\} need\\."},
+       "Check failed: \\(data_size == needed\\): 23!==24 Parameter w holds 23 data bytes where "
+       "its dims \\{2,3\\} need 24\\."},
+      // More bytes than the dims need: the element type or the dims are wrong.
+      {mw::MakeRawParam("w", {2, 3}, mw::var_type::kInt16, std::string(20, 'a')),
+       "Check failed: \\(data_size == needed\\): 20!==12 "},
+      {mw::MakeRawParam("w", {2}, mw::var_type::kFP32, std::string(8, 'a') + std::string(8, 'b')),
+       "Check failed: \\(data_size == needed\\): 16!==8 "},
       {mw::MakeRawParam("h", {3}, mw::var_type::kFP16, std::string(5, 'a')),
-       "Check failed: \\(data_size >= needed\\): 5!>=6 "},
+       "Check failed: \\(data_size == needed\\): 5!==6 "},
       {mw::MakeRawParam("w", {int64_t{1} << 61}, mw::var_type::kFP32, std::string(8, 'a')),
-       "Check failed: \\(data_size >= needed\\): 8!>=9223372036854775808 "},
+       "Check failed: \\(data_size == needed\\): 8!==9223372036854775808 "},
       {mw::MakeRawParam("w", {int64_t{1} << 62}, mw::var_type::kInt64, std::string(8, 'a')),
        "The dims of parameter w overflow its byte count\\."},
       {mw::MakeRawParam("w", {int64_t{1} << 62, 4}, mw::var_type::kInt8, std::string(8, 'a')),

@@ -119,9 +119,7 @@ TEST(BoxCoder, AttributesAndOptionalVariances) {
     EXPECT_EQ(p.proposals, h.tensor("out"));
   }
   {
-    // A listed variance whose variable the scope lacks stays unbound.
-    OpHarness h(Decode(1).SetFloats("variance", {0.1f, 0.1f, 0.2f, 0.2f})
-                    .Input("PriorBoxVar", {"missing"}));
+    OpHarness h(Decode(1).SetFloats("variance", {0.1f, 0.1f, 0.2f, 0.2f}));
     for (const TensorSpec& t : Boxes({5, 4}, {5, 2, 4})) h.AddTensor(t);
     ASSERT_TRUE(h.Attach());
     const BoxCoderParam& p = h.KernelParam<BoxCoderParam>();
@@ -129,6 +127,14 @@ TEST(BoxCoder, AttributesAndOptionalVariances) {
     EXPECT_EQ(p.variance, std::vector<float>({0.1f, 0.1f, 0.2f, 0.2f}));
     EXPECT_EQ(p.prior_box_var, nullptr);
   }
+}
+
+// An optional input naming a variable the scope lacks is fatal, not dropped.
+TEST(BoxCoderDeathTest, OptionalVarianceNamingNoVariable) {
+  OpHarness h(Decode(1).SetFloats("variance", {0.1f, 0.1f, 0.2f, 0.2f})
+                  .Input("PriorBoxVar", {"missing"}));
+  for (const TensorSpec& t : Boxes({5, 4}, {5, 2, 4})) h.AddTensor(t);
+  EXPECT_DEATH(h.Attach(), test::LiteralPattern("Check failed: PriorBoxVar: No var found for missing"));
 }
 
 TEST(BoxCoder, ShapeCacheFollowsTheTargetBoxes) {

@@ -81,8 +81,6 @@ TEST(ConvOp, PaddingsDilationsAndOutputShape) {
        {{3, 3}, {2, 2}, {1, 1}}, "SAME", {0, 0, 0, 0}, {1, 1}, {1, 1, 2, 2}},
       {"VALID", "conv2d", {1, 1, 5, 5}, {1, 1, 3, 3}, {{1, 1}, {1, 1}, {2, 2}}, "VALID",
        {0, 0, 0, 0}, {2, 2}, {1, 1, 1, 1}},
-      {"lower-case same is explicit", "conv2d", {1, 1, 7, 7}, {2, 1, 3, 3},
-       {{2, 2}, {0, 0}, {2, 2}}, "same", {0, 0, 0, 0}, {2, 2}, {1, 2, 2, 2}},
       {"dilations per dimension", "conv2d", {1, 1, 9, 9}, {1, 1, 3, 3}, {{1, 1}, {0, 0}, {2, 3}},
        "", {0, 0, 0, 0}, {2, 3}, {1, 1, 5, 3}},
       {"depthwise", "depthwise_conv2d", {1, 4, 5, 5}, {4, 1, 3, 3}, {{1, 1}, {1, 1}, {1, 1}, 4},
@@ -277,10 +275,10 @@ TEST(ConvOp, OptionalInputsAndTexts) {
   EXPECT_EQ(p.scale_activation_type, "relu");
   EXPECT_EQ(p.data_format, "Anylayout");
 
-  // Listed optional inputs whose variables are missing stay unbound, and
-  // "SecondInput" is read only with a fused element-wise operation.
+  // A bias listed with no name stays unbound, and "SecondInput" is read
+  // only with a fused element-wise operation.
   mw::OpDef bare = ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}});
-  bare.Input("Bias", {"none"}).Input("SecondInput", {"s"});
+  bare.Input("Bias", {}).Input("SecondInput", {"s"});
   OpHarness h2(bare);
   for (const TensorSpec& t : ConvTensors({1, 2, 4, 4}, {2, 2, 1, 1})) h2.AddTensor(t);
   h2.AddTensor({"s", {1, 2, 4, 4}});
@@ -288,6 +286,16 @@ TEST(ConvOp, OptionalInputsAndTexts) {
   EXPECT_EQ(h2.KernelParam<ConvParam>().bias, nullptr);
   EXPECT_EQ(h2.KernelParam<ConvParam>().residual_data, nullptr);
   EXPECT_EQ(h2.KernelParam<ConvParam>().second_x, nullptr);
+}
+
+// A listed optional input naming no variable of the scope is fatal: the
+// layer must not run without its bias.
+TEST(ConvOpDeathTest, OptionalInputNamingNoVariable) {
+  mw::OpDef desc = ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}});
+  desc.Input("Bias", {"no_such_var"});
+  OpHarness h(desc);
+  for (const TensorSpec& t : ConvTensors({1, 2, 4, 4}, {2, 2, 1, 1})) h.AddTensor(t);
+  EXPECT_DEATH(h.Attach(), test::LiteralPattern("Check failed: Bias: No var found for no_such_var"));
 }
 
 TEST(ConvOp, TypesAndGenericInputBinding) {
@@ -313,7 +321,22 @@ TEST(ConvOpDeathTest, FaultyDescriptions) {
   gelu.SetBool("with_act", true).SetString("act_type", "gelu");
   mw::OpDef upper = ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}});
   upper.SetBool("with_act", true).SetString("act_type", "Relu");
+  const auto algorithm = [](const std::string& name) {
+    return ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 1}}).SetString("padding_algorithm", name);
+  };
   const std::vector<OpCase> cases = {
+      // Only the three padding algorithms (names are case-sensitive).
+      {"lower-case same", algorithm("same"), t, {}, {},
+       "conv2d: unknown padding_algorithm \"same\""},
+      {"bogus algorithm", algorithm("BOGUS"), t, {}, {}, "unknown padding_algorithm \"BOGUS\""},
+      {"empty algorithm", algorithm(""), t, {}, {}, "unknown padding_algorithm \"\""},
+      {"dilation 0", ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 0}}), t, {}, {},
+       "Check failed: (dilation > 0): 0!>0 conv2d: every dilation must be positive"},
+      {"negative dilation", ConvDesc("conv2d", {{1, 1}, {0, 0}, {-1, 1}}), t, {}, {},
+       "Check failed: (dilation > 0): -1!>0"},
+      // The output extent in 64 bits: a dilated window far past the input.
+      {"dilation 2^31 - 1", ConvDesc("conv2d", {{1, 1}, {0, 0}, {1, 2147483647}}), t, {}, {},
+       "conv: the output extent -4294967286 is not positive or does not fit 32 bits"},
       {"five paddings", ConvDesc("conv2d", {{1, 1}, {1, 2, 3, 4, 5}, {1, 1}}), t, {}, {},
        "Paddings size should be the same or twice as the input size."},
       {"one padding", ConvDesc("conv2d", {{1, 1}, {1}, {1, 1}}), t, {}, {},

@@ -53,7 +53,9 @@ TEST(FcOp, ShapesAndSoftChecks) {
        {"bias_dims[0] == w_dims_1 check failed!", "8 != 7"}},
       {"bias of rank 3 unchecked", Fc(2).Input("Bias", {"b"}), {x, {"w", {20, 7}}, {"b", {5, 5, 5}}, y},
        {{"y", {2, 3, 7}, {{0, 1, 2}}}}},
-      {"absent bias variable", Fc(2).Input("Bias", {"nob"}), {x, {"w", {20, 7}}, y}, {{"y", {2, 3, 7}, {{0, 1, 2}}}}},
+      // A bias naming a variable the scope lacks is fatal, not dropped.
+      {"absent bias variable", Fc(2).Input("Bias", {"nob"}), {x, {"w", {20, 7}}, y}, {}, {},
+       "Check failed: Bias: No var found for nob"},
       {"weight of rank 1", Fc(2), {x, {"w", {20}}, y}, {}, {"w_dims.size() == 2UL check failed!", "1 != 2"}},
       {"matmul", matmul, {{"x", {2, 3, 4}}, {"w", {4, 6}}, y}, {{"y", {2, 3, 6}}}},
       {"matmul_v2", Fc(1).SetString("op_type", "matmul_v2"), {{"x", {2, 3, 4}}, {"w", {4, 6}}, y},

@@ -169,7 +169,7 @@ TEST(OperatorPattern, OptionalInputsAndOutputsBindOnlyWhenListedAndPresent) {
   const std::vector<Case> cases = {
       {"absent", Pattern(), false, false},
       {"empty lists", Pattern().Input("Bias", {}).Output("Index", {}), false, false},
-      {"no such variables", Pattern().Input("Bias", {"nob"}).Output("Index", {"noi"}), false, false},
+      {"no such output variable", Pattern().Output("Index", {"noi"}), false, false},
       {"present", Pattern().Input("Bias", {"b", "nob"}).Output("Index", {"i"}), true, true},
   };
   for (const Case& c : cases) {
@@ -183,6 +183,15 @@ TEST(OperatorPattern, OptionalInputsAndOutputsBindOnlyWhenListedAndPresent) {
     EXPECT_EQ(ParamOf(h).bias, c.bias_bound ? h.tensor("b") : nullptr);
     EXPECT_EQ(ParamOf(h).index, c.index_bound ? h.tensor("i") : nullptr);
   }
+}
+
+// An optional input naming a variable the scope lacks is fatal: only an
+// absent argument, or one listing no name, is optional.
+TEST(OperatorPatternDeathTest, OptionalInputNamingNoVariable) {
+  OpHarness h(Pattern().Input("Bias", {"nob"}));
+  h.AddTensor({"x", {2, 3}});
+  h.AddTensor({"y", {}});
+  EXPECT_DEATH(h.Attach(), test::LiteralPattern("Check failed: Bias: No var found for nob"));
 }
 
 TEST(OperatorPattern, LookupFormsAndListArguments) {

@@ -93,8 +93,6 @@ TEST(ReshapeOp, TargetShapeFromTensorsOrAttribute) {
        Reshape().Input("ShapeTensor", {"a", "b"}).SetInts("shape", {9, -1}),
        {x, y, {"a", {1}, {}, {6}, kI32}, {"b", {}, {}, {7}, kI32}},
        {{"y", {6, 4}, lod}}},
-      {"missing list variables are skipped", Reshape().Input("ShapeTensor", {"a", "nope"}),
-       {x, y, {"a", {1}, {}, {-1}, kI32}}, {{"y", {24}, lod}}},
       {"shape tensor over attribute",
        Reshape().Input("Shape", {"s"}).SetInts("shape", {24}),
        {x, y, {"s", {3}, {}, {4, 0, -1}, kI64}}, {{"y", {4, 3, 2}, lod}}},
@@ -119,10 +117,10 @@ TEST(ReshapeOpDeathTest, MissingShapesAndShortShapeTensors) {
        Reshape().Input("ShapeTensor", {"a", "b"}).SetInts("shape", {24}),
        {x, y, {"a", {1}, {}, {24}, kI32}, {"b", {}, {}, {1}, kI32}}, {}, {},
        "the attribute shape has no extent for the ShapeTensor without dimensions"},
+      {"a list variable that does not exist", Reshape().Input("ShapeTensor", {"a", "nope"}),
+       {x, y, {"a", {1}, {}, {-1}, kI32}}, {}, {}, "Check failed: ShapeTensor: No var found for nope"},
       {"no list variable exists", Reshape().Input("ShapeTensor", {"p", "q"}), {x, y}, {}, {},
-       "Check failed: (param_.shape_tensor_vct.size() > 0u): 0!>0 ShapeError: When `shape` in "
-       "ReshapeOp is a list or tuple which contains Tensor, the shape's size can't be zero. But "
-       "received shape's size is 0"},
+       "Check failed: ShapeTensor: No var found for p"},
       {"list tensor without data", Reshape().Input("ShapeTensor", {"a"}),
        {x, y, {"a", {1}, {}, {}, kI32}}, {}, {}, "the tensor ShapeTensor has no data"},
       {"list tensor of floats", Reshape().Input("ShapeTensor", {"a"}),

@@ -114,7 +114,7 @@ TEST(UnsqueezeOp, InsertsAxesFromAttributeOrTensors) {
        {x, y, {"a", {2}, {}, {0, -1}, kI64}}, {{"y", {1, 3, 4, 1}}}},
       {"attribute over tensor", Unsqueeze({2}).Input("AxesTensor", {"a"}),
        {x, y, {"a", {1}, {}, {0}, kI32}}, {{"y", {3, 4, 1}}}},
-      {"tensor list", Op("unsqueeze").Input("AxesTensorList", {"a", "nope", "b"}),
+      {"tensor list", Op("unsqueeze").Input("AxesTensorList", {"a", "b"}),
        {x, y, {"a", {1}, {}, {0}, kI32}, {"b", {1}, {}, {3}, kI64}}, {{"y", {1, 3, 4, 1}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -145,7 +145,7 @@ TEST(UnsqueezeOpDeathTest, RankAndRangeChecks) {
        "Check failed: (cur >= 0) && (cur <= cur_output_size): "},
       {"no positions", Op("unsqueeze"), {x, y}, {}, {}, "Input axis error"},
       {"no list variable", Op("unsqueeze").Input("AxesTensorList", {"nope"}), {x, y}, {}, {},
-       "Input axis error"},
+       "Check failed: AxesTensorList: No var found for nope"},
       {"axes tensor without data", Op("unsqueeze").Input("AxesTensor", {"a"}),
        {x, y, {"a", {1}, {}, {}, kI32}}, {}, {}, "the tensor AxesTensor has no data"},
       {"float axes tensor", Op("unsqueeze").Input("AxesTensor", {"a"}),

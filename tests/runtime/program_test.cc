@@ -138,10 +138,13 @@ TEST(RuntimeProgramKernelChoiceDeathTest, ByAttributeWithoutAMatch) {
   EXPECT_DEATH(BuildSingle("rt_nomatch", "rt_named/def/4/2/1"),
                "Check failed: \\(kernels.size\\(\\) > 0\\): 0!>0 \nError: This model is not "
                "supported, because kernel for 'rt_named' is not supported by Morvik-Zent\\.");
-  // Numbers that name no enumerator simply find nothing.
+  // Numbers that name no enumerator are refused before any kernel is
+  // looked up (4294967297 reads as the largest int32).
   EXPECT_DEATH(BuildSingle("rt_nomatch", "rt_nomatch/def/99/77/-3"),
-               "Check failed: \\(kernels.size\\(\\) > 0\\): 0!>0 \nError: This model is not "
-               "supported, because kernel for 'rt_nomatch'");
+               "kernel type rt_nomatch/def/99/77/-3: target 99 is outside its enum");
+  EXPECT_DEATH(BuildSingle("rt_nomatch", "rt_nomatch/def/4/4294967297/1"),
+               "precision 2147483647 is outside its enum");
+  EXPECT_DEATH(BuildSingle("rt_nomatch", "rt_nomatch/def/4/1/99"), "layout 99 is outside its enum");
   // Only ARM falls back: a host kernel type finds nothing on ARM.
   EXPECT_DEATH(BuildSingle("rt_nomatch", "rt_nomatch/def/1/1/1"),
                "Check failed: \\(kernels.size\\(\\) > 0\\): 0!>0 ");

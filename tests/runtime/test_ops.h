@@ -200,13 +200,15 @@ inline TensorZent* FloatVar(Scope* scope, const std::string& name, const DDim& d
 }
 
 // One-block program "x" -> op(type) -> "y"; the caller adds attributes.
+// "x" is persistable: the tests write it into the scope themselves, where a
+// model's feed would.
 struct SingleOpProgram {
   mw::ProgramBuilder builder;
   mw::OpDef* op;
 
   explicit SingleOpProgram(const std::string& type) {
     mw::BlockDef& b = builder.AddBlock();
-    b.AddTensorVar("x", mw::var_type::kFP32, {2});
+    b.AddTensorVar("x", mw::var_type::kFP32, {2}, /*persistable=*/true);
     b.AddTensorVar("y", mw::var_type::kFP32, {2});
     op = &b.AddOp(type).Input("X", {"x"}).Output("Out", {"y"});
   }

@@ -3,6 +3,7 @@
 #include "backends/arm/math/depthwise/dw_fp32.h"
 #include "core/context.h"
 #include "kernels/arm/conv/conv_geometry_from_param.h"
+#include "kernels/arm/conv_compute.h"
 #include "kernels/arm/operand_checks.h"
 #include "utils/logging.h"
 
@@ -36,6 +37,17 @@ void FloatDepthwiseConv::ReInitWhenNeeded() {
   const int k = static_cast<int>(kw);
   weights_packed_ =
       !conv_depthwise_fp32_raw_weights(k, MakeConvGeometry(param), static_cast<int>(x_dims[3]));
+  // The fused activations of the routine the run will take, refused now as
+  // the other implementations refuse theirs when they are prepared.
+  using A = ActivationType;
+  if (k == 5 && param.strides[1] == 1) {
+    CheckConvWriterActivation(param.activation_param, "depthwise");
+  } else if (k == 5 && param.strides[1] == 2 && !weights_packed_) {
+    CheckConvActivation(param.activation_param, {A::kRelu, A::kRelu6}, "depthwise");
+  } else {
+    CheckConvActivation(param.activation_param, {A::kRelu, A::kRelu6, A::kLeakyRelu},
+                        "depthwise");
+  }
   if (weights_packed_) {
     const int oc = static_cast<int>(f_dims[0]);
     packed_weights_.Resize({(oc + 3) / 4 * 4, 1, f_dims[2], kw});

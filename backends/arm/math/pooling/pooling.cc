@@ -353,6 +353,14 @@ void pooling_basic(const float* din, float* dout, const PoolingArgs& args) {
             int divisor;
             if (exclusive) {
               divisor = std::max((hend - hstart) * (wend - wstart), 1);
+            } else if (!adaptive) {
+              // The window's cells inside the padded input, whose far edges
+              // this routine extends by the leading paddings (rows -top to
+              // hin + top), never more than the window.
+              const int h0 = ph * sh - top, w0 = pw * sw - left;
+              const int bh = std::min(h0 + kh, hin + top) - h0;
+              const int bw = std::min(w0 + kw, win + left) - w0;
+              divisor = std::max(bh * bw, 1);
             } else {
               int bh = kh, bw = kw;
               if (wend == win) {

@@ -39,8 +39,9 @@ struct PoolingArgs {
 };
 
 // Any window, global, adaptive, exclusive or inclusive averaging. Reads
-// paddings[0] and paddings[2] only: an inclusive average extends the bottom
-// and right edges by the top and left paddings. ceil_mode and use_quantizer
+// paddings[0] and paddings[2] only: an inclusive average counts the window's
+// cells inside the input padded by them on both sides, never more than the
+// window. ceil_mode and use_quantizer
 // are not used. A pooling type other than "max" and "avg" is fatal.
 void pooling_basic(const float* din, float* dout, const PoolingArgs& args);
 

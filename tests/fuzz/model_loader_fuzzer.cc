@@ -1,0 +1,216 @@
+// libFuzzer target of the model loader: each input is a model container,
+// loaded by the light predictor, its inputs sized from the program's
+// declared shapes and filled, run once, its outputs read.
+//
+// Every input runs in a forked child, so the library's fatal stop (the
+// sound end of a bad model) ends only that child: the fatal handler of the
+// fuzz build exits it with kFatalExit. Any other end of the child (a
+// sanitizer report, a signal, a hang) makes this process abort and libFuzzer
+// keep the input. The child's coverage counters are copied back to this
+// process through shared memory before the next input.
+#include <sanitizer/common_interface_defs.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "api/dizir_api.h"
+#include "core/device_info.h"
+#include "tests/fuzz/model_decoder.h"
+#include "tests/fuzz/model_mutator.h"
+#include "utils/logging.h"
+
+namespace {
+// The inline coverage counters of the executable, as the instrumentation
+// registers them with libFuzzer (the link wraps the registration).
+uint8_t* counters_begin = nullptr;
+size_t counters_size = 0;
+}  // namespace
+
+extern "C" {
+size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+void __real___sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end);
+void __wrap___sanitizer_cov_8bit_counters_init(uint8_t* begin, uint8_t* end) {
+  // One module: the executable links every instrumented object.
+  counters_begin = begin;
+  counters_size = static_cast<size_t>(end - begin);
+  __real___sanitizer_cov_8bit_counters_init(begin, end);
+}
+}
+
+namespace morvik {
+namespace zent {
+namespace fuzz {
+namespace {
+
+constexpr int kFatalExit = 77;
+// Inputs whose tensors would need more elements than this are loaded and
+// built but not run.
+constexpr int64_t kMaxRunElements = int64_t{1} << 22;
+
+uint8_t* shared_counters = nullptr;
+bool quiet = true;
+
+void SaveCounters() {
+  if (shared_counters != nullptr) {
+    std::memcpy(shared_counters, counters_begin, counters_size);
+  }
+}
+
+void OnFatal(const std::string&) {
+  SaveCounters();
+  _exit(kFatalExit);
+}
+
+// A shape fit for running: declared -1 extents become 1; null when an
+// extent is otherwise negative or the product too large.
+bool RunShape(std::vector<int64_t> dims, std::vector<int64_t>* out) {
+  int64_t n = 1;
+  for (int64_t& d : dims) {
+    if (d == -1) d = 1;
+    if (d < 0 || d > kMaxRunElements) return false;
+    n *= d;
+    if (n > kMaxRunElements) return false;
+  }
+  *out = std::move(dims);
+  return true;
+}
+
+template <typename T>
+void Fill(TensorZent* t) {
+  T* p = t->mutable_data<T>();
+  for (int64_t i = 0; i < t->numel(); ++i) p[i] = static_cast<T>(i % 7);
+}
+
+void RunModel(const uint8_t* data, size_t size) {
+  DizirPredictor predictor(std::string(reinterpret_cast<const char*>(data), size), true);
+  const fbs::BlockDescView* block = predictor.program_desc()->GetBlock(0);
+  const std::vector<std::string> inputs = predictor.GetInputNames();
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    std::vector<int64_t> declared, shape;
+    for (size_t v = 0; v < block->VarsSize(); ++v) {
+      const fbs::VarDescView* var = block->GetVar(static_cast<int32_t>(v));
+      if (var->Name() == inputs[i]) declared = var->GetShape();
+    }
+    if (!RunShape(declared, &shape)) return;
+    TensorZent* in = predictor.GetInput(i);
+    in->Resize(shape);
+    switch (predictor.GetInputPrecisions()[i]) {
+      case PrecisionType::kInt64: Fill<int64_t>(in); break;
+      case PrecisionType::kInt32: Fill<int32_t>(in); break;
+      case PrecisionType::kInt8: Fill<int8_t>(in); break;
+      case PrecisionType::kUInt8: Fill<uint8_t>(in); break;
+      default: Fill<float>(in); break;
+    }
+  }
+  predictor.Run();
+  // Read every output byte so a short buffer shows.
+  volatile uint8_t sum = 0;
+  for (size_t i = 0; i < predictor.GetOutputNames().size(); ++i) {
+    const TensorZent* out = predictor.GetOutput(i);
+    const uint8_t* bytes = out->data<uint8_t>();
+    const size_t n = static_cast<size_t>(out->numel()) * PrecisionSize(out->precision());
+    for (size_t b = 0; b < n; ++b) sum = sum + bytes[b];
+  }
+}
+
+}  // namespace
+}  // namespace fuzz
+}  // namespace zent
+}  // namespace morvik
+
+using namespace morvik::zent::fuzz;  // NOLINT
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  morvik::zent::SetFatalHandler(OnFatal);
+  if (counters_begin != nullptr && counters_size > 0) {
+    void* p = mmap(nullptr, counters_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
+                   -1, 0);
+    if (p != MAP_FAILED) shared_counters = static_cast<uint8_t*>(p);
+  }
+  // The device is probed once, here, not in every child.
+  morvik::zent::DeviceInfo::Global().SetRunMode(morvik::zent_api_dranex::kPowerNoBind, 1);
+  const char* verbose = std::getenv("MORVIK_FUZZ_VERBOSE");
+  quiet = verbose == nullptr || std::strcmp(verbose, "0") == 0;
+  return 0;
+}
+
+namespace {
+
+int RunInChild(const uint8_t* data, size_t size, bool show_output) {
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::abort();
+  }
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // This process keeps the input; the child only reports and exits.
+    __sanitizer_set_death_callback(nullptr);
+    for (int sig : {SIGABRT, SIGILL, SIGFPE, SIGBUS}) signal(sig, SIG_DFL);
+    if (!show_output) {
+      FILE* null = std::fopen("/dev/null", "w");
+      if (null != nullptr) dup2(fileno(null), 2);
+    }
+    RunModel(data, size);
+    SaveCounters();
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  if (shared_counters != nullptr) {
+    std::memcpy(counters_begin, shared_counters, counters_size);
+  }
+  return status;
+}
+
+bool SoundEnd(int status) {
+  return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kFatalExit);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const int status = RunInChild(data, size, !quiet);
+  if (SoundEnd(status)) return 0;
+  if (quiet) RunInChild(data, size, true);  // again, with its report shown
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "model_loader_fuzzer: the model run ended by signal %d\n",
+                 WTERMSIG(status));
+  } else {
+    std::fprintf(stderr, "model_loader_fuzzer: the model run exited with %d\n",
+                 WEXITSTATUS(status));
+  }
+  std::abort();
+}
+
+// Content mutations on a decodable container, byte mutations otherwise (and
+// one time in four).
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int seed) {
+  std::mt19937 rng(seed);
+  ModelDef model;
+  if (rng() % 4 != 0 && DecodeModel(data, size, &model)) {
+    const int rounds = 1 + static_cast<int>(rng() % 3);
+    bool changed = false;
+    for (int i = 0; i < rounds; ++i) changed |= MutateModel(&rng, &model);
+    if (changed) {
+      const std::string bytes = model.ToBytes();
+      if (bytes.size() <= max_size) {
+        std::memcpy(data, bytes.data(), bytes.size());
+        return bytes.size();
+      }
+    }
+  }
+  return LLVMFuzzerMutate(data, size, max_size);
+}

@@ -1,0 +1,272 @@
+// Every registered kernel on operands with a zero extent: it either does
+// nothing (its outputs keep zero elements) or stops with the library's fatal
+// message; it never reads or writes memory it does not have. The kernels
+// come from the registry's listing, so a new op type fails here until it
+// has its row in Descriptions().
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/kernel_registry.h"
+#include "core/op_registry.h"
+#include "tests/support/op_harness.h"
+#include "tests/support/registry_kernel.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+using test::MakeOp;
+using test::TensorSpec;
+namespace mw = model_writer;
+
+// An operator description with its tensors, the zero extent in the first
+// input, for elements of type `p`.
+struct ZeroCase {
+  mw::OpDef op;
+  std::vector<TensorSpec> tensors;
+  std::vector<std::string> arrays = {};  // tensor-array variables (feed, fetch)
+};
+using CaseFn = std::function<ZeroCase(PrecisionType p)>;
+
+TensorSpec Empty(const std::string& name, std::vector<int64_t> dims, PrecisionType p) {
+  return {name, std::move(dims), {}, {}, p};
+}
+TensorSpec Out(const std::string& name) { return {name, {}}; }
+TensorSpec Values(const std::string& name, std::vector<int64_t> dims, PrecisionType p = PrecisionType::kFloat) {
+  int64_t n = 1;
+  for (int64_t d : dims) n *= d;
+  return {name, std::move(dims), {}, std::vector<double>(static_cast<size_t>(n), 1.0), p};
+}
+
+CaseFn Unary(std::function<mw::OpDef(mw::OpDef)> attrs, std::vector<int64_t> dims = {0, 3, 4}) {
+  return [attrs, dims](PrecisionType p) {
+    return ZeroCase{attrs(MakeOp("").Input("X", {"x"}).Output("Out", {"y"})),
+                    {Empty("x", dims, p), Out("y")}};
+  };
+}
+
+CaseFn WithXShape(std::function<mw::OpDef(mw::OpDef)> attrs) {
+  return [attrs](PrecisionType p) {
+    return ZeroCase{
+        attrs(MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).Output("XShape", {"xs"})),
+        {Empty("x", {0, 3, 4}, p), Out("y"), Out("xs")}};
+  };
+}
+
+CaseFn Binary(std::function<mw::OpDef(mw::OpDef)> attrs, std::vector<int64_t> y_dims = {0, 3, 4}) {
+  return [attrs, y_dims](PrecisionType p) {
+    return ZeroCase{attrs(MakeOp("").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"z"})),
+                    {Empty("x", {0, 3, 4}, p), Empty("y", y_dims, p), Out("z")}};
+  };
+}
+
+mw::OpDef Same(mw::OpDef op) { return op; }
+
+std::map<std::string, CaseFn> Descriptions() {
+  std::map<std::string, CaseFn> d;
+  for (const char* t : {"relu", "sigmoid", "tanh", "elu"}) d[t] = Unary(Same);
+  d["leaky_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 0.1f); });
+  d["relu6"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 6.f); });
+  d["thresholded_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 1.f); });
+  d["softmax"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 0); });
+  d["scale"] = Unary([](mw::OpDef op) {
+    return op.SetFloat("scale", 2.f).SetFloat("bias", 1.f).SetBool("bias_after_scale", true);
+  });
+  d["arg_max"] = Unary([](mw::OpDef op) { return op.SetInt64("axis", 0).SetInt("dtype", 3); });
+  d["transpose"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
+  d["transpose2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
+  d["reshape"] = Unary([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
+  d["reshape2"] = WithXShape([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
+  d["flatten"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1); });
+  d["flatten2"] = WithXShape([](mw::OpDef op) { return op.SetInt("axis", 1); });
+  d["squeeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {}); });
+  d["squeeze2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axes", {}); });
+  d["unsqueeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {0}); });
+  d["unsqueeze2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axes", {0}); });
+  d["pad2d"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetInts("paddings", {1, 1, 1, 1})
+            .SetString("mode", "constant")
+            .SetFloat("pad_value", 0.f)
+            .SetString("data_format", "NCHW");
+      },
+      {0, 2, 3, 3});
+  d["pool2d"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetString("pooling_type", "avg")
+            .SetInts("ksize", {2, 2})
+            .SetBool("global_pooling", false)
+            .SetInts("strides", {1, 1})
+            .SetInts("paddings", {0, 0});
+      },
+      {0, 2, 3, 3});
+  d["prelu"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Input("Alpha", {"a"}).Output("Out", {"y"}).SetString(
+            "mode", "all"),
+        {Empty("x", {0, 3, 4}, p), Values("a", {1}), Out("y")}};
+  };
+  for (const char* t : {"elementwise_add", "elementwise_sub", "elementwise_mul", "elementwise_div",
+                        "elementwise_max", "elementwise_min", "elementwise_pow",
+                        "elementwise_mod", "elementwise_floordiv"}) {
+    d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1); });
+  }
+  for (const char* t : {"fusion_elementwise_add_activation", "fusion_elementwise_sub_activation",
+                        "fusion_elementwise_mul_activation", "fusion_elementwise_div_activation",
+                        "fusion_elementwise_max_activation",
+                        "fusion_elementwise_min_activation"}) {
+    d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1).SetString("act_type", "relu"); });
+  }
+  d["matmul"] = Binary(
+      [](mw::OpDef op) {
+        return op.SetBool("transpose_X", false).SetBool("transpose_Y", false).SetFloat("alpha", 1.f);
+      },
+      {4, 5});
+  d["mul"] = Binary(
+      [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); },
+      {4, 5});
+  d["concat"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y"}).SetInt("axis", 1),
+                    {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
+  };
+  for (const char* t : {"conv2d", "depthwise_conv2d"}) {
+    const bool dw = std::string(t) == "depthwise_conv2d";
+    d[t] = [dw](PrecisionType p) {
+      return ZeroCase{MakeOp("")
+                          .Input("Input", {"x"})
+                          .Input("Filter", {"w"})
+                          .Input("Bias", {"b"})
+                          .Output("Output", {"y"})
+                          .SetInts("strides", {1, 1})
+                          .SetInts("paddings", {1, 1})
+                          .SetInt("groups", dw ? 2 : 1)
+                          .SetInts("dilations", {1, 1}),
+                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}),
+                       Values("b", {2}), Out("y")}};
+    };
+  }
+  for (const char* t : {"batch_norm", "sync_batch_norm"}) {
+    d[t] = [](PrecisionType p) {
+      mw::OpDef op = MakeOp("").Input("X", {"x"});
+      for (const char* in : {"Scale", "Bias", "Mean", "Variance"}) op.Input(in, {in});
+      op.Output("Y", {"y"});
+      for (const char* out : {"MeanOut", "VarianceOut", "SavedMean", "SavedVariance"}) {
+        op.Output(out, {out});
+      }
+      op.SetFloat("epsilon", 1e-5f).SetFloat("momentum", 0.9f).SetBool("is_test", true)
+          .SetString("data_layout", "NCHW");
+      ZeroCase c{op, {Empty("x", {0, 2, 3, 3}, p), Out("y")}};
+      for (const char* in : {"Scale", "Bias", "Mean", "Variance"}) c.tensors.push_back(Values(in, {2}));
+      for (const char* out : {"MeanOut", "VarianceOut", "SavedMean", "SavedVariance"}) {
+        c.tensors.push_back(Out(out));
+      }
+      return c;
+    };
+  }
+  d["fc"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("W", {"w"})
+                        .Input("Bias", {"b"})
+                        .Output("Out", {"y"})
+                        .SetInt("in_num_col_dims", 1),
+                    {Empty("x", {0, 6}, p), Values("w", {6, 4}), Values("b", {4}), Out("y")}};
+  };
+  // feed and fetch move one tensor between a tensor array and a variable.
+  d["feed"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"feed"}).Output("Out", {"y"}).SetInt("col", 0),
+                    {Out("y")}, {"feed"}};
+  };
+  d["fetch"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Output("Out", {"fetch"}).SetInt("col", 0),
+                    {Empty("x", {0, 3}, p)}, {"fetch"}};
+  };
+  return d;
+}
+
+// The element type a kernel reads: named by its alias where the alias names
+// one, else its place's precision (any: float).
+PrecisionType Elements(const KernelKey& key) {
+  static const std::map<std::string, PrecisionType> by_alias = {
+      {"fp32", PrecisionType::kFloat},  {"int64", PrecisionType::kInt64},
+      {"int32", PrecisionType::kInt32}, {"int32_mod", PrecisionType::kInt32},
+      {"int16", PrecisionType::kInt16}, {"uint8", PrecisionType::kUInt8}};
+  auto it = by_alias.find(key.alias);
+  if (it != by_alias.end()) return it->second;
+  const PrecisionType p = key.place.precision;
+  return p == PrecisionType::kAny ? PrecisionType::kFloat : p;
+}
+
+// In a child process: attach, infer, launch; then the result still has zero
+// elements. Exits 0 after printing a marker.
+void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
+  ZeroCase c = fn(Elements(key));
+  c.op.type = key.op_type;
+  test::OpHarness h(c.op);
+  for (const TensorSpec& t : c.tensors) h.AddTensor(t);
+  for (const std::string& a : c.arrays) {
+    if (a == "feed") {
+      h.AddTensorArray(a, {Empty("entry", {0, 3}, Elements(key))});
+    } else {
+      h.AddTensorArray(a);
+    }
+  }
+  if (!h.Attach() || !h.CheckShape()) {
+    std::fprintf(stderr, "[F the operator refuses the zero extent\n");
+    std::abort();
+  }
+  h.InferShape();
+  std::unique_ptr<KernelBase> kernel = test::CreateRegisteredKernel(key.op_type, key.place, key.alias);
+  if (kernel == nullptr) std::abort();
+  h.op()->BindParamToKernel(kernel.get());
+  kernel->Launch();
+  // The result (the first output) has no elements either.
+  const std::string& name = c.op.outputs.front().arguments->front();
+  Variable* var = h.scope()->FindVar(name);
+  if (var != nullptr && var->IsType<TensorZent>() && var->Get<TensorZent>().numel() != 0) {
+    std::fprintf(stderr, "output %s holds %lld elements\n", name.c_str(),
+                 static_cast<long long>(var->Get<TensorZent>().numel()));
+    std::exit(3);
+  }
+  std::fprintf(stderr, "zero extent: nothing done\n");
+  std::exit(0);
+}
+
+bool NothingDoneOrFatal(int status) {
+  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+         (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+}
+
+TEST(ZeroExtentDeathTest, EveryRegisteredKernelDoesNothingOrStops) {
+  const KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
+  const std::map<std::string, CaseFn> descriptions = Descriptions();
+  int kernels = 0;
+  for (const std::string& op_type : registry.OpTypes()) {
+    auto it = descriptions.find(op_type);
+    if (it == descriptions.end()) {
+      ADD_FAILURE() << op_type << " has kernels but no row in Descriptions()";
+      continue;
+    }
+    for (const KernelKey& key : registry.Keys(op_type)) {
+      if (key.test_only) continue;
+      SCOPED_TRACE(op_type + "/" + key.alias + " " + key.place.DebugString());
+      EXPECT_EXIT(RunZeroExtent(key, it->second), NothingDoneOrFatal,
+                  "zero extent: nothing done|\\[F ");
+      ++kernels;
+    }
+  }
+  EXPECT_GT(kernels, 40);
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
