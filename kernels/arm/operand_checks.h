@@ -1,13 +1,8 @@
-// Checks of what a kernel reads: its context and its tensors. The model
-// chooses the kernel and supplies the data, so a kernel checks that an
-// operand holds its elements as the kernel's element type before it reads
-// them: a model naming the kernel of a wider type would otherwise read past
-// the data.
+// Checks of what an ARM kernel reads: its context, and (kernels/
+// operand_checks.h) its tensors.
 #pragma once
 
-#include <cstddef>
-
-#include "core/tensor.h"
+#include "kernels/operand_checks.h"
 #include "utils/logging.h"
 
 // Fatal when the kernel, `this`, holds no context. A macro so that the
@@ -16,30 +11,3 @@
   while (this->context() == nullptr)                                          \
   ::morvik::zent::FatalLogMessage(__FILE__, __FUNCTION__, __LINE__).stream() \
       << "Check failed: this->ctx_: "
-
-namespace morvik {
-namespace zent {
-namespace kernels {
-namespace arm {
-
-// The bytes `t` may be read through: its recorded byte count, or, for a view
-// made by TensorZent::Slice (which records none), what its buffer holds past
-// the view's offset.
-inline size_t ReadableBytes(const TensorZent* t) {
-  if (t->memory_size() > 0) return t->memory_size();
-  const size_t space = t->buffer()->space();
-  return space > t->offset() ? space - t->offset() : 0;
-}
-
-// Fatal when `t` holds fewer bytes than its elements of T take.
-template <typename T>
-void CheckHolds(const TensorZent* t, const char* name) {
-  CHECK_GE(ReadableBytes(t), static_cast<size_t>(t->numel()) * sizeof(T))
-      << name << " " << t->dims() << " holds fewer bytes than its elements of " << sizeof(T)
-      << " bytes";
-}
-
-}  // namespace arm
-}  // namespace kernels
-}  // namespace zent
-}  // namespace morvik

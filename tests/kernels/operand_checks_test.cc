@@ -1,6 +1,6 @@
 // What a kernel may read of an operand: the recorded bytes of a tensor, and
 // the buffer past the offset of a view (which records none).
-#include "kernels/arm/operand_checks.h"
+#include "kernels/operand_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace morvik {
 namespace zent {
 namespace {
 
-using kernels::arm::CheckHolds;
+using kernels::CheckHolds;
 
 TEST(OperandChecks, RecordedBytesAndViews) {
   TensorZent t;
