@@ -299,6 +299,7 @@ TEST(ExpandTileComputeDeathTest, RefusedRequests) {
     EXPECT_DEATH(test::HostKernelFor("expand_v2", kExpandV2, p)->Launch(),
                  "expand_v2 cannot expand the extent 2 to 4 on axis 0");
     p.shape = {2, 3};
+    out.Resize({2, 3});
     EXPECT_DEATH(test::HostKernelFor("expand_v2", kExpandV2, p, "def_int64")->Launch(),
                  "holds fewer bytes than its elements of 8 bytes");
   }

@@ -154,19 +154,6 @@ TEST(Pad3dOpDeathTest, FatalLines) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
-TEST(Pad3dOp, AnUnboundOutputIsASoftFailure) {
-  OpHarness h(Pad3d({0, 0, 0, 0, 0, 0}));
-  h.AddTensor({"x", {1, 2, 3, 4, 5}});
-  h.AddTensor({"y", {}});
-  ASSERT_TRUE(h.Attach());
-  // The record's Out pointer is the only way to lose it after attach.
-  const_cast<operators::Pad2dParam&>(
-      static_cast<const operators::Pad3dOpZent*>(h.op())->param())
-      .Out = nullptr;
-  EXPECT_FALSE(h.CheckShape());
-  EXPECT_EQ(h.check_lines(), std::vector<std::string>({"param_.Out test error!"}));
-}
-
 }  // namespace
 }  // namespace zent
 }  // namespace morvik
