@@ -20,6 +20,7 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 #include "operators/params/conv.h"
 
 namespace morvik {
@@ -43,15 +44,13 @@ struct ConvChoiceShape {
 };
 ConvChoiceShape ConvChoiceShapeOf(const operators::ConvParam& param);
 
-// The device facts of the 8-bit choice: the architecture code of every core
-// of the device (active or not) and SVE2.
+// The device facts of the 8-bit choice: the int8 dot-product feature
+// (DeviceInfo::has_int8_dot_support, every core of the device) and SVE2.
 struct ConvDevice {
-  std::vector<int> archs;
+  bool int8_dot{false};
   bool has_sve2{false};
 };
 ConvDevice ConvDeviceOf(const DeviceInfo& info);
-// Every core's code is in int8_dot_arch_list (true without cores).
-bool Int8DotCapable(const ConvDevice& device);
 
 // The first rule that holds, for a float (kFloat) or 8-bit (kInt8) input:
 //   float: depthwise 3x3 / 5x5 stride 1 or 2; Winograd 3x3 stride 1; direct
@@ -88,7 +87,7 @@ template <PrecisionType In, PrecisionType Out>
 std::unique_ptr<KernelBase> CreateConvImpl(ConvImpl impl);
 
 template <PrecisionType In, PrecisionType Out>
-class ConvCompute : public KernelZent<TargetType::kARM, In, DataLayoutType::kNCHW> {
+class ConvCompute : public ArmKernel<operators::ConvParam, In> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/elementwise.h"
-#include "backends/arm/math/elementwise_steps.h"
+#include "backends/arm/math/elementwise/elementwise_arith.h"
+#include "backends/arm/math/elementwise/elementwise_steps.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/elementwise.h"
@@ -58,7 +58,7 @@ bool is_fast_broadcast(const DDim& x_dims, const DDim& y_dims, int axis, int* pr
   }
   // 32-bit products of the low 32 bits of each extent.
   auto times = [](int acc, int64_t extent) {
-    return zent::arm::WrapMul(acc, static_cast<int>(static_cast<uint32_t>(extent)));
+    return zent::arm_semantics::WrapMul(acc, static_cast<int>(static_cast<uint32_t>(extent)));
   };
   *pre = 1;
   *n = 1;
@@ -123,7 +123,7 @@ float scalar_mul_relu<float>(float x, float y) {
 }
 template <>
 int64_t scalar_mul_relu<int64_t>(int64_t x, int64_t y) {
-  const int64_t r = zent::arm::WrapMul(x, y);
+  const int64_t r = zent::arm_semantics::WrapMul(x, y);
   return r < 0 ? 0 : r;
 }
 float scalar_add_tanh(float x, float y) { return tanhf(x + y); }
@@ -368,7 +368,7 @@ void ElementwiseMinCompute::Run() {
 
 template <typename T, PrecisionType PType>
 void ElementwiseAddActivationCompute<T, PType>::Run() {
-  const std::string& act = this->template Param<FusionElementwiseActivationParam>().act_type;
+  const std::string& act = this->Param().act_type;
   if (act == "tanh") {
     // No broadcast form: shapes that differ take the general path.
     this->path_ =
@@ -412,14 +412,14 @@ constexpr PrecisionType kF = PrecisionType::kFloat;
 constexpr PrecisionType kI32 = PrecisionType::kInt32;
 constexpr PrecisionType kI64 = PrecisionType::kInt64;
 
-// One row: X, Y and Out all of the element type's precision.
+// One row: X, Y and Out all of the element type's precision; the kernel
+// class's own precision must be the row's.
 template <typename KernelT>
 void Register(const char* op_type, PrecisionType precision, const char* alias,
               PrecisionType element) {
-  RegisterKernel<KernelT>(op_type, TargetType::kARM, precision, DataLayoutType::kNCHW, alias,
-                          {TensorTypeOf(TargetType::kARM, element),
-                           TensorTypeOf(TargetType::kARM, element),
-                           TensorTypeOf(TargetType::kARM, element)});
+  CHECK(precision == KernelT::kPrecision) << op_type << "/" << alias;
+  RegisterArmKernel<KernelT>(op_type, alias,
+                             {ArmTensor(element), ArmTensor(element), ArmTensor(element)});
 }
 
 }  // namespace

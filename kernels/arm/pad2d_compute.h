@@ -1,6 +1,6 @@
 // ARM kernel of "pad2d" on 4-D float tensors in NCHW or NHWC: pads the
 // height and width with a constant, by reflection or by repeating the edge
-// (backends/arm/math/pad2d.h). Reflect and edge pads must stay below the
+// (backends/arm/math/pad/pad2d.h). Reflect and edge pads must stay below the
 // padded extent; an unknown mode or data format is fatal.
 #pragma once
 
@@ -9,15 +9,19 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct Pad2dParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 class Pad2dCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::Pad2dParam> {
  public:
   void Run() override;
 

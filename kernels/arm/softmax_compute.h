@@ -1,14 +1,18 @@
 // ARM kernel of "softmax" on float tensors: the input is viewed as
 // outer x axis x inner around the (possibly negative) axis and one routine of
-// backends/arm/math/softmax.h is chosen from the inner size and the axis
+// backends/arm/math/softmax/softmax_fp32.h is chosen from the inner size and the axis
 // extent.
 #pragma once
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct SoftmaxParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -27,7 +31,7 @@ SoftmaxRoutine ChooseSoftmaxRoutine(int axis_size, int inner_num);
 
 template <PrecisionType PIn, PrecisionType POut>
 class SoftmaxCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::SoftmaxParam> {
  public:
   void Run() override;
 };

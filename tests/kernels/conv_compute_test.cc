@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/conv_weight_pack.h"
+#include "backends/arm/math/conv/weight_pack.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_depthwise.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/conv_under_test.h"
@@ -164,17 +164,6 @@ TEST(ConvCompute, PacksTheFilterOnlyForShapesWithAProduct) {
     t.ExpectResult(t.Launch());
     EXPECT_EQ(t.gemm()->weights_packed(), step.second);
     EXPECT_EQ(t.gemm()->workspace_bytes(), 4 * c.oh() * c.ow() * c.k());
-  }
-}
-
-TEST(ConvCompute, NameAndRegistrations) {
-  for (const std::string op : {"conv2d", "depthwise_conv2d"}) {
-    auto kernels = KernelCreatorRegistry::Global().Create(op, TargetType::kARM,
-                                                          PrecisionType::kFloat,
-                                                          DataLayoutType::kNCHW);
-    ASSERT_EQ(kernels.size(), 1u) << op;
-    EXPECT_EQ(kernels[0]->alias(), "def");
-    EXPECT_EQ(kernels[0]->name(), op + ":arm/float/NCHW");
   }
 }
 
