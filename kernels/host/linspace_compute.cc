@@ -28,7 +28,7 @@ T FirstOf(const TensorZent* t, const char* what) {
 template <typename T>
 int32_t ToInt(T v) {
   if constexpr (std::is_floating_point<T>::value) {
-    return arm::SaturatingCast<int32_t>(v);
+    return arm_semantics::SaturatingCast<int32_t>(v);
   } else {
     return v;
   }
@@ -74,9 +74,9 @@ void LinspaceCompute<T, P>::Run() {
       return;
     }
     const double step =
-        static_cast<double>(arm::WrapSub(b, a)) / static_cast<double>(num - 1);
+        static_cast<double>(arm_semantics::WrapSub(b, a)) / static_cast<double>(num - 1);
     for (int32_t i = 0; i < num; ++i) {
-      o[i] = arm::SaturatingCast<int32_t>(Point(a, b, step, i, num));
+      o[i] = arm_semantics::SaturatingCast<int32_t>(Point(a, b, step, i, num));
     }
   } else {
     LOG(FATAL) << "Linspace op unsupport output data type: " << PrecisionToStr(precision);

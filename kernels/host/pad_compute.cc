@@ -190,11 +190,11 @@ void Pad3dCompute::Run() {
 }  // namespace host
 }  // namespace kernels
 
-MORVIK_REGISTER_KERNELS(pad_compute) {
+// The pad2d rows are in the pad2d table of kernels/arm/pad2d_compute.cc.
+MORVIK_REGISTER_KERNELS(pad3d_compute) {
   using kernels::host::HostTensor;
   using kernels::host::RegisterHostKernel;
   const KernelBindingType f32 = HostTensor(PrecisionType::kFloat, DataLayoutType::kNCHW);
-  RegisterHostKernel<kernels::host::Pad2dCompute<float>>("pad2d", "def", {f32, f32});
   RegisterHostKernel<kernels::host::Pad3dCompute>("pad3d", "def", {f32, f32});
 }
 
