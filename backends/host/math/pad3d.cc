@@ -44,16 +44,25 @@ inline int64_t Source(int64_t o, int64_t p, int64_t e) {
 
 template <int kMode>
 void MapVolume(const float* in, float* out, const Geometry& g) {
-  const size_t pixel = static_cast<size_t>(g.c) * sizeof(float);
+  const int64_t c = g.c;
+  // Columns [left, left + in_w) map to themselves in every mode: one copy.
+  const int64_t mid_begin = std::max<int64_t>(g.left, 0);
+  const int64_t mid_end = std::min<int64_t>(int64_t{g.left} + g.in_w, g.out_w);
   for (int64_t od = 0; od < g.out_d; ++od) {
     const int64_t id = Source<kMode>(od, g.front, g.in_d);
     for (int64_t oh = 0; oh < g.out_h; ++oh) {
       const int64_t ih = Source<kMode>(oh, g.top, g.in_h);
-      const float* in_row = in + (id * g.in_h + ih) * g.in_w * g.c;
-      float* out_row = out + (od * g.out_h + oh) * g.out_w * g.c;
+      const float* in_row = in + (id * g.in_h + ih) * g.in_w * c;
+      float* out_row = out + (od * g.out_h + oh) * g.out_w * c;
       for (int64_t ow = 0; ow < g.out_w; ++ow) {
-        const int64_t iw = Source<kMode>(ow, g.left, g.in_w);
-        std::memcpy(out_row + ow * g.c, in_row + iw * g.c, pixel);
+        if (ow == mid_begin && mid_begin < mid_end) {
+          std::copy(in_row + (mid_begin - g.left) * c, in_row + (mid_end - g.left) * c,
+                    out_row + mid_begin * c);
+          ow = mid_end - 1;
+          continue;
+        }
+        const float* src = in_row + Source<kMode>(ow, g.left, g.in_w) * c;
+        std::copy(src, src + c, out_row + ow * c);
       }
     }
   }
