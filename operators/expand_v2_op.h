@@ -1,4 +1,5 @@
-// expand_v2: broadcasts X to a target shape from the "Shape" tensor, the "expand_shapes_tensor" list or the attribute "shape".
+// expand_v2: broadcasts X to a target shape from the "Shape" tensor, the "expand_shapes_tensor"
+// list or the attribute "shape".
 #pragma once
 
 #include <string>

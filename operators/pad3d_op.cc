@@ -67,8 +67,7 @@ bool Pad3dOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
       return false;
     }
     if (paddings->dims()[0] != 6) {
-      std::printf("Paddings->dims()[0] must be six: %d \n",
-                  static_cast<int>(paddings->dims()[0]));
+      std::printf("Paddings->dims()[0] must be six: %d \n", static_cast<int>(paddings->dims()[0]));
       std::fflush(stdout);
       return false;
     }

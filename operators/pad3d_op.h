@@ -1,4 +1,5 @@
-// pad3d: pads depth, height and width of a 5-D tensor, the amounts from the attribute "paddings" or the "Paddings" tensor.
+// pad3d: pads depth, height and width of a 5-D tensor, the amounts from the attribute "paddings" or
+// the "Paddings" tensor.
 #pragma once
 
 #include <string>

@@ -20,9 +20,8 @@ bool UnstackOp::InferShapeImpl() const {
   const DDim& x_shape = param_.X->dims();
   const int rank = static_cast<int>(x_shape.size());
   // The dims are indexed at the axis below.
-  CHECK(param_.axis >= -rank && param_.axis < rank)
-      << "The axis of unstack must lie in [" << -rank << ", " << rank << "), but is "
-      << param_.axis;
+  CHECK(param_.axis >= -rank && param_.axis < rank) << "The axis of unstack must lie in [" << -rank
+                                                    << ", " << rank << "), but is " << param_.axis;
   const int axis = param_.axis < 0 ? param_.axis + rank : param_.axis;
   const int num = param_.num;
   const std::vector<TensorZent*>& outs = param_.Out;

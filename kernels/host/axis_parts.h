@@ -1,6 +1,6 @@
 // Checks the host kernels that cut a tensor along an axis (split, unstack,
-// unbind) make before copying, and the slice copy of unstack and unbind: the axis lies in [-rank, rank), and the
-// parts fit the input, so that no copy reads past it.
+// unbind) make before copying, and the slice copy of unstack and unbind: the axis lies in [-rank,
+// rank), and the parts fit the input, so that no copy reads past it.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +34,15 @@ inline void CheckParts(const DDim& in, int axis, const std::vector<TensorZent*>&
     CHECK(part != nullptr) << what << ": an output is not bound";
     std::vector<int64_t> dims = part->dims().data();
     if (keep_axis) {
-      CHECK_EQ(dims.size(), in.size()) << what << ": the output " << part->dims()
-                                       << " has another rank than the input " << in;
+      CHECK_EQ(dims.size(), in.size())
+          << what << ": the output " << part->dims() << " has another rank than the input " << in;
       taken += dims[axis];
       dims.erase(dims.begin() + axis);
     } else {
       taken += 1;
     }
-    CHECK(dims == slice) << what << ": the output " << part->dims()
-                         << " does not match the input " << in << " on axis " << axis;
+    CHECK(dims == slice) << what << ": the output " << part->dims() << " does not match the input "
+                         << in << " on axis " << axis;
   }
   CHECK_LE(taken, in[axis]) << what << ": the outputs take more along axis " << axis
                             << " than the input " << in << " has";

@@ -23,9 +23,8 @@ void ExpandV2Compute<T, P>::Run() {
     if (target[i] == -1 || target[i] == in_ext[i]) continue;
     // Only an extent of 1 is broadcast; any other change would leave part
     // of Out unwritten or cut the input.
-    CHECK(in_ext[i] == 1 && target[i] >= 0)
-        << "expand_v2 cannot expand the extent " << in_ext[i] << " to " << target[i]
-        << " on axis " << i;
+    CHECK(in_ext[i] == 1 && target[i] >= 0) << "expand_v2 cannot expand the extent " << in_ext[i]
+                                            << " to " << target[i] << " on axis " << i;
     repeat[i] = target[i];
   }
   ExpandInto<T>(*param.X, in_ext, repeat, param.Out, "expand_v2");

@@ -35,8 +35,8 @@ template <typename T>
 void ExpandInto(const TensorZent& x, const std::vector<int64_t>& in_dims,
                 const std::vector<int64_t>& times, TensorZent* out, const char* what) {
   const std::vector<int64_t> want = ExpandedDims(in_dims, times, what);
-  CHECK(out->dims() == DDim(want)) << what << ": Out " << out->dims()
-                                   << " is not the expanded shape " << DDim(want);
+  CHECK(out->dims() == DDim(want))
+      << what << ": Out " << out->dims() << " is not the expanded shape " << DDim(want);
   zent::host::math::checked_element_count(want, what);
   CHECK_EQ(x.numel(), DDim(in_dims).Product()) << what << ": the input holds another count";
   CheckHolds<T>(&x, what);

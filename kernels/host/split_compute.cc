@@ -17,10 +17,10 @@ template <typename T, PrecisionType P>
 void SplitCompute<T, P>::Run() {
   auto& param = this->Param();
   const TensorZent& x = *param.x;
-  const int axis = NormalizedAxis(
-      param.axis_tensor != nullptr ? operators::ReadFirstInt32(param.axis_tensor, "AxisTensor")
-                                   : param.axis,
-      static_cast<int>(x.dims().size()), "split");
+  const int axis = NormalizedAxis(param.axis_tensor != nullptr
+                                      ? operators::ReadFirstInt32(param.axis_tensor, "AxisTensor")
+                                      : param.axis,
+                                  static_cast<int>(x.dims().size()), "split");
   CheckParts(x.dims(), axis, param.output, /*keep_axis=*/true, "split");
   zent::host::math::checked_element_count(x.dims().data(), "split X");
   CheckHolds<T>(&x, "split X");

@@ -18,8 +18,8 @@ void StackCompute<T, P>::Run() {
   const DDim& first = param.X.front()->dims();
   const int rank = static_cast<int>(first.size());
   const int axis = param.axis < 0 ? param.axis + rank + 1 : param.axis;
-  CHECK(axis >= 0 && axis <= rank) << "stack: the axis " << param.axis << " is outside ["
-                                   << -(rank + 1) << ", " << rank << "]";
+  CHECK(axis >= 0 && axis <= rank)
+      << "stack: the axis " << param.axis << " is outside [" << -(rank + 1) << ", " << rank << "]";
   for (const TensorZent* x : param.X) {
     CHECK(x->dims() == first) << "stack: the input " << x->dims() << " differs from the first "
                               << first;

@@ -16,9 +16,9 @@ namespace host {
 template <typename T, PrecisionType P>
 void TileCompute<T, P>::Run() {
   auto& param = this->Param();
-  std::vector<int> counts = operators::ReadTargetList(
-      param.RepeatTimes, param.repeat_times_tensor, param.repeat_times, "RepeatTimes",
-      "repeat_times_tensor");
+  std::vector<int> counts =
+      operators::ReadTargetList(param.RepeatTimes, param.repeat_times_tensor, param.repeat_times,
+                                "RepeatTimes", "repeat_times_tensor");
   const TensorZent& x = *param.X;
   std::vector<int64_t> in_ext = x.dims().data();
   CHECK_LE(in_ext.size(), 6u) << "tile takes inputs of rank 6 at most";

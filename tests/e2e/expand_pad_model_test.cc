@@ -43,12 +43,15 @@ std::string ModelBytes() {
   constexpr DataLayoutType kNchw = DataLayoutType::kNCHW;
   host_any(b.AddOp("expand_v2").Input("X", {"x"}).Output("Out", {"e"}).SetInts("shape", {-1, 3, 4}),
            "def", kF, kAnyL);
-  host_any(b.AddOp("tile").Input("X", {"e"}).Output("Out", {"t"}).SetInts("repeat_times", {1, 2, 1}),
-           "def_float", kF, kNchw);
-  host_any(b.AddOp("expand").Input("X", {"t"}).Output("Out", {"ex"}).SetInts("expand_times", {1, 1, 2}),
-           "def", PrecisionType::kAny, kAnyL);
-  host_any(b.AddOp("expand_as").Input("X", {"x"}).Input("target_tensor", {"ex"}).Output("Out", {"ea"}),
-           "def", kF, kAnyL);
+  host_any(
+      b.AddOp("tile").Input("X", {"e"}).Output("Out", {"t"}).SetInts("repeat_times", {1, 2, 1}),
+      "def_float", kF, kNchw);
+  host_any(
+      b.AddOp("expand").Input("X", {"t"}).Output("Out", {"ex"}).SetInts("expand_times", {1, 1, 2}),
+      "def", PrecisionType::kAny, kAnyL);
+  host_any(
+      b.AddOp("expand_as").Input("X", {"x"}).Input("target_tensor", {"ex"}).Output("Out", {"ea"}),
+      "def", kF, kAnyL);
   host_any(b.AddOp("split")
                .Input("X", {"ex"})
                .Output("Out", {"s0", "s1"})
@@ -80,8 +83,9 @@ std::string ModelBytes() {
                .SetInts("paddings", {1, 1, 1, 0, 0, 1})
                .SetString("data_format", "NCDHW"),
            "def", kF, kNchw);
-  host_any(b.AddOp("expand_v2").Input("X", {"z"}).Output("Out", {"ze"}).SetInts("shape", {2, -1, -1}),
-           "def_int64", kF, kAnyL);
+  host_any(
+      b.AddOp("expand_v2").Input("X", {"z"}).Output("Out", {"ze"}).SetInts("shape", {2, -1, -1}),
+      "def_int64", kF, kAnyL);
   host_any(b.AddOp("split")
                .Input("X", {"ze"})
                .Output("Out", {"z0", "z1"})
@@ -165,8 +169,8 @@ TEST(ExpandPadModel, RunsThroughThePredictor) {
       for (int d = 0; d < 3; ++d) {
         for (int h = 0; h < 4; ++h) {
           for (int w = 0; w < 5; ++w) {
-            p3.push_back(y[((v * 2 + Reflect(d, 0, 2)) * 3 + Reflect(h, 1, 3)) * 3 +
-                           Reflect(w, 1, 3)]);
+            p3.push_back(
+                y[((v * 2 + Reflect(d, 0, 2)) * 3 + Reflect(h, 1, 3)) * 3 + Reflect(w, 1, 3)]);
           }
         }
       }

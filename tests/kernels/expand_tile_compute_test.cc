@@ -155,10 +155,8 @@ TEST(TileCompute, MatchesTheIndexMapForEveryAlias) {
 template <typename T>
 void ExpectExpand(PrecisionType precision) {
   const std::vector<Shapes> cases = {
-      {{2, 3}, {2, 2}, {4, 6}},
-      {{2, 3}, {1, 1}, {2, 3}},
-      {{5}, {3}, {15}},
-      {{1, 2, 3, 1, 2, 1}, {2, 1, 2, 3, 1, 2}, {2, 2, 6, 3, 2, 2}},
+      {{2, 3}, {2, 2}, {4, 6}}, {{2, 3}, {1, 1}, {2, 3}},
+      {{5}, {3}, {15}},         {{1, 2, 3, 1, 2, 1}, {2, 1, 2, 3, 1, 2}, {2, 2, 6, 3, 2, 2}},
       {{2, 3}, {0, 2}, {0, 6}},
   };
   for (const Shapes& c : cases) {
@@ -194,9 +192,8 @@ TEST(ExpandCompute, TheTwoByThreeExample) {
   p.Out = &out;
   p.expand_times = {2, 2};
   test::HostKernelFor("expand", kExpand, p)->Launch();
-  EXPECT_EQ(test::Values<float>(out),
-            std::vector<float>({1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6,
-                                1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}));
+  EXPECT_EQ(test::Values<float>(out), std::vector<float>({1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6,
+                                                          1, 2, 3, 1, 2, 3, 4, 5, 6, 4, 5, 6}));
 }
 
 template <typename T>

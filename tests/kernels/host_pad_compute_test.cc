@@ -71,7 +71,8 @@ TEST(HostPad2dCompute, ChannelsLastMoveWholePixels) {
     want.push_back(10 * v);
   }
   EXPECT_EQ(Pad2d({1, 2, 3, 2}, nhwc, {1, 1, 2, 2}, "reflect", "NHWC"), want);
-  const std::vector<float> constant = Pad2d({1, 2, 3, 2}, nhwc, {0, 0, 1, 0}, "constant", "NHWC", 9);
+  const std::vector<float> constant =
+      Pad2d({1, 2, 3, 2}, nhwc, {0, 0, 1, 0}, "constant", "NHWC", 9);
   EXPECT_EQ(std::vector<float>(constant.begin(), constant.begin() + 4),
             std::vector<float>({9, 9, 1, 10}));
 }
@@ -132,29 +133,45 @@ TEST(HostPad3dComputeDeathTest, ChecksInTheirOrder) {
     std::vector<int64_t> dims;
     std::string fatal;
   } rows[] = {
-      {{4, 0, 3, 0, 2, 0}, "reflect", {1, 1, 2, 3, 4},
+      {{4, 0, 3, 0, 2, 0},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "Check failed: (in_depth > param.paddings[4]): 2!>2 The depth of Input(X)'s dimension "
        "should be greater than pad_front"},
-      {{4, 0, 0, 3, 0, 2}, "reflect", {1, 1, 2, 3, 4},
+      {{4, 0, 0, 3, 0, 2},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "(in_depth > param.paddings[5]): 2!>2 The depth of Input(X)'s dimension should be "
        "greater than pad_back"},
-      {{0, 4, 3, 0, 0, 0}, "reflect", {1, 1, 2, 3, 4},
+      {{0, 4, 3, 0, 0, 0},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "(in_height > param.paddings[2]): 3!>3 The height of Input(X)'s dimension should be "
        "greater than pad_top"},
-      {{4, 0, 0, 3, 0, 0}, "reflect", {1, 1, 2, 3, 4},
+      {{4, 0, 0, 3, 0, 0},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "(in_height > param.paddings[3]): 3!>3 The height of Input(X)'s dimension should be "
        "greater than pad_bottom"},
-      {{4, 0, 0, 0, 0, 0}, "reflect", {1, 1, 2, 3, 4},
+      {{4, 0, 0, 0, 0, 0},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "(in_width > param.paddings[0]): 4!>4 The width of Input(X)'s dimension should be "
        "greater than pad_left"},
-      {{0, 4, 0, 0, 0, 0}, "reflect", {1, 1, 2, 3, 4},
+      {{0, 4, 0, 0, 0, 0},
+       "reflect",
+       {1, 1, 2, 3, 4},
        "(in_width > param.paddings[1]): 4!>4 The width of Input(X)'s dimension should be "
        "greater than pad_right"},
-      {{1, 0, 0, 0, 0, 0}, "replicate", {1, 1, 0, 3, 4},
+      {{1, 0, 0, 0, 0, 0},
+       "replicate",
+       {1, 1, 0, 3, 4},
        "(in_depth * in_height * in_width != 0): 0!!=0 The input tensor size can not be 0 for "
        "circular or replicate padding mode."},
       {{1, 0, 0, 0, 0, 0}, "circular", {1, 1, 2, 0, 4}, "The input tensor size can not be 0"},
-      {{-1, 0, 0, 0, 0, 0}, "constant", {1, 1, 2, 3, 4},
+      {{-1, 0, 0, 0, 0, 0},
+       "constant",
+       {1, 1, 2, 3, 4},
        "pad3d constant paddings must not be negative"},
       {{0, 0, 0, 0, 0, 0}, "edge", {1, 1, 2, 3, 4}, "Unknown mode type"},
       {{0, 0, 0, 0, 0, 0}, "constant", {1, 2, 3, 4}, "pad3d needs a five-dimensional input"},

@@ -278,8 +278,7 @@ TEST(KernelRegistrations, EveryKernelHasItsOperatorAndRecordsItsOwnKey) {
 TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
   std::vector<std::string> unexplained;
   for (const Row& r : RegistryListing()) {
-    const bool has_def =
-        std::find(r.aliases.begin(), r.aliases.end(), "def") != r.aliases.end();
+    const bool has_def = std::find(r.aliases.begin(), r.aliases.end(), "def") != r.aliases.end();
     const bool listed = Exceptions().count(r.key) != 0;
     if (has_def || r.aliases.size() == 1) {
       EXPECT_FALSE(listed) << r.key << " needs no exception";
@@ -287,8 +286,8 @@ TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
       unexplained.push_back(r.key);
     }
   }
-  EXPECT_TRUE(unexplained.empty()) << "places with several kernels, none \"def\": "
-                                   << ::testing::PrintToString(unexplained);
+  EXPECT_TRUE(unexplained.empty())
+      << "places with several kernels, none \"def\": " << ::testing::PrintToString(unexplained);
 }
 
 // The choice is built as a program builds it, so renaming or moving a
@@ -307,8 +306,8 @@ TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
 }
 
 TEST(KernelRegistrationsDeathTest, ADuplicateRegistrationIsFatal) {
-  EXPECT_DEATH(RegisterKernel<kernels::host::ReshapeCompute>(
-                   "reshape", kHost, kAny, DataLayoutType::kAny, "def"),
+  EXPECT_DEATH(RegisterKernel<kernels::host::ReshapeCompute>("reshape", kHost, kAny,
+                                                             DataLayoutType::kAny, "def"),
                test::LiteralPattern("kernel registered twice: reshape/def on host/any/any"));
   EXPECT_DEATH(OpCreatorRegistry::Global().Register("reshape", OpCreator()),
                test::LiteralPattern("operator type registered twice: reshape"));

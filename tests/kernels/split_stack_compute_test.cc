@@ -64,8 +64,8 @@ struct SplitCase {
 template <typename T>
 void ExpectSplitRoundTrip(const Place& place, const std::string& alias) {
   const std::vector<SplitCase> cases = {
-      {{2, 6}, 1, {2, 4}},   {{2, 3, 5}, -1, {1, 3, 1}}, {{4, 3}, 0, {1, 3}},
-      {{3, 7, 2}, 1, {7}},   {{2, 5}, 1, {0, 5, 0}},     {{1, 2, 3, 4, 5, 2}, 3, {3, 1}},
+      {{2, 6}, 1, {2, 4}},    {{2, 3, 5}, -1, {1, 3, 1}}, {{4, 3}, 0, {1, 3}},
+      {{3, 7, 2}, 1, {7}},    {{2, 5}, 1, {0, 5, 0}},     {{1, 2, 3, 4, 5, 2}, 3, {3, 1}},
       {{9, 33}, 1, {16, 17}},
   };
   for (const SplitCase& c : cases) {
@@ -116,8 +116,8 @@ TEST(SplitCompute, AxisTensorOverTheAttribute) {
 
 template <typename T>
 void ExpectStackUnstack(const std::string& stack_alias, const std::string& unstack_alias) {
-  const std::vector<std::pair<Dims, int>> cases = {
-      {{2, 3}, 1}, {{2, 3}, -1}, {{2, 3}, 0}, {{5}, 0}, {{2, 1, 3, 2}, 2}, {{3, 17}, 2}};
+  const std::vector<std::pair<Dims, int>> cases = {{{2, 3}, 1}, {{2, 3}, -1},      {{2, 3}, 0},
+                                                   {{5}, 0},    {{2, 1, 3, 2}, 2}, {{3, 17}, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(DDim(c.first).ToString() + " axis " + std::to_string(c.second));
     const int n = 3;

@@ -44,8 +44,8 @@ int64_t Map(int mode, int64_t o, int64_t p, int64_t e) {
   }
 }
 
-std::vector<float> Reference(const std::vector<float>& in, const Volume& s, const Pads& p,
-                             int mode, bool ndhwc, float value) {
+std::vector<float> Reference(const std::vector<float>& in, const Volume& s, const Pads& p, int mode,
+                             bool ndhwc, float value) {
   const int od = s.d + p.f + p.b, oh = s.h + p.t + p.bo, ow = s.w + p.l + p.r;
   std::vector<float> out;
   auto at = [&](int n, int c, int64_t z, int64_t y, int64_t x) {
@@ -59,15 +59,15 @@ std::vector<float> Reference(const std::vector<float>& in, const Volume& s, cons
         for (int y = 0; y < oh; ++y)
           for (int x = 0; x < ow; ++x)
             for (int c = 0; c < s.c; ++c)
-              out.push_back(at(n, c, Map(mode, z, p.f, s.d), Map(mode, y, p.t, s.h),
-                               Map(mode, x, p.l, s.w)));
+              out.push_back(
+                  at(n, c, Map(mode, z, p.f, s.d), Map(mode, y, p.t, s.h), Map(mode, x, p.l, s.w)));
     } else {
       for (int c = 0; c < s.c; ++c)
         for (int z = 0; z < od; ++z)
           for (int y = 0; y < oh; ++y)
             for (int x = 0; x < ow; ++x)
-              out.push_back(at(n, c, Map(mode, z, p.f, s.d), Map(mode, y, p.t, s.h),
-                               Map(mode, x, p.l, s.w)));
+              out.push_back(
+                  at(n, c, Map(mode, z, p.f, s.d), Map(mode, y, p.t, s.h), Map(mode, x, p.l, s.w)));
     }
   }
   return out;
@@ -85,35 +85,35 @@ std::vector<float> Pad(const std::vector<float>& in, const Volume& s, const Pads
     out.Resize({s.n, s.c, od, oh, ow});
   }
   std::copy(in.begin(), in.end(), x.mutable_data<float>());
-  (ndhwc ? pad3d_ndhwc_func : pad3d_ncdhw_func)(x, &out, s.n, s.c, s.d, s.h, s.w, od, oh, ow,
-                                                mode, {p.t, p.bo}, {p.l, p.r}, {p.f, p.b}, value);
+  (ndhwc ? pad3d_ndhwc_func : pad3d_ncdhw_func)(x, &out, s.n, s.c, s.d, s.h, s.w, od, oh, ow, mode,
+                                                {p.t, p.bo}, {p.l, p.r}, {p.f, p.b}, value);
   EXPECT_EQ(out.precision(), PrecisionType::kFloat);
   return std::vector<float>(out.data<float>(), out.data<float>() + out.numel());
 }
 
 TEST(Pad3d, ModesLayoutsAndThreads) {
-  const std::vector<Volume> shapes = {{1, 1, 1, 1, 3}, {2, 3, 2, 3, 4}, {1, 3, 3, 5, 7},
-                                      {3, 2, 4, 2, 5}, {1, 1, 1, 1, 1}};
-  const std::vector<Pads> pads = {{0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 2, 2},
-                                  {0, 1, 2, 0, 0, 3}};
+  const std::vector<Volume> shapes = {
+      {1, 1, 1, 1, 3}, {2, 3, 2, 3, 4}, {1, 3, 3, 5, 7}, {3, 2, 4, 2, 5}, {1, 1, 1, 1, 1}};
+  const std::vector<Pads> pads = {
+      {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 2, 2}, {0, 1, 2, 0, 0, 3}};
   test::ScopedDevice dev;
   for (bool ndhwc : {false, true}) {
     for (int mode : {0, 1, 2, 3}) {
       for (const Volume& s : shapes) {
         for (const Pads& p : pads) {
           // Reflect needs every pad below its extent.
-          if (mode == 1 && (p.f >= s.d || p.b >= s.d || p.t >= s.h || p.bo >= s.h ||
-                            p.l >= s.w || p.r >= s.w)) {
+          if (mode == 1 &&
+              (p.f >= s.d || p.b >= s.d || p.t >= s.h || p.bo >= s.h || p.l >= s.w || p.r >= s.w)) {
             continue;
           }
-          SCOPED_TRACE(::testing::Message() << "ndhwc " << ndhwc << " mode " << mode << " shape "
-                                            << s.n << "," << s.c << "," << s.d << "," << s.h
-                                            << "," << s.w << " pads " << p.f << p.b << p.t << p.bo
-                                            << p.l << p.r);
+          SCOPED_TRACE(::testing::Message()
+                       << "ndhwc " << ndhwc << " mode " << mode << " shape " << s.n << "," << s.c
+                       << "," << s.d << "," << s.h << "," << s.w << " pads " << p.f << p.b << p.t
+                       << p.bo << p.l << p.r);
           const std::vector<float> in =
               test::SmallInts(static_cast<size_t>(s.n * s.c * s.d * s.h * s.w), 7, -50, 50);
-          const std::vector<float> got = test::RunAtThreadCounts<float>(
-              dev, [&] { return Pad(in, s, p, mode, ndhwc, 1.5f); });
+          const std::vector<float> got =
+              test::RunAtThreadCounts<float>(dev, [&] { return Pad(in, s, p, mode, ndhwc, 1.5f); });
           EXPECT_TRUE(test::BitEqual(Reference(in, s, p, mode, ndhwc, 1.5f), got));
         }
       }
@@ -128,8 +128,7 @@ TEST(Pad3d, OneRowInEveryMode) {
   EXPECT_EQ(Pad(row, s, p, 1, false, 0), std::vector<float>({3, 2, 1, 2, 3, 2, 1}));
   EXPECT_EQ(Pad(row, s, p, 2, false, 0), std::vector<float>({1, 1, 1, 2, 3, 3, 3}));
   EXPECT_EQ(Pad(row, s, p, 3, false, 0), std::vector<float>({2, 3, 1, 2, 3, 1, 2}));
-  EXPECT_EQ(Pad(row, s, p, 0, false, 1.5f),
-            std::vector<float>({1.5f, 1.5f, 1, 2, 3, 1.5f, 1.5f}));
+  EXPECT_EQ(Pad(row, s, p, 0, false, 1.5f), std::vector<float>({1.5f, 1.5f, 1, 2, 3, 1.5f, 1.5f}));
 }
 
 TEST(Pad3d, ThreeChannelsLastMoveWholePixels) {

@@ -28,7 +28,10 @@ mw::OpDef Assign(const std::string& out = "y") {
 TEST(NegativeOp, ShapesAndChecks) {
   const std::vector<OpCase> cases = {
       {"2-D", Negative(), {{"x", {2, 3}, {{0, 2}}}, {"y", {}}}, {{"y", {2, 3}}}},
-      {"1-D", Negative(), {{"x", {4}}, {"y", {}}}, {},
+      {"1-D",
+       Negative(),
+       {{"x", {4}}, {"y", {}}},
+       {},
        {"param_.X->dims().size() > 1UL check failed!", "1 <= 1"}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -88,14 +91,20 @@ TEST(AssignOp, TensorArrayAndItself) {
     h.AddTensor({"x", {3}});
     ASSERT_TRUE(h.Attach());
     EXPECT_FALSE(h.CheckShape());
-    EXPECT_EQ(h.check_lines(), std::vector<std::string>({"param_.Out || param_.Out_array test error!"}));
+    EXPECT_EQ(h.check_lines(),
+              std::vector<std::string>({"param_.Out || param_.Out_array test error!"}));
   }
 }
 
 TEST(NegativeAssignOpDeathTest, MissingVariablesAreNamed) {
   const std::vector<OpCase> cases = {
       {"negative X", Negative(), {{"y", {}}}, {}, {}, "Check failed: var: No var found for x"},
-      {"negative Out", Negative(), {{"x", {2, 3}}}, {}, {}, "Check failed: var: No var found for y"},
+      {"negative Out",
+       Negative(),
+       {{"x", {2, 3}}},
+       {},
+       {},
+       "Check failed: var: No var found for y"},
       {"assign X", Assign(), {{"y", {}}}, {}, {}, "Check failed: var: No var found for x"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);

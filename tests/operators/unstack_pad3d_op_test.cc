@@ -24,8 +24,11 @@ using test::TensorSpec;
 constexpr PrecisionType kI32 = PrecisionType::kInt32;
 
 mw::OpDef Unstack(int axis, int num, std::vector<std::string> outs) {
-  return MakeOp("unstack").Input("X", {"x"}).Output("Y", outs).SetInt("axis", axis).SetInt("num",
-                                                                                           num);
+  return MakeOp("unstack")
+      .Input("X", {"x"})
+      .Output("Y", outs)
+      .SetInt("axis", axis)
+      .SetInt("num", num);
 }
 
 mw::OpDef Pad3d(std::vector<int32_t> paddings, const std::string& format = "NCDHW",
@@ -38,15 +41,20 @@ mw::OpDef Pad3d(std::vector<int32_t> paddings, const std::string& format = "NCDH
       .SetInts("paddings", paddings)
       .SetString("data_format", format);
 }
-mw::OpDef TensorPad3d() { return Pad3d({9, 9, 9, 9, 9, 9}).SetBool("Paddings", true).Input("Paddings", {"p"}); }
+mw::OpDef TensorPad3d() {
+  return Pad3d({9, 9, 9, 9, 9, 9}).SetBool("Paddings", true).Input("Paddings", {"p"});
+}
 
 const TensorSpec kX234{"x", {2, 3, 4}};
 
 TEST(UnstackOp, OutputShapes) {
   const std::vector<OpCase> cases = {
-      {"axis 1", Unstack(1, 3, {"a", "b", "c"}), {kX234, {"a", {}}, {"b", {}}, {"c", {}}},
+      {"axis 1",
+       Unstack(1, 3, {"a", "b", "c"}),
+       {kX234, {"a", {}}, {"b", {}}, {"c", {}}},
        {{"a", {2, 4}}, {"b", {2, 4}}, {"c", {2, 4}}}},
-      {"axis -1", Unstack(-1, 4, {"a", "b", "c", "d"}),
+      {"axis -1",
+       Unstack(-1, 4, {"a", "b", "c", "d"}),
        {kX234, {"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}},
        {{"a", {2, 3}}, {"b", {2, 3}}, {"c", {2, 3}}, {"d", {2, 3}}}},
   };
@@ -66,17 +74,37 @@ TEST(UnstackOp, OutputShapes) {
 
 TEST(UnstackOpDeathTest, FatalLines) {
   const std::vector<OpCase> cases = {
-      {"num", Unstack(1, 2, {"a", "b"}), {kX234, {"a", {}}, {"b", {}}}, {}, {},
+      {"num",
+       Unstack(1, 2, {"a", "b"}),
+       {kX234, {"a", {}}, {"b", {}}},
+       {},
+       {},
        "Check failed: (num == static_cast<int>(x_shape[axis])) && (num == "
        "static_cast<int>(outs.size())): num(attr) should be equal to x_dims[axis], and equal to "
        "outs' size. But received num: 2, x_dims: {2,3,4}, axis: 1, outs.size: 2"},
-      {"axis outside the rank", Unstack(3, 2, {"a", "b"}), {kX234, {"a", {}}, {"b", {}}}, {}, {},
+      {"axis outside the rank",
+       Unstack(3, 2, {"a", "b"}),
+       {kX234, {"a", {}}, {"b", {}}},
+       {},
+       {},
        "The axis of unstack must lie in [-3, 3), but is 3"},
-      {"axis below -rank", Unstack(-4, 2, {"a", "b"}), {kX234, {"a", {}}, {"b", {}}}, {}, {},
+      {"axis below -rank",
+       Unstack(-4, 2, {"a", "b"}),
+       {kX234, {"a", {}}, {"b", {}}},
+       {},
+       {},
        "The axis of unstack must lie in [-3, 3), but is -4"},
-      {"missing X", Unstack(0, 2, {"a", "b"}), {{"a", {}}, {"b", {}}}, {}, {},
+      {"missing X",
+       Unstack(0, 2, {"a", "b"}),
+       {{"a", {}}, {"b", {}}},
+       {},
+       {},
        "Check failed: param_.X: "},
-      {"missing output", Unstack(0, 2, {"a", "b"}), {kX234, {"a", {}}}, {}, {},
+      {"missing output",
+       Unstack(0, 2, {"a", "b"}),
+       {kX234, {"a", {}}},
+       {},
+       {},
        "Check failed: out: "},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -88,9 +116,13 @@ TEST(Pad3dOp, PaddedShapes) {
   const std::vector<OpCase> cases = {
       {"NCDHW", Pad3d({1, 1, 2, 2, 3, 3}), {x, y}, {{"y", {1, 2, 9, 8, 7}}}},
       {"NDHWC", Pad3d({1, 1, 2, 2, 3, 3}, "NDHWC"), {x, y}, {{"y", {1, 8, 7, 6, 5}}}},
-      {"tensor paddings", TensorPad3d(), {x, y, {"p", {6}, {}, {0, 1, 0, 1, 0, 1}, kI32}},
+      {"tensor paddings",
+       TensorPad3d(),
+       {x, y, {"p", {6}, {}, {0, 1, 0, 1, 0, 1}, kI32}},
        {{"y", {1, 2, 4, 5, 6}}}},
-      {"negative paddings", Pad3d({-1, 0, 0, -1, 0, 0}, "NCDHW", "reflect"), {x, y},
+      {"negative paddings",
+       Pad3d({-1, 0, 0, -1, 0, 0}, "NCDHW", "reflect"),
+       {x, y},
        {{"y", {1, 2, 3, 3, 4}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -137,19 +169,44 @@ TEST(Pad3dOpDeathTest, FatalLines) {
   const TensorSpec x{"x", {1, 2, 3, 4, 5}};
   const TensorSpec y{"y", {}};
   const std::vector<OpCase> cases = {
-      {"rank 4", Pad3d({0, 0, 0, 0, 0, 0}), {{"x", {1, 2, 3, 4}}, y}, {}, {},
+      {"rank 4",
+       Pad3d({0, 0, 0, 0, 0, 0}),
+       {{"x", {1, 2, 3, 4}}, y},
+       {},
+       {},
        "Check failed: (param_.X->dims().size() == 5UL): 4!==5 "},
-      {"mode", Pad3d({0, 0, 0, 0, 0, 0}, "NCDHW", "edge"), {x, y}, {}, {},
+      {"mode",
+       Pad3d({0, 0, 0, 0, 0, 0}, "NCDHW", "edge"),
+       {x, y},
+       {},
+       {},
        "Check failed: param_.mode == \"constant\" || param_.mode == \"reflect\" || param_.mode == "
        "\"replicate\" || param_.mode == \"circular\": Invilid mode."},
-      {"four paddings", Pad3d({0, 0, 0, 0}), {x, y}, {}, {},
+      {"four paddings",
+       Pad3d({0, 0, 0, 0}),
+       {x, y},
+       {},
+       {},
        "Check failed: (param_.paddings.size() == 6UL): 4!==6 "},
-      {"layout", Pad3d({0, 0, 0, 0, 0, 0}, "NCHW"), {x, y}, {}, {},
+      {"layout",
+       Pad3d({0, 0, 0, 0, 0, 0}, "NCHW"),
+       {x, y},
+       {},
+       {},
        "Check failed: param_.data_format == \"NCDHW\" || param_.data_format == \"NDHWC\": Invilid "
        "data_format."},
-      {"negative padded extent", Pad3d({-3, -3, 0, 0, 0, 0}), {x, y}, {}, {},
+      {"negative padded extent",
+       Pad3d({-3, -3, 0, 0, 0, 0}),
+       {x, y},
+       {},
+       {},
        "the paddings of pad3d leave a negative extent"},
-      {"missing X", Pad3d({0, 0, 0, 0, 0, 0}), {y}, {}, {}, "Check failed: var: No var found for x"},
+      {"missing X",
+       Pad3d({0, 0, 0, 0, 0, 0}),
+       {y},
+       {},
+       {},
+       "Check failed: var: No var found for x"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }

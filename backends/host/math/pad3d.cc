@@ -145,9 +145,8 @@ Geometry MakeGeometry(int volumes, int c, int in_d, int in_h, int in_w, int out_
 void pad3d_ncdhw_func(const TensorZent& x, TensorZent* out, int n, int c, int in_d, int in_h,
                       int in_w, int out_d, int out_h, int out_w, int mode, std::vector<int> pad_h,
                       std::vector<int> pad_w, std::vector<int> pad_d, float pad_value) {
-  Pad(x, out,
-      MakeGeometry(n * c, 1, in_d, in_h, in_w, out_d, out_h, out_w, pad_h, pad_w, pad_d), mode,
-      pad_value);
+  Pad(x, out, MakeGeometry(n * c, 1, in_d, in_h, in_w, out_d, out_h, out_w, pad_h, pad_w, pad_d),
+      mode, pad_value);
 }
 
 void pad3d_ndhwc_func(const TensorZent& x, TensorZent* out, int n, int c, int in_d, int in_h,
