@@ -4,7 +4,7 @@
 
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
-#include "operators/tensor_values.h"
+#include "operators/target_values.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -12,15 +12,8 @@ namespace zent {
 namespace operators {
 
 std::vector<int> ExpandOpZent::ExpandTimes() const {
-  if (param_.ExpandTimes != nullptr) return ReadAllInt32Values(param_.ExpandTimes, "ExpandTimes");
-  if (!param_.expand_times_tensor.empty()) {
-    std::vector<int> times;
-    for (const TensorZent* t : param_.expand_times_tensor) {
-      times.push_back(ReadFirstInt32(t, "expand_times_tensor"));
-    }
-    return times;
-  }
-  return param_.expand_times;
+  return ReadTargetList(param_.ExpandTimes, param_.expand_times_tensor, param_.expand_times,
+                        "ExpandTimes", "expand_times_tensor");
 }
 
 bool ExpandOpZent::CheckShape() const {

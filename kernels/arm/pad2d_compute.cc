@@ -3,6 +3,7 @@
 #include "backends/arm/math/pad/pad2d.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
+#include "kernels/host/pad_compute.h"
 #include "operators/params/pad.h"
 #include "utils/logging.h"
 
@@ -55,7 +56,14 @@ void Pad2dCompute<PIn, POut>::Run() {
 
 template class Pad2dCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
+// Every pad2d kernel registers from this table, the host one
+// (kernels/host/pad_compute.h) too; without a kernel type a program takes
+// the host one.
 MORVIK_REGISTER_KERNELS(pad2d_compute) {
+  host::RegisterHostKernel<host::Pad2dCompute<float>>(
+      "pad2d", "def",
+      {host::HostTensor(PrecisionType::kFloat, DataLayoutType::kNCHW),
+       host::HostTensor(PrecisionType::kFloat, DataLayoutType::kNCHW)});
   RegisterArmKernel<Pad2dCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
       "pad2d", "def", {ArmTensor(), ArmTensor()});
 }

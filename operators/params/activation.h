@@ -43,6 +43,12 @@ struct ActivationParam : ParamBase {
   float softplus_threshold{20.f};
 };
 
+// negative: Out = -X.
+struct NegativeParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
+};
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

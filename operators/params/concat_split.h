@@ -1,4 +1,4 @@
-// Parameter records of concat, split and stack.
+// Parameter records of concat, split, stack, unstack and unbind.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,21 @@ struct StackParam : ParamBase {
   TensorZent* Out{nullptr};
   // Position of the new axis in the output; negative counts from its end.
   int axis{0};
+};
+
+// unstack: X split along axis into num outputs, each without the axis.
+struct UnstackParam : ParamBase {
+  const TensorZent* X{nullptr};
+  std::vector<TensorZent*> Out;
+  int32_t axis{0};
+  int32_t num{1};
+};
+
+// unbind: x split along axis into outputs without the axis.
+struct UnbindParam : ParamBase {
+  TensorZent* x{nullptr};
+  std::vector<TensorZent*> output;
+  int32_t axis{-1};
 };
 
 }  // namespace operators

@@ -44,6 +44,16 @@ struct RangeParam : ParamBase {
   TensorZent* Out{nullptr};
 };
 
+// linspace: Num evenly spaced values from Start to Stop (one-element
+// tensors); dtype 2 gives int32 values, any other code float.
+struct LinspaceParam : ParamBase {
+  const TensorZent* Start{nullptr};
+  const TensorZent* Stop{nullptr};
+  const TensorZent* Num{nullptr};
+  TensorZent* Out{nullptr};
+  int32_t dtype{0};
+};
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

@@ -1,4 +1,4 @@
-// Parameter record of pad2d.
+// Parameter record of pad2d and pad3d.
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ namespace operators {
 struct Pad2dParam : ParamBase {
   const TensorZent* X{nullptr};
   TensorZent* Out{nullptr};
-  // Before and after the height axis, then before and after the width axis.
+  // pad2d: before and after the height axis, then the width axis. pad3d:
+  // before and after the width axis, then the height axis, then the depth.
   std::vector<int> paddings{0, 0, 0, 0};
   std::string mode{"constant"};
   float pad_value{0.f};

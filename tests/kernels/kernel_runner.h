@@ -1,4 +1,4 @@
-// Running a registered ARM kernel outside a program: the kernel of a key and
+// Running a registered ARM or host kernel outside a program: the kernel of a key and
 // alias from the registry, bound to a parameter record and an ARM context
 // as the runtime binds them, and float tensors filled from and read into
 // vectors.
@@ -36,6 +36,15 @@ std::unique_ptr<KernelBase> ArmKernel(const std::string& op_type, PrecisionType 
                                       const P& param, const std::string& alias = "def") {
   std::unique_ptr<KernelBase> k = CreateRegisteredKernel(
       op_type, Place(TargetType::kARM, precision, DataLayoutType::kNCHW), alias);
+  if (k != nullptr) k->SetParam(param);
+  return k;
+}
+
+// The same for a host kernel registered under exactly `place`.
+template <typename P>
+std::unique_ptr<KernelBase> HostKernelFor(const std::string& op_type, const Place& place,
+                                          const P& param, const std::string& alias = "def") {
+  std::unique_ptr<KernelBase> k = CreateRegisteredKernel(op_type, place, alias);
   if (k != nullptr) k->SetParam(param);
   return k;
 }

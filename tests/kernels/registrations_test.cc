@@ -74,6 +74,9 @@ const std::vector<Row>& Listing() {
       {"elementwise_sub arm/float/NCHW", {"def", "int32", "int64"}},
       {"elementwise_sub arm/int32_t/NCHW", {"def"}},
       {"elu arm/float/NCHW", {"def"}},
+      {"expand host/any/any", {"def"}},
+      {"expand_as host/float/any", {"def", "int64"}},
+      {"expand_v2 host/float/any", {"def", "def_int32", "def_int64"}},
       {"fc arm/float/NCHW", {"def"}},
       {"feed host/any/any", {"def"}},
       {"fetch host/any/any", {"def"}},
@@ -87,9 +90,14 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
       {"leaky_relu arm/float/NCHW", {"def"}},
+      {"linspace host/float/any", {"float32"}},
+      {"linspace host/int32_t/any", {"int32"}},
       {"matmul arm/float/NCHW", {"def"}},
+      {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
+      {"pad2d host/float/NCHW", {"def"}},
       {"pad2d arm/float/NCHW", {"def"}},
+      {"pad3d host/float/NCHW", {"def"}},
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"relu arm/float/NCHW", {"def"}},
@@ -104,16 +112,22 @@ const std::vector<Row>& Listing() {
        {"def", "array_def", "float_i64_starts_ends", "array_float_i64_starts_ends", "bool_slice",
         "array_bool_slice", "int32_slice", "array_int32_slice", "def_int64", "array_def_int64"}},
       {"softmax arm/float/NCHW", {"def"}},
+      {"split host/float/NCHW", {"def", "int32", "int64"}},
+      {"split host/int64_t/NCHW", {"def"}},
       {"squeeze host/any/any", {"def"}},
       {"squeeze2 host/any/any", {"def"}},
+      {"stack host/float/any", {"def", "int32_def", "int64_def"}},
       {"strided_slice host/float/NCHW", {"def", "def_int32", "def_int64"}},
       {"sync_batch_norm arm/float/NCHW", {"def"}},
       {"tanh arm/float/NCHW", {"def"}},
       {"thresholded_relu arm/float/NCHW", {"def"}},
+      {"tile host/float/NCHW", {"def_float", "def_int32", "def_int64", "def_int8", "def_bool"}},
       {"transpose arm/any/NCHW", {"def"}},
       {"transpose2 arm/any/NCHW", {"def"}},
+      {"unbind host/float/NCHW", {"def", "def_int64"}},
       {"unsqueeze host/any/any", {"def"}},
       {"unsqueeze2 host/any/any", {"def"}},
+      {"unstack host/float/any", {"def", "unstack_int32"}},
   };
   return rows;
 }
@@ -127,6 +141,12 @@ const std::map<std::string, std::string>& Exceptions() {
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
+      {"meshgrid host/float/any",
+       "one kernel per element type under the float place, named by alias (float32, int32, "
+       "int64); without a kernel type the float32 row, first in the table, runs"},
+      {"tile host/float/NCHW",
+       "one kernel per element type under the float place, named by alias; without a kernel "
+       "type the def_float row, first in the table, runs"},
   };
   return reasons;
 }
@@ -152,6 +172,9 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"elementwise_pow", "def@arm/float/NCHW"},
       {"elementwise_sub", "def@arm/float/NCHW"},
       {"elu", "def@arm/float/NCHW"},
+      {"expand", "def@host/any/any"},
+      {"expand_as", "def@host/float/any"},
+      {"expand_v2", "def@host/float/any"},
       {"fc", "def@arm/float/NCHW"},
       {"feed", "def@host/any/any"},
       {"fetch", "def@host/any/any"},
@@ -166,7 +189,8 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"leaky_relu", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
-      {"pad2d", "def@arm/float/NCHW"},
+      {"pad2d", "def@host/float/NCHW"},
+      {"pad3d", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
@@ -177,18 +201,33 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"sigmoid", "def@arm/float/NCHW"},
       {"slice", "def@arm/float/NCHW"},
       {"softmax", "def@arm/float/NCHW"},
+      {"split", "def@host/float/NCHW"},
       {"squeeze", "def@host/any/any"},
       {"squeeze2", "def@host/any/any"},
+      {"stack", "def@host/float/any"},
       {"strided_slice", "def@host/float/NCHW"},
       {"sync_batch_norm", "def@arm/float/NCHW"},
       {"tanh", "def@arm/float/NCHW"},
       {"thresholded_relu", "def@arm/float/NCHW"},
+      {"tile", "def_float@host/float/NCHW"},
       {"transpose", "def@arm/any/NCHW"},
       {"transpose2", "def@arm/any/NCHW"},
       {"unsqueeze", "def@host/any/any"},
       {"unsqueeze2", "def@host/any/any"},
+      {"unstack", "def@host/float/any"},
   };
   return choices;
+}
+
+// Op types whose kernels are here while their operator class comes with
+// another change; until then no program can create them.
+const std::map<std::string, std::string>& AwaitingOperators() {
+  static const std::map<std::string, std::string> reasons = {
+      {"linspace", "the operator comes with the proposal and ROI operators"},
+      {"meshgrid", "the operator comes with the clip and print operators"},
+      {"unbind", "the operator comes with the recurrent operators"},
+  };
+  return reasons;
 }
 
 // Op types a library unit registered (tests register their own types, and
@@ -228,8 +267,9 @@ TEST(KernelRegistrations, EveryKernelHasItsOperatorAndRecordsItsOwnKey) {
   for (const std::string& type : KernelCreatorRegistry::Global().OpTypes()) {
     if (!IsLibraryOpType(type)) continue;
     SCOPED_TRACE(type);
-    EXPECT_TRUE(std::binary_search(op_types.begin(), op_types.end(), type))
-        << "kernels without an operator";
+    EXPECT_NE(std::binary_search(op_types.begin(), op_types.end(), type),
+              AwaitingOperators().count(type) != 0)
+        << "kernels without an operator, or an operator no longer awaited";
     for (const KernelKey& key : KernelCreatorRegistry::Global().Keys(type)) {
       if (key.test_only) continue;
       std::unique_ptr<KernelBase> k = KernelCreatorRegistry::Global().CreateKernel(key);
@@ -249,8 +289,7 @@ TEST(KernelRegistrations, EveryKernelHasItsOperatorAndRecordsItsOwnKey) {
 TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
   std::vector<std::string> unexplained;
   for (const Row& r : RegistryListing()) {
-    const bool has_def =
-        std::find(r.aliases.begin(), r.aliases.end(), "def") != r.aliases.end();
+    const bool has_def = std::find(r.aliases.begin(), r.aliases.end(), "def") != r.aliases.end();
     const bool listed = Exceptions().count(r.key) != 0;
     if (has_def || r.aliases.size() == 1) {
       EXPECT_FALSE(listed) << r.key << " needs no exception";
@@ -258,8 +297,8 @@ TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
       unexplained.push_back(r.key);
     }
   }
-  EXPECT_TRUE(unexplained.empty()) << "places with several kernels, none \"def\": "
-                                   << ::testing::PrintToString(unexplained);
+  EXPECT_TRUE(unexplained.empty())
+      << "places with several kernels, none \"def\": " << ::testing::PrintToString(unexplained);
 }
 
 // The choice is built as a program builds it, so renaming or moving a
@@ -267,7 +306,7 @@ TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
 TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
   std::map<std::string, std::string> chosen;
   for (const std::string& type : KernelCreatorRegistry::Global().OpTypes()) {
-    if (!IsLibraryOpType(type)) continue;
+    if (!IsLibraryOpType(type) || AwaitingOperators().count(type) != 0) continue;
     std::shared_ptr<OpZent> op = OpCreatorRegistry::Global().Create(type);
     ASSERT_NE(op, nullptr) << type;
     std::unique_ptr<KernelBase> k = ChooseDefaultKernel(op.get(), type);
@@ -278,8 +317,8 @@ TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
 }
 
 TEST(KernelRegistrationsDeathTest, ADuplicateRegistrationIsFatal) {
-  EXPECT_DEATH(RegisterKernel<kernels::host::ReshapeCompute>(
-                   "reshape", kHost, kAny, DataLayoutType::kAny, "def"),
+  EXPECT_DEATH(RegisterKernel<kernels::host::ReshapeCompute>("reshape", kHost, kAny,
+                                                             DataLayoutType::kAny, "def"),
                test::LiteralPattern("kernel registered twice: reshape/def on host/any/any"));
   EXPECT_DEATH(OpCreatorRegistry::Global().Register("reshape", OpCreator()),
                test::LiteralPattern("operator type registered twice: reshape"));
