@@ -529,6 +529,29 @@ struct PriorBoxParam : ParamBase {
   bool min_max_aspect_ratios_order{false};
 };
 
+// density_prior_box: the prior-box record with the dense boxes' sizes,
+// ratios and one density per fixed size.
+struct DensityPriorBoxParam : PriorBoxParam {
+  std::vector<float> fixed_sizes;
+  std::vector<float> fixed_ratios;
+  std::vector<int> density_sizes;
+};
+
+// decode_bboxes: "Loc" holds batch_num x num_priors boxes, "Prior" the
+// num_priors prior boxes followed by their variances.
+struct DecodeBboxesParam : ParamBase {
+  const TensorZent* loc_data{nullptr};    // "Loc"
+  const TensorZent* prior_data{nullptr};  // "Prior"
+  TensorZent* bbox_data{nullptr};         // "Bbox"
+  int32_t batch_num{0};
+  int32_t num_priors{0};
+  int32_t num_loc_classes{0};
+  int32_t background_label_id{0};
+  bool share_location{true};
+  bool variance_encoded_in_target{false};
+  std::string code_type;
+};
+
 // fake_quantize_moving_average_abs_max and the other fake quantisers.
 struct FakeQuantizeMovingAvgMaxAbsParam : ParamBase {
   const TensorZent* x{nullptr};         // "X"

@@ -1,0 +1,72 @@
+#include "kernels/arm/box_coder_compute.h"
+
+#include <string>
+
+#include "backends/arm/math/detection/box_coder.h"
+#include "core/kernel_registry.h"
+#include "kernels/arm/operand_checks.h"
+#include "operators/box_coder_op.h"
+#include "operators/op_params.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+namespace math = zent::arm::math;
+using operators::BoxVarianceSource;
+
+void BoxCoderCompute::Run() {
+  operators::BoxCoderParam& param = Param<operators::BoxCoderParam>();
+  context()->GetArmContext();
+  const std::string& code_type = param.code_type;
+  const bool encode = code_type == "encode_center_size";
+  if (!encode && code_type != "decode_center_size") {
+    LOG(FATAL) << "box_coder don't support this code_type: " << code_type;
+  }
+  const BoxVarianceSource source = operators::CheckBoxCoderVariance(param);
+  const DDim& prior_dims = param.prior_box->dims();
+  const DDim& target_dims = param.target_box->dims();
+  const int row = static_cast<int>(target_dims[0]);
+  const int col = static_cast<int>(encode ? prior_dims[0] : target_dims[1]);
+  const int len = static_cast<int>(prior_dims[1]);
+  param.proposals->Resize({row, col, len});
+  CheckHolds<float>(param.target_box, "box_coder TargetBox");
+  CheckHolds<float>(param.prior_box, "box_coder PriorBox");
+  if (param.prior_box_var != nullptr) CheckHolds<float>(param.prior_box_var, "box_coder PriorBoxVar");
+  float* out = param.proposals->mutable_data<float>();
+  const float* target = param.target_box->data<float>();
+  const float* prior = param.prior_box->data<float>();
+
+  int kind = math::kBoxVarianceNone;
+  const float* variance = nullptr;
+  if (source == BoxVarianceSource::kTensor) {
+    kind = math::kBoxVarianceTensor;
+    variance = param.prior_box_var->data<float>();
+  } else if (source == BoxVarianceSource::kList) {
+    kind = math::kBoxVarianceList;
+    variance = param.variance.data();
+  }
+  if (encode) {
+    math::encode_center_size(row, target, prior, variance, kind, param.box_normalized, col, out);
+  } else if (param.axis == 0) {
+    math::decode_center_size(row, target, prior, variance, kind, col, param.box_normalized, out);
+  } else {
+    math::decode_center_size_axis1(
+        kind, row, col, len, target, prior,
+        source == BoxVarianceSource::kTensor ? variance : nullptr, param.box_normalized,
+        param.variance, out);
+  }
+}
+
+MORVIK_REGISTER_KERNELS(box_coder_compute) {
+  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
+  RegisterKernel<BoxCoderCompute>("box_coder", TargetType::kARM, PrecisionType::kFloat,
+                                  DataLayoutType::kNCHW, "def", {t, t, t, t});
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik
