@@ -138,6 +138,39 @@ inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const 
   return kept;
 }
 
+struct RefNmsParams {
+  int background_label = 0;
+  int nms_top_k = -1;
+  int keep_top_k = -1;
+  double score_threshold = 0;
+  double nms_threshold = 0.5;
+  double nms_eta = 1;
+  bool normalized = true;
+};
+
+// Detections of every image: rows [label, score, 4 box values] grouped by
+// image (offsets[i] to offsets[i + 1]) and each row's flat input position.
+struct RefNmsResult {
+  std::vector<double> rows;
+  std::vector<uint64_t> offsets = {0};
+  std::vector<int> index;
+};
+
+// Batched layout: scores [n, classes, m], boxes [n, m, 4]. Per image and
+// class (but the background) greedy suppression; then, over the classes,
+// the keep_top_k best (ties in class order); rows by class, each class's
+// boxes in keep order.
+RefNmsResult RefMulticlassNms(const std::vector<double>& boxes, const std::vector<double>& scores,
+                              int n, int classes, int m, const RefNmsParams& p,
+                              Margin* margin = nullptr);
+// Level-of-detail layout: scores [rows, classes], boxes [rows, classes, 4],
+// image i owning rows [starts[i], starts[i + 1]); each class's boxes by
+// ascending index.
+RefNmsResult RefMulticlassNmsLoD(const std::vector<double>& boxes,
+                                 const std::vector<double>& scores, int classes,
+                                 const std::vector<uint64_t>& starts, const RefNmsParams& p,
+                                 Margin* margin = nullptr);
+
 }  // namespace test
 }  // namespace zent
 }  // namespace morvik
