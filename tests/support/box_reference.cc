@@ -86,6 +86,45 @@ RefNmsResult RefMulticlassNmsLoD(const std::vector<double>& boxes,
   return r;
 }
 
+std::vector<double> RefPriorBoxes(int64_t h, int64_t w, int64_t img_h, int64_t img_w,
+                                  const RefPriorBoxSpec& spec) {
+  std::vector<double> ratios;
+  for (double a : spec.aspect_ratios) {
+    for (double r : {a, 1 / a}) {
+      if (r != a && !spec.flip) continue;
+      bool seen = std::abs(r - 1) < 1e-6;
+      for (double o : ratios) seen = seen || std::abs(r - o) < 1e-6;
+      if (!seen) ratios.push_back(r);
+    }
+  }
+  double sw = spec.step_w, sh = spec.step_h;
+  if (sw == 0 || sh == 0) sw = double(img_w) / w, sh = double(img_h) / h;
+  std::vector<double> out;
+  auto box = [&](double cx, double cy, double hw, double hh) {
+    for (double v : {(cx - hw) / img_w, (cy - hh) / img_h, (cx + hw) / img_w, (cy + hh) / img_h}) {
+      out.push_back(spec.clip ? std::min(std::max(v, 0.0), 1.0) : v);
+    }
+  };
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) {
+      const double cx = (x + spec.offset) * sw, cy = (y + spec.offset) * sh;
+      for (size_t s = 0; s < spec.min_sizes.size(); ++s) {
+        const double m = std::trunc(spec.min_sizes[s]);
+        box(cx, cy, m / 2, m / 2);
+        auto max_box = [&] {
+          if (spec.max_sizes.empty()) return;
+          const double side = std::sqrt(m * std::trunc(spec.max_sizes[s]));
+          box(cx, cy, side / 2, side / 2);
+        };
+        if (spec.min_max_order) max_box();
+        for (double r : ratios) box(cx, cy, m * std::sqrt(r) / 2, m / std::sqrt(r) / 2);
+        if (!spec.min_max_order) max_box();
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace test
 }  // namespace zent
 }  // namespace morvik

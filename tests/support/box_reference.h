@@ -171,6 +171,19 @@ RefNmsResult RefMulticlassNmsLoD(const std::vector<double>& boxes,
                                  const std::vector<uint64_t>& starts, const RefNmsParams& p,
                                  Margin* margin = nullptr);
 
+// Prior boxes of an h x w feature map over an img_h x img_w image, [h, w,
+// P, 4]: per min size (truncated) the min box, the ratio boxes (the ratios
+// and, with flip, their reciprocals, each once, 1 left out) and the max
+// box of side sqrt(min * max) (before the ratios when min_max_order);
+// zero steps are image / map; clip clamps to [0, 1].
+struct RefPriorBoxSpec {
+  std::vector<double> min_sizes, max_sizes, aspect_ratios;
+  bool flip = true, clip = true, min_max_order = false;
+  double step_w = 0, step_h = 0, offset = 0.5;
+};
+std::vector<double> RefPriorBoxes(int64_t h, int64_t w, int64_t img_h, int64_t img_w,
+                                  const RefPriorBoxSpec& spec);
+
 }  // namespace test
 }  // namespace zent
 }  // namespace morvik
