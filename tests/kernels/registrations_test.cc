@@ -1,5 +1,5 @@
-// The registration rows of the feed, fetch, reshape-family, transpose and
-// arg_max kernels: one creator per row recording its own op type and alias,
+// The registration rows of the feed, fetch, reshape-family, transpose,
+// arg_max and detection kernels: one creator per row recording its own op type and alias,
 // the name text of each kernel, and the fatal read of a parameter holder
 // that is empty or holds another record.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/host/multiclass_nms_compute.h"
 #include "kernels/host/reshape_compute.h"
 #include "operators/op_params.h"
 #include "tests/support/op_harness.h"
@@ -31,6 +32,8 @@ struct Row {
 TEST(KernelRegistrations, EachRowCreatesItsOwnNamedKernel) {
   const Place host(kHost, kAny, DataLayoutType::kAny);
   const Place arm(kARM, kAny, DataLayoutType::kNCHW);
+  const Place arm_float(kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
+  const Place host_float(kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
   const std::vector<Row> rows = {
       {"feed", host, {"def"}, "feed:host/any/any"},
       {"fetch", host, {"def"}, "fetch:host/any/any"},
@@ -45,6 +48,14 @@ TEST(KernelRegistrations, EachRowCreatesItsOwnNamedKernel) {
       {"transpose", arm, {"def"}, "transpose:arm/any/NCHW"},
       {"transpose2", arm, {"def"}, "transpose2:arm/any/NCHW"},
       {"arg_max", arm, {"fp32", "int64", "int32", "int16", "uint8"}, "arg_max:arm/any/NCHW"},
+      {"box_coder", arm_float, {"def"}, "box_coder:arm/float/NCHW"},
+      {"decode_bboxes", arm_float, {"def"}, "decode_bboxes:arm/float/NCHW"},
+      {"box_coder", host_float, {"def"}, "box_coder:host/float/NCHW"},
+      {"multiclass_nms", host_float, {"def"}, "multiclass_nms:host/float/NCHW"},
+      {"multiclass_nms2", host_float, {"def"}, "multiclass_nms2:host/float/NCHW"},
+      {"multiclass_nms3", host_float, {"def"}, "multiclass_nms3:host/float/NCHW"},
+      {"prior_box", host_float, {"def"}, "prior_box:host/float/NCHW"},
+      {"density_prior_box", host_float, {"def"}, "density_prior_box:host/float/NCHW"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.op_type);
@@ -72,6 +83,13 @@ void ExpectClassServes(const std::vector<std::string>& types) {
 }
 
 TEST(KernelRegistrations, OneClassServesEveryOpTypeItIsRegisteredFor) {
+  using Nms = kernels::host::MulticlassNmsCompute<float, kHost, PrecisionType::kFloat>;
+  for (const char* type : {"multiclass_nms", "multiclass_nms2", "multiclass_nms3"}) {
+    std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel(
+        type, Place(kHost, PrecisionType::kFloat, DataLayoutType::kNCHW));
+    ASSERT_NE(k, nullptr);
+    EXPECT_NE(dynamic_cast<Nms*>(k.get()), nullptr) << type;
+  }
   ExpectClassServes<kernels::host::ReshapeCompute>({"reshape", "reshape2", "flatten", "flatten2"});
   ExpectClassServes<kernels::host::SqueezeCompute>({"squeeze", "squeeze2"});
   ExpectClassServes<kernels::host::UnsqueezeCompute>({"unsqueeze", "unsqueeze2"});
