@@ -124,16 +124,21 @@ void TimeRuns(benchmark::State& state, const F& run) {
   state.counters["min_ms"] = ms.front();
 }
 
-void BM_Network(benchmark::State& state, const std::string& name, int threads,
-                api::PowerMode mode) {
-  UnpinThreads();
-  Loaded model(FullNetwork(name), threads, mode);
+// The first run timed apart (first_ms), two warm-up runs, then one run per
+// iteration.
+void TimeModel(benchmark::State& state, const Loaded& model) {
   const auto t0 = std::chrono::steady_clock::now();
   model.predictor->Run();
   state.counters["first_ms"] = Ms(t0);
   for (int i = 0; i < 2; ++i) model.predictor->Run();
   TimeRuns(state, [&] { model.predictor->Run(); });
   state.counters["threads_used"] = model.threads_used;
+}
+
+void BM_Network(benchmark::State& state, const std::string& name, int threads,
+                api::PowerMode mode) {
+  UnpinThreads();
+  TimeModel(state, Loaded(FullNetwork(name), threads, mode));
 }
 
 // "conv2d 3x3 s2", "depthwise_conv2d 3x3 s1", "pool2d", ...
@@ -231,13 +236,7 @@ const TensorValues& SsdValues() {
 
 void BM_Ssd(benchmark::State& state, nw::SsdOptions::Part part, int threads) {
   UnpinThreads();
-  Loaded model(FullSsd(part), threads, api::kPowerNoBind, &SsdValues());
-  const auto t0 = std::chrono::steady_clock::now();
-  model.predictor->Run();
-  state.counters["first_ms"] = Ms(t0);
-  for (int i = 0; i < 2; ++i) model.predictor->Run();
-  TimeRuns(state, [&] { model.predictor->Run(); });
-  state.counters["threads_used"] = model.threads_used;
+  TimeModel(state, Loaded(FullSsd(part), threads, api::kPowerNoBind, &SsdValues()));
 }
 
 // The first operator of the type in the whole detector, alone; with
