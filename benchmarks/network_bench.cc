@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "benchmarks/peak_probe.h"
 #include "backends/arm/math/detection/box_coder.h"
 #include "kernels/host/box_coder_host_compute.h"
 #include "tools/networks/networks.h"
@@ -234,9 +235,34 @@ const TensorValues& SsdValues() {
   return values;
 }
 
+// Multiply-adds of the convolutions of a network.
+double ConvMacs(const nw::Network& net) {
+  double macs = 0;
+  for (const mw::OpDef& op : net.block().ops) {
+    if (op.type != "conv2d" && op.type != "depthwise_conv2d") continue;
+    std::string filter, output;
+    for (const mw::OpVarDef& in : op.inputs) {
+      if (in.parameter == "Filter") filter = in.arguments->front();
+    }
+    for (const mw::OpVarDef& o : op.outputs) {
+      if (o.parameter == "Output") output = o.arguments->front();
+    }
+    const std::vector<int64_t>& w = *net.FindParam(filter)->dims;
+    double n = static_cast<double>(w[1] * w[2] * w[3]);
+    for (int64_t d : net.shapes.at(output)) n *= static_cast<double>(d);
+    macs += n;
+  }
+  return macs;
+}
+
 void BM_Ssd(benchmark::State& state, nw::SsdOptions::Part part, int threads) {
   UnpinThreads();
-  TimeModel(state, Loaded(FullSsd(part), threads, api::kPowerNoBind, &SsdValues()));
+  const nw::Network& net = FullSsd(part);
+  TimeModel(state, Loaded(net, threads, api::kPowerNoBind, &SsdValues()));
+  // The convolutions' rate against the probed peak of the threads.
+  const double gflops = 2 * ConvMacs(net) / (state.counters["median_ms"] * 1e6);
+  state.counters["conv_GFLOPS"] = gflops;
+  if (gflops > 0) state.counters["pct_peak"] = 100 * gflops / (threads * PeakGflops());
 }
 
 // The first operator of the type in the whole detector, alone; with
