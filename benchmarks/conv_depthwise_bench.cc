@@ -20,6 +20,7 @@
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

@@ -22,6 +22,7 @@
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

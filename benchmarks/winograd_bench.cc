@@ -24,6 +24,7 @@
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/device_info.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

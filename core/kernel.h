@@ -67,6 +67,9 @@ class KernelBase {
   void SetContext(std::unique_ptr<KernelContext> ctx) { context_ = std::move(ctx); }
   // The installed context; null before the runtime program installed one.
   KernelContext* context() const { return context_.get(); }
+  // Makes the installed context an ARM one (an empty holder takes the ARM
+  // type); fatal when it holds another target's.
+  void EnsureArmContext() { context_->GetArmContext(); }
 
   // The parameter copy as the record type T; fatal when it holds another
   // type or nothing.
@@ -77,6 +80,11 @@ class KernelBase {
   template <typename T>
   const T& Param() const {
     return param_.get<T>();
+  }
+  // Fatal unless the parameter copy is a T.
+  template <typename T>
+  void CheckParamType() {
+    Param<T>();
   }
   // Replaces the parameter copy with a copy of `param`.
   template <typename T>

@@ -5,29 +5,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/activation.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ActivationOp : public OpZent {
+class ActivationOp : public OpWithParam<ActivationParam> {
  public:
-  explicit ActivationOp(const std::string& type) : OpZent(type) {}
+  explicit ActivationOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override { return true; }
   std::string OpDebugName() const override { return "activation_op"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ActivationParam& param() const { return param_; }
-
- private:
-  ActivationParam param_;
 };
 
 }  // namespace operators

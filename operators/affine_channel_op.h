@@ -3,26 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/affine.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class AffineChannelOpZent : public OpZent {
+class AffineChannelOpZent : public OpWithParam<AffineChannelParam> {
  public:
-  explicit AffineChannelOpZent(const std::string& type) : OpZent(type) {}
+  explicit AffineChannelOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "affine_channel"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  AffineChannelParam param_;
 };
 
 }  // namespace operators

@@ -3,28 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/reduce.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ArgmaxOpZent : public OpZent {
+class ArgmaxOpZent : public OpWithParam<ArgmaxParam> {
  public:
-  explicit ArgmaxOpZent(const std::string& type) : OpZent(type) {}
+  explicit ArgmaxOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "argmax"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ArgmaxParam& param() const { return param_; }
-
- private:
-  ArgmaxParam param_;
 };
 
 }  // namespace operators

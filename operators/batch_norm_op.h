@@ -5,29 +5,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/batch_norm.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class BatchNormOp : public OpZent {
+class BatchNormOp : public OpWithParam<BatchNormParam> {
  public:
-  explicit BatchNormOp(const std::string& type) : OpZent(type) {}
+  explicit BatchNormOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "batch_norm"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const BatchNormParam& param() const { return param_; }
-
- private:
-  BatchNormParam param_;
 };
 
 }  // namespace operators

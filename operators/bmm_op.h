@@ -3,30 +3,24 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/dense.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class BmmOpZent : public OpZent {
+class BmmOpZent : public OpWithParam<BmmParam> {
  public:
-  explicit BmmOpZent(const std::string& type) : OpZent(type) {}
+  explicit BmmOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "bmm"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   // No watched input: the shapes are inferred on every run.
   bool UsesShapeCache() const override { return true; }
-
-  const BmmParam& param() const { return param_; }
-
- private:
-  BmmParam param_;
 };
 
 }  // namespace operators

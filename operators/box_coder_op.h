@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
@@ -20,20 +20,16 @@ enum class BoxVarianceSource { kNone, kList, kTensor };
 // without it the list holds four values or none.
 BoxVarianceSource CheckBoxCoderVariance(const BoxCoderParam& param);
 
-class BoxCoderOpZent : public OpZent {
+class BoxCoderOpZent : public OpWithParam<BoxCoderParam> {
  public:
-  explicit BoxCoderOpZent(const std::string& type) : OpZent(type) {}
+  explicit BoxCoderOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "box_coder"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
   bool UsesShapeCache() const override { return true; }
-
- private:
-  BoxCoderParam param_;
 };
 
 }  // namespace operators

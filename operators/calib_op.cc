@@ -31,6 +31,7 @@ template <typename P>
 void AttachCalibParam(const OpDescAPI& op_desc, Scope* scope, bool look_up_output,
                       bool output_is_input, const char* op_class, P* param) {
   P& param_ = *param;
+  // Raw lookups: both description forms come here, and the messages name x_var.
   Variable* x_var = scope->FindVar(FirstName(op_desc.Input("Input")));
   Variable* output_var = nullptr;
   if (look_up_output) output_var = scope->FindVar(FirstName(op_desc.Output("Out")));

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/quantize.h"
 
 namespace morvik {
 namespace zent {
@@ -23,21 +23,15 @@ template <typename P>
 void AttachCalibParam(const OpDescAPI& op_desc, Scope* scope, bool look_up_output,
                       bool output_is_input, const char* op_class, P* param);
 
-class CalibOpZent : public OpZent {
+class CalibOpZent : public OpWithParam<CalibParam> {
  public:
-  explicit CalibOpZent(const std::string& type) : OpZent(type) {}
+  explicit CalibOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "calib"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool AttachImpl(const OpDescAPI& op_desc, Scope* scope) override;
-
-  const CalibParam& param() const { return param_; }
-
- protected:
-  CalibParam param_;
 };
 
 // calib_once: calib run a single time, on the first run of the program

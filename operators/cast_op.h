@@ -5,28 +5,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/cast.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class CastOp : public OpZent {
+class CastOp : public OpWithParam<CastParam> {
  public:
-  explicit CastOp(const std::string& type) : OpZent(type) {}
+  explicit CastOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "cast"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const CastParam& param() const { return param_; }
-
- private:
-  CastParam param_;
 };
 
 }  // namespace operators

@@ -4,33 +4,27 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/concat_split.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ConcatOpZent : public OpZent {
+class ConcatOpZent : public OpWithParam<ConcatParam> {
  public:
-  explicit ConcatOpZent(const std::string& type) : OpZent(type) {}
+  explicit ConcatOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   // The output takes the precision of the first input.
   bool InferType() override;
   std::string OpDebugName() const override { return "concat"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   // The shape follows the axis tensor's value, which the cache does not
   // compare.
   bool UsesShapeCache() const override { return param_.axis_tensor == nullptr; }
-
-  const ConcatParam& param() const { return param_; }
-
- private:
-  ConcatParam param_;
 };
 
 }  // namespace operators

@@ -125,6 +125,7 @@ bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool exte
 }
 
 bool ConvOpZent::AttachInput(const OpDescAPI& op_desc, Scope* scope) {
+  // The generic description interface: the helpers take the flatbuffer view.
   const std::vector<std::string> names = op_desc.Input("Input");
   Variable* var = names.empty() ? nullptr : FindVariable(scope, names.front());
   param_.x = var == nullptr ? nullptr : var->GetMutable<TensorZent>();

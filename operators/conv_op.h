@@ -7,31 +7,27 @@
 #include <vector>
 
 #include "core/dim.h"
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ConvOpZent : public OpZent {
+class ConvOpZent : public OpWithParam<ConvParam> {
  public:
-  explicit ConvOpZent(const std::string& type) : OpZent(type) {}
+  explicit ConvOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   using OpZent::AttachInput;
   bool AttachInput(const OpDescAPI& op_desc, Scope* scope) override;
   std::string OpDebugName() const override { return "conv2d"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
 
-  const ConvParam& param() const { return param_; }
-
  private:
-  ConvParam param_;
   std::string padding_algorithm_;
 };
 

@@ -4,28 +4,24 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ConvTransposeOpZent : public OpZent {
+class ConvTransposeOpZent : public OpWithParam<ConvParam> {
  public:
-  explicit ConvTransposeOpZent(const std::string& type) : OpZent(type) {}
+  explicit ConvTransposeOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "conv_transpose"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
 
-  const ConvParam& param() const { return param_; }
-
  private:
-  ConvParam param_;
   std::string padding_algorithm_;
 };
 

@@ -5,26 +5,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class DensityPriorBoxOpZent : public OpZent {
+class DensityPriorBoxOpZent : public OpWithParam<DensityPriorBoxParam> {
  public:
-  explicit DensityPriorBoxOpZent(const std::string& type) : OpZent(type) {}
+  explicit DensityPriorBoxOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override { return true; }
   std::string OpDebugName() const override { return "density_prior_box"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  DensityPriorBoxParam param_;
 };
 
 }  // namespace operators

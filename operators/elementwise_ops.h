@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/elementwise.h"
 
 namespace morvik {
 namespace zent {
@@ -26,22 +26,16 @@ void InferElementwiseOutput(const TensorZent* x, const TensorZent* y, int32_t ax
 void BindElementwiseOperands(const fbs::OpDescView& op_desc, Scope* scope,
                              ElementwiseParam* param);
 
-class ElementwiseOp : public OpZent {
+class ElementwiseOp : public OpWithParam<ElementwiseParam> {
  public:
-  explicit ElementwiseOp(const std::string& type) : OpZent(type) {}
+  explicit ElementwiseOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "elementwise_op"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const ElementwiseParam& param() const { return param_; }
-
- private:
-  ElementwiseParam param_;
 };
 
 }  // namespace operators

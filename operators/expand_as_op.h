@@ -3,28 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ExpandAsOpZent : public OpZent {
+class ExpandAsOpZent : public OpWithParam<ExpandAsParam> {
  public:
-  explicit ExpandAsOpZent(const std::string& type) : OpZent(type) {}
+  explicit ExpandAsOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "expand_as"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ExpandAsParam& param() const { return param_; }
-
- private:
-  ExpandAsParam param_;
 };
 
 }  // namespace operators

@@ -65,6 +65,7 @@ bool ExpandOpZent::InferType() {
 bool ExpandOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.X = BindInput(op_desc, scope, "X", kVarLabel);
   param_.Out = BindOutput(op_desc, scope, "Out", kVarLabel);
+  // Optional lists bound through OpZent::GetMutableVar for its "No var found" message.
   const std::vector<std::string> expand_times = op_desc.Input("ExpandTimes");
   if (!expand_times.empty()) param_.ExpandTimes = GetMutableVar(scope, expand_times.front());
   param_.expand_times_tensor.clear();

@@ -5,32 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ExpandOpZent : public OpZent {
+class ExpandOpZent : public OpWithParam<ExpandParam> {
  public:
-  explicit ExpandOpZent(const std::string& type) : OpZent(type) {}
+  explicit ExpandOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "expand"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ExpandParam& param() const { return param_; }
 
  private:
   // The repeat counts in force.
   std::vector<int> ExpandTimes() const;
-
-  ExpandParam param_;
 };
 
 }  // namespace operators

@@ -4,26 +4,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/quantize.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FakeDequantizeMaxAbsOpZent : public OpZent {
+class FakeDequantizeMaxAbsOpZent : public OpWithParam<FakeDequantizeMaxAbsParam> {
  public:
-  explicit FakeDequantizeMaxAbsOpZent(const std::string& type) : OpZent(type) {}
+  explicit FakeDequantizeMaxAbsOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override { return true; }
   bool InferShapeImpl() const override { return true; }
   std::string OpDebugName() const override { return "fake_dequantize_max_abs"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  FakeDequantizeMaxAbsParam param_;
 };
 
 }  // namespace operators

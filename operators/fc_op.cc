@@ -38,6 +38,7 @@ bool FcOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   if (param_.activation_type == "prelu") {
     param_.prelu_mode = Attr<std::string>(op_desc, "prelu_mode");
     const std::vector<std::string> alpha = op_desc.Input("Alpha");
+    // Scope::FindMutableTensor: a listed Alpha holding no tensor is fatal there.
     if (!alpha.empty()) param_.prelu_alpha = scope->FindMutableTensor(alpha.front());
   } else if (param_.activation_type == "relu6") {
     param_.alpha = Attr<float>(op_desc, "alpha");

@@ -6,26 +6,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/io.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FeedOp : public OpZent {
+class FeedOp : public OpWithParam<FeedParam> {
  public:
-  explicit FeedOp(const std::string& type) : OpZent(type) {}
+  explicit FeedOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "feed"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
- private:
-  FeedParam param_;
 };
 
 }  // namespace operators

@@ -6,26 +6,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/io.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FetchOp : public OpZent {
+class FetchOp : public OpWithParam<FetchParam> {
  public:
-  explicit FetchOp(const std::string& type) : OpZent(type) {}
+  explicit FetchOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override { return true; }
   std::string OpDebugName() const override { return "fetch"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
- private:
-  FetchParam param_;
 };
 
 }  // namespace operators

@@ -4,27 +4,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/fill.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FillConstantBatchSizeLikeOp : public OpZent {
+class FillConstantBatchSizeLikeOp : public OpWithParam<FillConstantBatchSizeLikeParam> {
  public:
-  explicit FillConstantBatchSizeLikeOp(const std::string& type) : OpZent(type) {}
+  explicit FillConstantBatchSizeLikeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override { return true; }
   std::string OpDebugName() const override { return "fill_constant_batch_size_like"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  FillConstantBatchSizeLikeParam param_;
 };
 
 }  // namespace operators

@@ -4,28 +4,24 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/fill.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FillConstantOp : public OpZent {
+class FillConstantOp : public OpWithParam<FillConstantParam> {
  public:
-  explicit FillConstantOp(const std::string& type) : OpZent(type) {}
+  explicit FillConstantOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   // Out takes the precision of the value tensor when one is bound.
   bool InferType() override;
   std::string OpDebugName() const override { return "fill_constant"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  FillConstantParam param_;
 };
 
 }  // namespace operators

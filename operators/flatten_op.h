@@ -7,30 +7,26 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FlattenOp : public OpZent {
+class FlattenOp : public OpWithParam<ReshapeParam> {
  public:
-  explicit FlattenOp(const std::string& type) : OpZent(type) {}
+  explicit FlattenOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "flatten"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   // A negative "axis" is fatal.
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
 
-  const ReshapeParam& param() const { return param_; }
-
  protected:
-  ReshapeParam param_;
   int32_t axis_{0};
 };
 
@@ -50,23 +46,19 @@ class Flatten2Op : public FlattenOp {
   bool has_xshape_{false};
 };
 
-class FlattenContiguousRangeOp : public OpZent {
+class FlattenContiguousRangeOp : public OpWithParam<FlattenContiguousRangeParam> {
  public:
-  explicit FlattenContiguousRangeOp(const std::string& type) : OpZent(type) {}
+  explicit FlattenContiguousRangeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   // Fatal unless both ends, after wrapping negatives, are axes of the input
   // and start <= stop.
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "flatten contiguous range"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
 
-  const FlattenContiguousRangeParam& param() const { return param_; }
-
  private:
-  FlattenContiguousRangeParam param_;
   bool has_xshape_{false};
 };
 

@@ -5,28 +5,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/elementwise.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class FusionElementwiseActivationOp : public OpZent {
+class FusionElementwiseActivationOp : public OpWithParam<FusionElementwiseActivationParam> {
  public:
-  explicit FusionElementwiseActivationOp(const std::string& type) : OpZent(type) {}
+  explicit FusionElementwiseActivationOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "fusion_elementwise_activation_op"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const FusionElementwiseActivationParam& param() const { return param_; }
-
- private:
-  FusionElementwiseActivationParam param_;
 };
 
 }  // namespace operators

@@ -11,7 +11,7 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-InterpolateOpBase::InterpolateOpBase(const std::string& type) : OpZent(type) {}
+InterpolateOpBase::InterpolateOpBase(const std::string& type) : OpWithParam(type) {}
 
 // Listed optional inputs must name variables of the scope; a parameter
 // listed without names leaves its field as it was.

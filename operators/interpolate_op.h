@@ -8,19 +8,18 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/interpolate.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class InterpolateOpBase : public OpZent {
+class InterpolateOpBase : public OpWithParam<InterpolateParam> {
  public:
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "interpolate"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
 
@@ -31,8 +30,6 @@ class InterpolateOpBase : public OpZent {
   // The output size from the scale of an h x w input; false when no scale
   // decides and "out_h", "out_w" do.
   virtual bool SizeFromScale(int h, int w, int* out_h, int* out_w) const = 0;
-
-  InterpolateParam param_;
 };
 
 // One factor for both axes: the "Scale" tensor's, else the attribute's; a

@@ -5,29 +5,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/dense.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class MatMulOpZent : public OpZent {
+class MatMulOpZent : public OpWithParam<MatMulParam> {
  public:
-  explicit MatMulOpZent(const std::string& type) : OpZent(type) {}
+  explicit MatMulOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "matmul"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const MatMulParam& param() const { return param_; }
-
- private:
-  MatMulParam param_;
 };
 
 }  // namespace operators

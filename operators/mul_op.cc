@@ -15,6 +15,7 @@ bool MulOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   const std::string y = FirstInputName(op_desc, "Y");
   const std::string out = FirstOutputName(op_desc, "Out");
 
+  // Raw lookups for the messages "Check failed: var: no var called <name>".
   Variable* var = scope->FindVar(x);
   CHECK(var);
   param_.x = &var->Get<TensorZent>();

@@ -4,29 +4,23 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/dense.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class MulOpZent : public OpZent {
+class MulOpZent : public OpWithParam<MulParam> {
  public:
-  explicit MulOpZent(const std::string& type) : OpZent(type) {}
+  explicit MulOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "mul"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const MulParam& param() const { return param_; }
-
- private:
-  MulParam param_;
 };
 
 }  // namespace operators

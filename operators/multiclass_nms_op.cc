@@ -25,6 +25,7 @@ bool MulticlassNmsOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scop
   // An optional output that is listed must name a variable.
   const std::vector<std::string> outputs = op_desc.OutputArgumentNames();
   if (Contains(outputs, "Index")) param_.index = BindOutput(op_desc, scope, "Index", kVarLabel);
+  // OpZent::GetVar for its message, "Check failed: var: No var found for <name>".
   param_.bboxes = GetVar(scope, bboxes);
   param_.scores = GetVar(scope, scores);
   param_.out = GetMutableVar(scope, out);

@@ -5,26 +5,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class MulticlassNmsOpZent : public OpZent {
+class MulticlassNmsOpZent : public OpWithParam<MulticlassNmsParam> {
  public:
-  explicit MulticlassNmsOpZent(const std::string& type) : OpZent(type) {}
+  explicit MulticlassNmsOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override { return true; }
   std::string OpDebugName() const override { return "multiclass_nms"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  MulticlassNmsParam param_;
 };
 
 }  // namespace operators

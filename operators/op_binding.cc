@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/op_zent.h"
+#include "operators/params/int8_block.h"
 #include "utils/logging.h"
 
 namespace morvik {

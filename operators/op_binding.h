@@ -37,11 +37,12 @@
 #include "core/variable.h"
 #include "model_parser/flatbuffers/op_desc.h"
 #include "model_parser/flatbuffers/vector_view.h"
-#include "operators/op_params.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
+
+struct Int8ParamBase;
 
 // Which list of the description an argument belongs to.
 enum class ArgSide { kInput, kOutput };

@@ -23,7 +23,7 @@ int64_t Padded(int64_t extent, int before, int after) {
 
 }  // namespace
 
-Pad2dOpZent::Pad2dOpZent(const std::string& type) : OpZent(type) {}
+Pad2dOpZent::Pad2dOpZent(const std::string& type) : OpWithParam(type) {}
 
 bool Pad2dOpZent::CheckShape() const {
   CHECK_GT_OR_FALSE(param_.X->dims().size(), 1UL);

@@ -5,28 +5,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/pad.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class Pad2dOpZent : public OpZent {
+class Pad2dOpZent : public OpWithParam<Pad2dParam> {
  public:
   explicit Pad2dOpZent(const std::string& type);
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "pad2d"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const Pad2dParam& param() const { return param_; }
-
- private:
-  Pad2dParam param_;
 };
 
 }  // namespace operators

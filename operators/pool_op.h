@@ -7,7 +7,7 @@
 
 #include "core/dim.h"
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/pool.h"
 
 namespace morvik {
 namespace zent {

@@ -7,7 +7,7 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-PriorBoxOpZent::PriorBoxOpZent(const std::string& type) : OpZent(type) {}
+PriorBoxOpZent::PriorBoxOpZent(const std::string& type) : OpWithParam(type) {}
 
 bool PriorBoxOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.input = BindInput(op_desc, scope, "Input", kVarLabel);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/fill.h"
 
 namespace morvik {
 namespace zent {
@@ -16,21 +16,15 @@ namespace operators {
 template <typename T>
 int64_t GetSize(T start, T end, T step);
 
-class RangeOpZent : public OpZent {
+class RangeOpZent : public OpWithParam<RangeParam> {
  public:
-  explicit RangeOpZent(const std::string& type) : OpZent(type) {}
+  explicit RangeOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "range"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const RangeParam& param() const { return param_; }
-
- private:
-  RangeParam param_;
 };
 
 }  // namespace operators

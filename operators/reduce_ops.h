@@ -4,28 +4,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/reduce.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ReduceOp : public OpZent {
+class ReduceOp : public OpWithParam<ReduceParam> {
  public:
-  explicit ReduceOp(const std::string& type) : OpZent(type) {}
+  explicit ReduceOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "reduce"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ReduceParam& param() const { return param_; }
-
- private:
-  ReduceParam param_;
 };
 
 }  // namespace operators

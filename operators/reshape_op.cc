@@ -122,7 +122,8 @@ bool ReshapeOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   const std::vector<std::string> shape_tensor_names = op_desc.Input("ShapeTensor");
   if (!shape_tensor_names.empty()) {
     for (const std::string& name : shape_tensor_names) {
-      if (Variable* var = scope->FindVar(name)) {
+      // Names without a variable are skipped; the count check below reports none.
+      if (Variable* var = FindVariable(scope, name)) {
         param_.shape_tensor_vct.push_back(var->GetMutable<TensorZent>());
       }
     }
@@ -152,7 +153,7 @@ bool Reshape2Op::InferShapeImpl() const {
 
 bool Reshape2Op::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   ReshapeOp::AttachImpl(op_desc, scope);
-  Variable* xshape_var = scope->FindVar(FirstOutputName(op_desc, "XShape"));
+  Variable* xshape_var = BindVariable(op_desc, scope, ArgSide::kOutput, "XShape");
   CHECK(xshape_var);
   param_.xshape = xshape_var->GetMutable<TensorZent>();
   return true;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
@@ -19,9 +19,9 @@ namespace operators {
 // counts cannot agree.
 DDim ValidateShape(const std::vector<int>& shape, const DDim& input_dims);
 
-class ReshapeOp : public OpZent {
+class ReshapeOp : public OpWithParam<ReshapeParam> {
  public:
-  explicit ReshapeOp(const std::string& type) : OpZent(type) {}
+  explicit ReshapeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
@@ -30,19 +30,14 @@ class ReshapeOp : public OpZent {
   bool InferShapeCached() override;
   bool InferType() override;
   std::string OpDebugName() const override { return "reshape"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const ReshapeParam& param() const { return param_; }
 
  protected:
   // The target shape: the "ShapeTensor" values, else the "Shape" values,
   // else the attribute.
   std::vector<int> TargetShape() const;
-
-  ReshapeParam param_;
 
  private:
   // The target shape of the last inference.

@@ -4,28 +4,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/scale.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ScaleOp : public OpZent {
+class ScaleOp : public OpWithParam<ScaleParam> {
  public:
-  explicit ScaleOp(const std::string& type) : OpZent(type) {}
+  explicit ScaleOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "scale"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const ScaleParam& param() const { return param_; }
-
- private:
-  ScaleParam param_;
 };
 
 }  // namespace operators

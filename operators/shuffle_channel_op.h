@@ -4,26 +4,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ShuffleChannelOpZent : public OpZent {
+class ShuffleChannelOpZent : public OpWithParam<ShuffleChannelParam> {
  public:
-  explicit ShuffleChannelOpZent(const std::string& type) : OpZent(type) {}
+  explicit ShuffleChannelOpZent(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "shuffle_channel"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  ShuffleChannelParam param_;
 };
 
 }  // namespace operators

@@ -11,6 +11,7 @@ namespace zent {
 namespace operators {
 
 bool SoftmaxOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  // Raw lookups: an absent X or Out ends in "Check failed: param_.x" / "param_.output".
   const std::vector<std::string> x = op_desc.Input("X");
   if (!x.empty()) param_.x = scope->FindMutableTensor(x.front());
   const std::vector<std::string> out = op_desc.Output("Out");

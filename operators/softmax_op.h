@@ -3,28 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/softmax.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class SoftmaxOp : public OpZent {
+class SoftmaxOp : public OpWithParam<SoftmaxParam> {
  public:
-  explicit SoftmaxOp(const std::string& type) : OpZent(type) {}
+  explicit SoftmaxOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "softmax"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const SoftmaxParam& param() const { return param_; }
-
- private:
-  SoftmaxParam param_;
 };
 
 }  // namespace operators

@@ -4,21 +4,20 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/concat_split.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class SplitOp : public OpZent {
+class SplitOp : public OpWithParam<SplitParam> {
  public:
-  explicit SplitOp(const std::string& type) : OpZent(type) {}
+  explicit SplitOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "split"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   // The shapes follow the values of the axis and section tensors, which the
@@ -26,11 +25,6 @@ class SplitOp : public OpZent {
   bool UsesShapeCache() const override {
     return param_.axis_tensor == nullptr && param_.sections_tensor_list.empty();
   }
-
-  const SplitParam& param() const { return param_; }
-
- private:
-  SplitParam param_;
 };
 
 }  // namespace operators

@@ -4,30 +4,24 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class SqueezeOp : public OpZent {
+class SqueezeOp : public OpWithParam<SqueezeParam> {
  public:
-  explicit SqueezeOp(const std::string& type) : OpZent(type) {}
+  explicit SqueezeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "squeeze"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const SqueezeParam& param() const { return param_; }
-
- protected:
-  SqueezeParam param_;
 };
 
 class Squeeze2Op : public SqueezeOp {

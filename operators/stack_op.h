@@ -3,28 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/concat_split.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class StackOp : public OpZent {
+class StackOp : public OpWithParam<StackParam> {
  public:
-  explicit StackOp(const std::string& type) : OpZent(type) {}
+  explicit StackOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "stack"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const StackParam& param() const { return param_; }
-
- private:
-  StackParam param_;
 };
 
 }  // namespace operators

@@ -4,48 +4,36 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class TransposeOp : public OpZent {
+class TransposeOp : public OpWithParam<TransposeParam> {
  public:
-  explicit TransposeOp(const std::string& type) : OpZent(type) {}
+  explicit TransposeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "transpose"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   bool UsesShapeCache() const override { return true; }
-
-  const TransposeParam& param() const { return param_; }
-
- private:
-  TransposeParam param_;
 };
 
-class Transpose2Op : public OpZent {
+class Transpose2Op : public OpWithParam<TransposeParam> {
  public:
-  explicit Transpose2Op(const std::string& type) : OpZent(type) {}
+  explicit Transpose2Op(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "transpose2"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-
-  const TransposeParam& param() const { return param_; }
-
- private:
-  TransposeParam param_;
 };
 
 }  // namespace operators

@@ -81,7 +81,8 @@ bool UnsqueezeOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   if (param_.axes_tensor != nullptr) VLOG(5) << "load AxesTensor";
   param_.axes_tensor_vct.clear();
   for (const std::string& name : op_desc.Input("AxesTensorList")) {
-    if (Variable* var = scope->FindVar(name)) {
+    // An optional list: names without a variable are skipped.
+    if (Variable* var = FindVariable(scope, name)) {
       param_.axes_tensor_vct.push_back(var->GetMutable<TensorZent>());
     }
   }

@@ -6,35 +6,30 @@
 #include <string>
 #include <vector>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class UnsqueezeOp : public OpZent {
+class UnsqueezeOp : public OpWithParam<UnsqueezeParam> {
  public:
-  explicit UnsqueezeOp(const std::string& type) : OpZent(type) {}
+  explicit UnsqueezeOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   bool InferType() override;
   std::string OpDebugName() const override { return "unsqueeze"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   // Not while the positions come from a tensor: the output shape then
   // depends on its values.
   bool UsesShapeCache() const override;
 
-  const UnsqueezeParam& param() const { return param_; }
-
  protected:
   // The positions of the new axes.
   std::vector<int> Positions() const;
-
-  UnsqueezeParam param_;
 };
 
 class Unsqueeze2Op : public UnsqueezeOp {

@@ -3,26 +3,22 @@
 
 #include <string>
 
-#include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/op_with_param.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class YoloBoxOp : public OpZent {
+class YoloBoxOp : public OpWithParam<YoloBoxParam> {
  public:
-  explicit YoloBoxOp(const std::string& type) : OpZent(type) {}
+  explicit YoloBoxOp(const std::string& type) : OpWithParam(type) {}
 
   bool CheckShape() const override;
   bool InferShapeImpl() const override;
   std::string OpDebugName() const override { return "yolobox"; }
-  void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
   using OpZent::AttachImpl;
-
- private:
-  YoloBoxParam param_;
 };
 
 }  // namespace operators

@@ -5,7 +5,7 @@
 #include "backends/arm/math/scale.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/batch_norm.h"
 #include "utils/logging.h"
 
 namespace morvik {

@@ -6,7 +6,7 @@
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/box_coder_op.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -19,7 +19,7 @@ using operators::BoxVarianceSource;
 
 void BoxCoderCompute::Run() {
   operators::BoxCoderParam& param = Param<operators::BoxCoderParam>();
-  context()->GetArmContext();
+  EnsureArmContext();
   const std::string& code_type = param.code_type;
   const bool encode = code_type == "encode_center_size";
   if (!encode && code_type != "decode_center_size") {

@@ -3,7 +3,7 @@
 #include "core/kernel_registry.h"
 #include "core/target_wrapper.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/concat_split.h"
 #include "operators/tensor_values.h"
 #include "utils/logging.h"
 

@@ -184,7 +184,7 @@ template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::PrepareForRun() {
   const operators::ConvParam& param = this->template Param<operators::ConvParam>();
   CHECK(this->context_) << "the convolution kernel has no context";
-  this->context_->GetArmContext();
+  this->EnsureArmContext();
   CheckConvParam(param);
   if (In == PrecisionType::kFloat) {
     // The model supplies the filter and bias: they must hold float data

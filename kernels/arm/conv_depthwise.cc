@@ -14,7 +14,7 @@ using FloatDepthwiseConv = DepthwiseConv<PrecisionType::kFloat, PrecisionType::k
 
 void FloatDepthwiseConv::PrepareForRun() {
   MORVIK_CHECK_KERNEL_CONTEXT();
-  this->context_->GetArmContext();
+  this->EnsureArmContext();
   ReInitWhenNeeded();
 }
 

@@ -12,7 +12,7 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/tensor.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

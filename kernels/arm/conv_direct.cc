@@ -7,7 +7,7 @@
 #include "backends/arm/math/conv_weight_pack.h"
 #include "core/device_info.h"
 #include "kernels/arm/conv_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 

@@ -7,7 +7,7 @@
 #include "core/device_info.h"
 #include "kernels/arm/conv_compute.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "utils/logging.h"
 
 namespace morvik {

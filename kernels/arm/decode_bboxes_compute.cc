@@ -6,7 +6,7 @@
 #include "backends/arm/math/detection/decode_bboxes.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -16,7 +16,7 @@ namespace arm {
 
 void DecodeBboxesCompute::Run() {
   operators::DecodeBboxesParam& param = Param<operators::DecodeBboxesParam>();
-  context()->GetArmContext();
+  EnsureArmContext();
   const std::string& code = param.code_type;
   CHECK(code == "corner" || code == "center_size" || code == "corner_size")
       << "decode_bboxes: unknown code type " << code;

@@ -8,7 +8,7 @@
 #include "backends/arm/math/elementwise_steps.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/elementwise.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 

@@ -5,7 +5,7 @@
 #include "backends/arm/math/sgemm.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/dense.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -15,7 +15,7 @@ namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 void MatMulCompute<PIn, POut>::PrepareForRun() {
-  this->context()->GetArmContext();
+  this->EnsureArmContext();
 }
 
 template <PrecisionType PIn, PrecisionType POut>

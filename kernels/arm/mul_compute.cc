@@ -4,7 +4,7 @@
 #include "backends/arm/math/sgemv.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/dense.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -14,7 +14,7 @@ namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 void MulCompute<PIn, POut>::PrepareForRun() {
-  this->context()->GetArmContext();
+  this->EnsureArmContext();
 }
 
 template <>

@@ -3,7 +3,7 @@
 #include "backends/arm/math/pad2d.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/pad.h"
 #include "utils/logging.h"
 
 namespace morvik {

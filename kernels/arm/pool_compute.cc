@@ -5,7 +5,7 @@
 
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/pool.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -17,14 +17,14 @@ namespace math = zent::arm::math;
 
 template <PrecisionType PIn, PrecisionType POut>
 void PoolCompute<PIn, POut>::PrepareForRun() {
-  Param<operators::PoolParam>();
-  context()->GetArmContext();
+  CheckParamType<operators::PoolParam>();
+  EnsureArmContext();
 }
 
 template <PrecisionType PIn, PrecisionType POut>
 void PoolCompute<PIn, POut>::Run() {
   operators::PoolParam& param = Param<operators::PoolParam>();
-  context()->GetArmContext();
+  EnsureArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "pool2d input");
   const float* din = param.x->data<float>();

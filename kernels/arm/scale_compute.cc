@@ -6,7 +6,7 @@
 #include "backends/arm/math/scale.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/scale.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 

@@ -3,7 +3,7 @@
 #include "backends/arm/math/softmax.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/softmax.h"
 
 namespace morvik {
 namespace zent {
@@ -26,7 +26,7 @@ SoftmaxRoutine ChooseSoftmaxRoutine(int axis_size, int inner_num) {
 template <PrecisionType PIn, PrecisionType POut>
 void SoftmaxCompute<PIn, POut>::Run() {
   operators::SoftmaxParam& param = Param<operators::SoftmaxParam>();
-  context()->GetArmContext();
+  EnsureArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "softmax X");
   const float* din = param.x->data<float>();

@@ -5,7 +5,7 @@
 #include "backends/arm/math/neon.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/shape.h"
 #include "utils/logging.h"
 
 namespace morvik {

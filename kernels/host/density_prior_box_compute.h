@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kernels/host/host_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "kernels/host/host_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 
 namespace morvik {
 namespace zent {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernels/host/host_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {

@@ -7,7 +7,7 @@
 
 #include "core/tensor.h"
 #include "kernels/host/host_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {

@@ -11,7 +11,7 @@
 
 #include "core/tensor.h"
 #include "kernels/host/host_kernel.h"
-#include "operators/op_params.h"
+#include "operators/params/shape.h"
 
 namespace morvik {
 namespace zent {

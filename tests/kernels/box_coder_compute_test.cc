@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/box_reference.h"
 #include "tests/support/op_harness.h"

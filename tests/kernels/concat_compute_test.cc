@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/concat_split.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 

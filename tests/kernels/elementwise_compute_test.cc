@@ -18,7 +18,7 @@
 #include "core/tensor.h"
 #include "kernels/arm/elementwise_compute.h"
 #include "kernels/host/elementwise_op_func.h"
-#include "operators/op_params.h"
+#include "operators/params/elementwise.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/scoped_device.h"

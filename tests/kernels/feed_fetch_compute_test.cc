@@ -14,7 +14,7 @@
 #include "core/program.h"
 #include "core/scope.h"
 #include "model_parser/flatbuffers/program_desc.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"

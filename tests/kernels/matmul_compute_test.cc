@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernels/arm/mul_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/dense.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernels/host/multiclass_nms_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/box_reference.h"
 #include "tests/support/op_harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/pad.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 

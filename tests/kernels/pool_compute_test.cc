@@ -14,7 +14,7 @@
 #include "core/kernel_registry.h"
 #include "core/tensor.h"
 #include "kernels/arm/pool_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/pool.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/scoped_device.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backends/host/math/prior_box.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/box_reference.h"
 #include "tests/support/op_harness.h"

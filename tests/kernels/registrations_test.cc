@@ -10,7 +10,7 @@
 
 #include "kernels/host/multiclass_nms_compute.h"
 #include "kernels/host/reshape_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 

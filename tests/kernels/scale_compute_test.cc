@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "api/dizir_api.h"
-#include "operators/op_params.h"
+#include "operators/params/scale.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 #include "tools/model_writer/model_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/softmax.h"
 #include "tests/kernels/kernel_runner.h"
 
 namespace morvik {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "kernels/arm/transpose_compute.h"
-#include "operators/op_params.h"
+#include "operators/params/shape.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"

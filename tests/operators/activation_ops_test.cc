@@ -8,7 +8,7 @@
 #include "backends/arm/math/fused_activation.h"
 #include "core/op_registry.h"
 #include "operators/activation_ops.h"
-#include "operators/op_params.h"
+#include "operators/params/activation.h"
 #include "tests/operators/activation_record.h"
 #include "tests/support/op_harness.h"
 
@@ -29,23 +29,6 @@ mw::OpDef ActivationDesc(const std::string& type) {
   op.SetFloat("scale", 5.f).SetString("mode", "element");
   if (type == "prelu") op.Input("Alpha", {"alpha"});
   return op;
-}
-
-TEST(ActivationParam, Defaults) {
-  const ActivationParam p;
-  EXPECT_EQ(p.X, nullptr);
-  EXPECT_EQ(p.Out, nullptr);
-  EXPECT_EQ(p.prelu_alpha, nullptr);
-  EXPECT_EQ(p.active_type, ActivationType::kIdentity);
-  EXPECT_FALSE(p.has_active);
-  EXPECT_EQ(p.prelu_mode, "channel");
-  EXPECT_FALSE(p.gelu_approximate);
-  const std::vector<float> defaults = {0.f, 6.f, 1.f, 0.2f, 0.5f, 6.f, 6.f,
-                                       3.f, 6.f, 1.f, 1.f, 6.f, 1.f, 20.f};
-  ASSERT_EQ(defaults.size(), kFloatFields.size());
-  for (size_t i = 0; i < defaults.size(); ++i) {
-    EXPECT_EQ(p.*kFloatFields[i].second, defaults[i]) << kFloatFields[i].first;
-  }
 }
 
 // The math routines take the record (or a convolution's embedded block) by
@@ -77,9 +60,12 @@ TEST(ActivationOp, TypesMapToCodesAndAttributes) {
     const char* type;
     ActivationType code;
     Edit edit;
+    // The description gives X and Out only.
+    bool required_only = false;
   };
   const Edit none = [](ActivationParam*) {};
   const std::vector<Row> rows = {
+      {"relu", ActivationType::kRelu, none, true},
       {"square", ActivationType::kIdentity, none},
       {"relu_clipped", ActivationType::kIdentity,
        [](ActivationParam* p) { p->relu_clipped_coef = 3.5f; }},
@@ -122,17 +108,18 @@ TEST(ActivationOp, TypesMapToCodesAndAttributes) {
          p->softplus_beta = 1.5f;
        }},
   };
-  ASSERT_EQ(rows.size(), 25u);
+  ASSERT_EQ(rows.size(), 26u);  // every type, and relu once more with X and Out only
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.type);
-    OpHarness h(ActivationDesc(row.type));
+    SCOPED_TRACE(std::string(row.type) + (row.required_only ? ", required only" : ""));
+    OpHarness h(row.required_only ? MakeOp(row.type).Input("X", {"x"}).Output("Out", {"y"})
+                                  : ActivationDesc(row.type));
     TensorZent* x = h.AddTensor({"x", {2, 3}});
     TensorZent* y = h.AddTensor({"y", {}});
     TensorZent* alpha = h.AddTensor({"alpha", {3}});
     ASSERT_TRUE(h.Attach());
     EXPECT_EQ(h.op()->OpDebugName(), "activation_op");
     EXPECT_TRUE(h.op()->InferType());
-    ActivationParam expected;
+    ActivationParam expected = StatedActivationDefaults();
     expected.active_type = row.code;
     row.edit(&expected);
     const ActivationParam& p = h.KernelParam<ActivationParam>();

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/activation.h"
 
 namespace morvik {
 namespace zent {
@@ -32,6 +32,20 @@ inline const std::vector<std::pair<const char*, float ActivationParam::*>> kFloa
     {"softplus_beta", &ActivationParam::softplus_beta},
     {"softplus_threshold", &ActivationParam::softplus_threshold},
 };
+
+// The block an activation attaches with when the model states nothing
+// optional, spelled out field by field so that a changed default shows.
+inline ActivationParam StatedActivationDefaults() {
+  ActivationParam p;
+  p.active_type = ActivationType::kIdentity;
+  p.has_active = false;
+  p.prelu_mode = "channel";
+  p.gelu_approximate = false;
+  const std::vector<float> values = {0.f, 6.f, 1.f, 0.2f, 0.5f, 6.f, 6.f,
+                                     3.f, 6.f, 1.f, 1.f, 6.f, 1.f, 20.f};
+  for (size_t i = 0; i < kFloatFields.size(); ++i) p.*kFloatFields[i].second = values.at(i);
+  return p;
+}
 
 inline void ExpectSameRecord(const ActivationParam& actual, const ActivationParam& expected) {
   EXPECT_EQ(actual.active_type, expected.active_type);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "operators/batch_norm_op.h"
-#include "operators/op_params.h"
+#include "operators/params/batch_norm.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

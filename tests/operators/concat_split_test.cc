@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "operators/concat_op.h"
-#include "operators/op_params.h"
+#include "operators/params/concat_split.h"
 #include "operators/split_op.h"
 #include "tests/support/op_harness.h"
 

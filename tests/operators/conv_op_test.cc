@@ -7,7 +7,7 @@
 #include "core/op_registry.h"
 #include "operators/conv_op.h"
 #include "operators/conv_transpose_op.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "tests/operators/activation_record.h"
 #include "tests/operators/conv_desc.h"
 #include "tests/support/op_harness.h"
@@ -20,21 +20,26 @@ namespace {
 using operators::ConvOpZent;
 using operators::ConvParam;
 
-TEST(ConvParam, Defaults) {
-  const ConvParam p;
-  EXPECT_EQ(p.x, nullptr);
-  EXPECT_EQ(p.filter, nullptr);
+// A description with the required arguments and attributes only: every
+// other field of the record is spelled out, so that a changed default shows.
+TEST(ConvOp, RequiredAttributesOnly) {
+  OpHarness h(ConvDesc("conv2d", {{2, 2}, {0, 0}, {1, 1}, 1}));
+  for (const TensorSpec& t : ConvTensors({1, 3, 8, 8}, {4, 3, 3, 3})) h.AddTensor(t);
+  ASSERT_TRUE(h.Attach());
+  const ConvParam& p = h.KernelParam<ConvParam>();
+  EXPECT_EQ(p.x, h.tensor("x"));
+  EXPECT_EQ(p.filter, h.tensor("w"));
+  EXPECT_EQ(p.output, h.tensor("y"));
   EXPECT_EQ(p.bias, nullptr);
   EXPECT_EQ(p.residual_data, nullptr);
   EXPECT_EQ(p.second_x, nullptr);
-  EXPECT_EQ(p.output, nullptr);
-  EXPECT_EQ(p.strides, std::vector<int32_t>({1, 1}));
-  EXPECT_EQ(p.paddings, nullptr);
-  EXPECT_EQ(p.dilations, nullptr);
+  EXPECT_EQ(p.strides, std::vector<int32_t>({2, 2}));
   EXPECT_EQ(p.groups, 1);
   EXPECT_FALSE(p.fuse_relu || p.fuse_sigmoid || p.fuse_tanh || p.fuse_swish || p.fuse_abs);
   EXPECT_EQ(p.data_format, "Anylayout");
-  ExpectSameRecord(p.activation_param, operators::ActivationParam());
+  ExpectSameRecord(p.activation_param, StatedActivationDefaults());
+  EXPECT_EQ(p.activation_param.X, nullptr);
+  EXPECT_EQ(p.activation_param.prelu_alpha, nullptr);
   EXPECT_TRUE(p.fuse_elementwise_op_type.empty());
   EXPECT_TRUE(p.output_size.empty());
   EXPECT_TRUE(p.output_padding.empty());

@@ -6,7 +6,7 @@
 
 #include "core/op_registry.h"
 #include "operators/conv_transpose_op.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 #include "tests/operators/conv_desc.h"
 #include "tests/support/op_harness.h"
 

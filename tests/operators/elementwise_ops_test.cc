@@ -8,7 +8,7 @@
 
 #include "core/op_registry.h"
 #include "operators/elementwise_ops.h"
-#include "operators/op_params.h"
+#include "operators/params/elementwise.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/quantize.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "operators/fc_op.h"
-#include "operators/op_params.h"
+#include "operators/params/dense.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

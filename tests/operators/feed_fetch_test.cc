@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/io.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

@@ -9,7 +9,7 @@
 
 #include "core/op_registry.h"
 #include "operators/fusion_elementwise_activation_ops.h"
-#include "operators/op_params.h"
+#include "operators/params/elementwise.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

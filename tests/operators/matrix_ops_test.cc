@@ -8,7 +8,7 @@
 #include "operators/bmm_op.h"
 #include "operators/matmul_op.h"
 #include "operators/mul_op.h"
-#include "operators/op_params.h"
+#include "operators/params/dense.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

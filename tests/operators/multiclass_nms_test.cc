@@ -7,7 +7,7 @@
 
 #include "core/op_registry.h"
 #include "core/op_zent.h"
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

@@ -11,7 +11,7 @@
 #include "core/op_zent.h"
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
-#include "operators/op_params.h"
+#include "operators/params/int8_block.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -270,11 +270,16 @@ TEST(OperatorPattern, KernelCopySharesOnlyTheSharedLists) {
   EXPECT_EQ(copy.infers, 0);
 }
 
+// A record of another type than the pattern's.
+struct OtherParam : ParamBase {
+  int32_t value{0};
+};
+
 TEST(OperatorPatternDeathTest, KernelCopyIsReadAsItsOwnType) {
   OpHarness h(Pattern());
   h.AddTensor({"y", {}});
   ASSERT_TRUE(h.Attach());
-  EXPECT_DEATH(h.KernelParam<FeedParam>(), "the data type stored in 'Any' struct is different");
+  EXPECT_DEATH(h.KernelParam<OtherParam>(), "the data type stored in 'Any' struct is different");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/op_registry.h"
-#include "operators/op_params.h"
+#include "operators/params/pool.h"
 #include "operators/pool_op.h"
 #include "tests/support/op_harness.h"
 
@@ -45,16 +45,20 @@ const PoolParam& OpParam(const OpHarness& h) {
   return static_cast<const PoolOpZent*>(h.op())->param();
 }
 
-TEST(PoolParam, Defaults) {
-  const PoolParam p;
-  EXPECT_EQ(p.x, nullptr);
-  EXPECT_EQ(p.output, nullptr);
+// A description with the required arguments and attributes only: every
+// other field of the record is spelled out, so that a changed default shows.
+TEST(PoolOp, RequiredAttributesOnly) {
+  OpHarness h(PoolDesc({{3, 3}, {1, 1}, {0, 0}}));
+  for (const TensorSpec& t : PoolTensors({1, 2, 5, 5})) h.AddTensor(t);
+  ASSERT_TRUE(h.Attach());
+  const PoolParam& p = h.KernelParam<PoolParam>();
+  EXPECT_EQ(p.x, h.tensor("x"));
+  EXPECT_EQ(p.output, h.tensor("y"));
   EXPECT_EQ(p.mask, nullptr);
-  EXPECT_TRUE(p.pooling_type.empty());
-  EXPECT_TRUE(p.ksize.empty());
+  EXPECT_EQ(p.pooling_type, "max");
+  EXPECT_EQ(p.ksize, std::vector<int32_t>({3, 3}));
   EXPECT_FALSE(p.global_pooling);
   EXPECT_EQ(p.strides, std::vector<int32_t>({1, 1}));
-  EXPECT_EQ(p.paddings, nullptr);
   EXPECT_TRUE(p.exclusive);
   EXPECT_FALSE(p.adaptive);
   EXPECT_FALSE(p.ceil_mode);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/scale.h"
+#include "operators/params/softmax.h"
 #include "operators/scale_op.h"
 #include "operators/softmax_op.h"
 #include "tests/support/op_harness.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/shape.h"
 #include "operators/transpose_op.h"
 #include "tests/support/op_harness.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "operators/op_params.h"
+#include "operators/params/detection.h"
+#include "operators/params/shape.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {

@@ -9,7 +9,7 @@
 #include "core/kernel_registry.h"
 #include "core/program.h"
 #include "operators/calib_op.h"
-#include "operators/op_params.h"
+#include "operators/params/quantize.h"
 #include "tests/runtime/test_ops.h"
 
 namespace morvik {

@@ -21,7 +21,7 @@
 #include "core/op_zent.h"
 #include "core/program.h"
 #include "core/scope.h"
-#include "operators/op_params.h"
+#include "operators/params/param_base.h"
 #include "tests/model/model_fixtures.h"
 #include "tools/model_writer/model_writer.h"
 

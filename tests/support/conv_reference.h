@@ -14,7 +14,7 @@
 
 #include "backends/arm/math/fused_activation.h"
 #include "core/tensor.h"
-#include "operators/op_params.h"
+#include "operators/params/conv.h"
 
 namespace morvik {
 namespace zent {

@@ -1,0 +1,36 @@
+// Parameter records of the two-operand element-wise operators and their fused-activation forms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/tensor.h"
+#include "operators/params/param_base.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+// The nine two-operand element-wise types; Y is aligned to X (or X to Y)
+// from dimension axis, -1 aligning the trailing dimensions.
+struct ElementwiseParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* Y{nullptr};
+  TensorZent* Out{nullptr};
+  int32_t axis{-1};
+  bool fuse_scale{false};
+  float scale{1.f};
+  float bias{0.f};
+  float alpha{6.f};
+};
+
+// The fused element-wise activation operators: X op Y with the element-wise
+// fields (only X, Y, Out and axis filled), then the activation named
+// act_type as the model stores it; the kernel decides which it accepts.
+struct FusionElementwiseActivationParam : ElementwiseParam {
+  std::string act_type;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,23 @@
+// Parameter record of softmax.
+#pragma once
+
+#include <cstdint>
+
+#include "core/tensor.h"
+#include "operators/params/param_base.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+// softmax along axis (negative counts from the end).
+struct SoftmaxParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* output{nullptr};
+  int32_t axis{-1};
+  bool eleminate_success{false};  // x viewed as its first two dimensions
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
