@@ -65,35 +65,44 @@ void decode_center_size(int row, const float* target, const float* prior, const 
   const int groups = col / 4;
   const float32x4_t half = vdupq_n_f32(0.5f), voff = vdupq_n_f32(off);
   const float32x4_t one = vdupq_n_f32(1.0f);
+  float32x4_t list_lo = one, list_hi = one;
+  if (variance_kind == kBoxVarianceList) {
+    const float pairs[8] = {variance[0], variance[1], variance[0], variance[1],
+                            variance[2], variance[3], variance[2], variance[3]};
+    list_lo = vld1q_f32(pairs), list_hi = vld1q_f32(pairs + 4);
+  }
   for (int r = 0; r < row; ++r) {
     const float* trow = target + static_cast<int64_t>(r) * col * 4;
     float* orow = output + static_cast<int64_t>(r) * col * 4;
 #pragma omp parallel for schedule(static)
     for (int g = 0; g < groups; ++g) {
-      const float32x4x4_t t = vld4q_f32(trow + g * 16);
-      const float32x4x4_t p = vld4q_f32(prior + g * 16);
-      float32x4_t vx = one, vy = one, vw = one, vh = one;
-      if (variance_kind == kBoxVarianceTensor) {
-        const float32x4x4_t v = vld4q_f32(variance + g * 16);
-        vx = v.val[0], vy = v.val[1], vw = v.val[2], vh = v.val[3];
-      } else if (variance_kind == kBoxVarianceList) {
-        vx = vdupq_n_f32(variance[0]), vy = vdupq_n_f32(variance[1]);
-        vw = vdupq_n_f32(variance[2]), vh = vdupq_n_f32(variance[3]);
+      // Two boxes per step: their (x, y) halves in one vector, their
+      // (w, h) or (x2, y2) halves in another.
+      for (int q = 0; q < 2; ++q) {
+        const int64_t b = g * 4 + q * 2;
+        const float32x4_t t0 = vld1q_f32(trow + b * 4), t1 = vld1q_f32(trow + b * 4 + 4);
+        const float32x4_t p0 = vld1q_f32(prior + b * 4), p1 = vld1q_f32(prior + b * 4 + 4);
+        float32x4_t v_lo = one, v_hi = one;
+        if (variance_kind == kBoxVarianceTensor) {
+          const float32x4_t v0 = vld1q_f32(variance + b * 4), v1 = vld1q_f32(variance + b * 4 + 4);
+          v_lo = vcombine_f32(vget_low_f32(v0), vget_low_f32(v1));
+          v_hi = vcombine_f32(vget_high_f32(v0), vget_high_f32(v1));
+        } else if (variance_kind == kBoxVarianceList) {
+          v_lo = list_lo, v_hi = list_hi;
+        }
+        const float32x4_t p_lo = vcombine_f32(vget_low_f32(p0), vget_low_f32(p1));
+        const float32x4_t p_hi = vcombine_f32(vget_high_f32(p0), vget_high_f32(p1));
+        const float32x4_t t_lo = vcombine_f32(vget_low_f32(t0), vget_low_f32(t1));
+        const float32x4_t t_hi = vcombine_f32(vget_high_f32(t0), vget_high_f32(t1));
+        const float32x4_t wh = vaddq_f32(vsubq_f32(p_hi, p_lo), voff);
+        const float32x4_t c = vaddq_f32(vaddq_f32(p_lo, vmulq_f32(half, wh)),
+                                        vmulq_f32(wh, vmulq_f32(v_lo, t_lo)));
+        const float32x4_t h = vmulq_f32(vmulq_f32(half, wh), exp_f32x4(vmulq_f32(v_hi, t_hi)));
+        const float32x4_t lo = vsubq_f32(c, h);
+        const float32x4_t hi = vaddq_f32(vsubq_f32(c, voff), h);
+        vst1q_f32(orow + b * 4, vcombine_f32(vget_low_f32(lo), vget_low_f32(hi)));
+        vst1q_f32(orow + b * 4 + 4, vcombine_f32(vget_high_f32(lo), vget_high_f32(hi)));
       }
-      const float32x4_t pw = vaddq_f32(vsubq_f32(p.val[2], p.val[0]), voff);
-      const float32x4_t ph = vaddq_f32(vsubq_f32(p.val[3], p.val[1]), voff);
-      const float32x4_t cx =
-          vaddq_f32(vaddq_f32(p.val[0], vmulq_f32(half, pw)), vmulq_f32(pw, vmulq_f32(vx, t.val[0])));
-      const float32x4_t cy =
-          vaddq_f32(vaddq_f32(p.val[1], vmulq_f32(half, ph)), vmulq_f32(ph, vmulq_f32(vy, t.val[1])));
-      const float32x4_t hw = vmulq_f32(vmulq_f32(half, pw), exp_f32x4(vmulq_f32(vw, t.val[2])));
-      const float32x4_t hh = vmulq_f32(vmulq_f32(half, ph), exp_f32x4(vmulq_f32(vh, t.val[3])));
-      float32x4x4_t o;
-      o.val[0] = vsubq_f32(cx, hw);
-      o.val[1] = vsubq_f32(cy, hh);
-      o.val[2] = vaddq_f32(vsubq_f32(cx, voff), hw);
-      o.val[3] = vaddq_f32(vsubq_f32(cy, voff), hh);
-      vst4q_f32(orow + g * 16, o);
     }
     const int first = groups * 4, tail = col - first;
 #pragma omp parallel for schedule(static)
