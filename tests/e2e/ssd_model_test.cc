@@ -18,7 +18,6 @@
 #include "tests/support/scoped_device.h"
 #include "tests/support/temp_tree.h"
 #include "tools/networks/networks.h"
-#include "tools/networks/weights.h"
 
 namespace morvik {
 namespace zent {
@@ -36,14 +35,6 @@ constexpr double kRelTol = 1e-4;
 // threshold: far above the float error of the scores and boxes (about 1e-8
 // absolute).
 constexpr double kMinMargin = 1e-6;
-
-RefTensor Images(int n, int size, uint64_t seed) {
-  RefTensor t{{n, 3, size, size}, {}};
-  const std::vector<float> v =
-      nw::WeightStream(seed, "image").Uniform(static_cast<size_t>(n) * 3 * size * size, -1, 1);
-  t.data.assign(v.begin(), v.end());
-  return t;
-}
 
 struct Detections {
   std::vector<int64_t> shape;
@@ -100,7 +91,7 @@ TEST_P(ReducedSsd, MatchesTheReferenceAtOneAndFourThreadsFromMemoryAndFile) {
   nw::SsdOptions ssd;
   ssd.host_box_coder = v.host_box_coder;
   const nw::Network net = nw::MobileNetSsd(o, ssd);
-  const RefTensor images = Images(2, v.size, 3);
+  const RefTensor images = test::RandomImage({2, 3, v.size, v.size}, 3);
   double margin = 0;
   const RefTensor want = test::ReferenceForward(net, {images}, &margin).at(0);
   // Two images, each with detections, not every box.
@@ -141,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(E2e, ReducedSsd, ::testing::ValuesIn(kVariants),
 TEST(FullSsd, MatchesTheReferenceAtFourThreads) {
   test::ScopedDevice dev;
   const nw::Network net = nw::MobileNetSsd(nw::NetworkOptions{300, 1.0f, 21});
-  const RefTensor image = Images(1, 300, 5);
+  const RefTensor image = test::RandomImage({1, 3, 300, 300}, 5);
   double margin = 0;
   const RefTensor want = test::ReferenceForward(net, {image}, &margin).at(0);
   EXPECT_GT(margin, kMinMargin);

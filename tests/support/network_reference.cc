@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/box_reference.h"
+#include "tools/networks/weights.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -480,6 +481,14 @@ class Forward {
 };
 
 }  // namespace
+
+RefTensor RandomImage(const std::vector<int64_t>& shape, uint64_t seed) {
+  RefTensor t{shape, {}};
+  const std::vector<float> v =
+      networks::WeightStream(seed, "image").Uniform(Count(shape), -1.0f, 1.0f);
+  t.data.assign(v.begin(), v.end());
+  return t;
+}
 
 std::vector<RefTensor> ReferenceForward(const networks::Network& net,
                                         const std::vector<RefTensor>& inputs,

@@ -33,6 +33,10 @@ struct RefTensor {
   std::vector<std::vector<uint64_t>> lod = {};
 };
 
+// An image of `shape` with values uniform in [-1, 1), the same for the same
+// seed.
+RefTensor RandomImage(const std::vector<int64_t>& shape, uint64_t seed);
+
 // `inputs` in feed column order; the result in fetch column order. With
 // `decision_margin` the margin of the detection operators (infinity when
 // nothing was decided).
