@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 
 namespace morvik {
 namespace zent {

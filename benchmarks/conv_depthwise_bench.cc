@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "backends/arm/math/conv_depthwise.h"
-#include "backends/arm/math/conv_weight_pack.h"
+#include "backends/arm/math/conv/weight_pack.h"
+#include "backends/arm/math/depthwise/dw_fp32.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
@@ -41,21 +41,20 @@ void BM_Depthwise(benchmark::State& state) {
   const double probe = ReadBandwidthGBps(bytes, threads);
   SetThreads(threads);
 
-  operators::ConvParam param;
-  param.strides = {stride, stride};
-  param.paddings = std::make_shared<std::vector<int32_t>>(4, pad);
-  param.dilations = std::make_shared<std::vector<int32_t>>(2, 1);
-  TensorZent bias_tensor;
-  param.bias = &bias_tensor;
-  param.activation_param.has_active = true;
-  param.activation_param.active_type = ActivationType::kRelu6;
-  param.activation_param.relu_clipped_coef = 6.f;
+  ConvGeometry geom;
+  geom.kernel_h = geom.kernel_w = k;
+  geom.stride_h = geom.stride_w = stride;
+  geom.pad_top = geom.pad_bottom = geom.pad_left = geom.pad_right = pad;
+  geom.flag_bias = true;
+  geom.act.has_active = true;
+  geom.act.active_type = ActivationType::kRelu6;
+  geom.act.relu_clipped_coef = 6.f;
 
   const auto in = Values(in_n, 0.5f);
   const auto filter = Values(static_cast<size_t>(C) * k * k, 0.25f);
   const auto bias = Values(C, 0.1f);
   std::vector<float> weights = filter;
-  if (!conv_depthwise_fp32_raw_weights(k, param, H)) {
+  if (!conv_depthwise_fp32_raw_weights(k, geom, H)) {
     weights.assign(static_cast<size_t>((C + 3) / 4) * 4 * k * k, 0.f);
     repack_filter_oc_blocks(filter.data(), weights.data(), C, 1, k * k);
   }
@@ -63,7 +62,7 @@ void BM_Depthwise(benchmark::State& state) {
   auto entry = k == 3 ? conv_depthwise_3x3_fp32 : conv_depthwise_5x5_fp32;
   ARMContext ctx;
   const double seconds = TimeCalls(state, [&] {
-    entry(in.data(), out.data(), 1, C, OH, OH, C, H, H, weights.data(), bias.data(), param, &ctx,
+    entry(in.data(), out.data(), 1, C, OH, OH, C, H, H, weights.data(), bias.data(), geom, &ctx,
           nullptr);
   });
   const double gbps = static_cast<double>(bytes) * state.iterations() / seconds * 1e-9;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "backends/arm/math/conv_impl.h"
-#include "backends/arm/math/im2col.h"
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/conv/conv_gemm.h"
+#include "backends/arm/math/conv/im2col.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
 #include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
@@ -47,26 +47,23 @@ void RunLayer(benchmark::State& state, const Layer& l, int threads, bool one_by_
   prepack_a(weights.data(), raw.data(), 1.f, kk, 0, m, 0, kk, false, &ctx);
   std::vector<float> out(static_cast<size_t>(m) * n);
 
-  TensorZent filter, bias_tensor;
-  filter.Resize({l.oc, l.ic, l.k, l.k});
-  operators::ConvParam param;
-  param.filter = &filter;
-  param.bias = &bias_tensor;
-  param.strides = {l.stride, l.stride};
-  param.paddings = std::make_shared<std::vector<int32_t>>(4, l.pad);
-  param.dilations = std::make_shared<std::vector<int32_t>>(2, 1);
-  param.activation_param.has_active = true;
-  param.activation_param.active_type = ActivationType::kRelu;
+  ConvGeometry geom;
+  geom.kernel_h = geom.kernel_w = l.k;
+  geom.stride_h = geom.stride_w = l.stride;
+  geom.pad_top = geom.pad_bottom = geom.pad_left = geom.pad_right = l.pad;
+  geom.flag_bias = true;
+  geom.act.has_active = true;
+  geom.act.active_type = ActivationType::kRelu;
   if (!one_by_one) {
     DeviceInfo::Global().ReserveWorkspace(static_cast<int64_t>(kk) * n * 4);
   }
   const double seconds = TimeCalls(state, [&] {
     if (one_by_one) {
       conv1x1s1_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
-                     weights.data(), bias.data(), param, &ctx);
+                     weights.data(), bias.data(), geom, &ctx);
     } else {
       conv_im2col_gemm(in.data(), out.data(), 1, l.oc, l.oh(), l.ow(), l.ic, l.ih, l.iw,
-                       weights.data(), bias.data(), param, &ctx);
+                       weights.data(), bias.data(), geom, &ctx);
     }
   });
   ReportGflops(state, 2.0 * m * n * kk, seconds, threads);

@@ -19,10 +19,10 @@
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
 
 namespace morvik {
 namespace zent {

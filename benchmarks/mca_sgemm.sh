@@ -2,7 +2,7 @@
 # Predicted throughput of the 8x12 sgemm inner loop on AArch64 cores.
 #
 # Cross-compiles the unit of the full 8x12 tile that the core runs as the
-# library is built (plus -O2 and -O3): backends/arm/math/sgemm_tile_8x12_a55.cc
+# library is built (plus -O2 and -O3): backends/arm/math/gemm/sgemm_tile_8x12_a55.cc
 # for cortex-a55 (its 8-step pass: 192 fmla), sgemm_tile_8x12.cc for the
 # others (the 4-step pass: 96 fmla). It takes the innermost loop with the
 # most fmla instructions and runs llvm-mca on it and on a block of 24
@@ -15,7 +15,7 @@
 # close compiled fmla come to it.
 #
 # Usage: benchmarks/mca_sgemm.sh [cpu ...]   (default: cortex-a76 cortex-a55)
-#        MCA_SOURCE=backends/arm/math/gemm_blocked.cc benchmarks/mca_sgemm.sh
+#        MCA_SOURCE=backends/arm/math/gemm/gemm_blocked.cc benchmarks/mca_sgemm.sh
 #        (one unit for every core: its innermost loop with the most fmla)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,9 +31,9 @@ unit_for() {
   if [ -n "${MCA_SOURCE:-}" ]; then
     echo "$MCA_SOURCE"
   elif [ "$1" = cortex-a55 ]; then
-    echo backends/arm/math/sgemm_tile_8x12_a55.cc
+    echo backends/arm/math/gemm/sgemm_tile_8x12_a55.cc
   else
-    echo backends/arm/math/sgemm_tile_8x12.cc
+    echo backends/arm/math/gemm/sgemm_tile_8x12.cc
   fi
 }
 

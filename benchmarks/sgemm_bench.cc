@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
 #include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"

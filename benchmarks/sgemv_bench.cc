@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "backends/arm/math/sgemv.h"
+#include "backends/arm/math/gemm/sgemv.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"

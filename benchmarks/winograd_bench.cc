@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "backends/arm/math/packed_sgemm.h"
-#include "backends/arm/math/winograd_fp32.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
+#include "backends/arm/math/winograd/winograd_fp32.h"
 #include "benchmarks/bench_common.h"
 #include "benchmarks/peak_probe.h"
 #include "core/context.h"
@@ -45,7 +45,7 @@ void Report(benchmark::State& state, double flops_per_call, double seconds, int 
 
 using TransFn = void (*)(float*, const float*, int, int, float*);
 using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
-                        const float*, const operators::ConvParam&, ARMContext*);
+                        const float*, const ConvGeometry&, ARMContext*);
 
 void BM_Winograd(benchmark::State& state) {
   const int tile = static_cast<int>(state.range(0));
@@ -68,17 +68,17 @@ void BM_Winograd(benchmark::State& state) {
   const auto bias = Ramp(C, 0.01f, 0.1f);
   std::vector<float> out(static_cast<size_t>(C) * H * H);
 
-  operators::ConvParam param;
-  param.paddings = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{1, 1, 1, 1});
-  TensorZent bias_tensor;
-  param.bias = &bias_tensor;
-  param.activation_param.has_active = true;
-  param.activation_param.active_type = ActivationType::kRelu;
+  ConvGeometry geom;
+  geom.kernel_h = geom.kernel_w = 3;
+  geom.pad_top = geom.pad_bottom = geom.pad_left = geom.pad_right = 1;
+  geom.flag_bias = true;
+  geom.act.has_active = true;
+  geom.act.active_type = ActivationType::kRelu;
   ARMContext ctx;
   DeviceInfo::Global().ReserveWorkspace(
       winograd_fp32_workspace_bytes(C, C, H, H, 1, 1, 1, 1, tile, ctx.threads()));
   const double seconds = TimeCalls(state, [&] {
-    conv(in.data(), out.data(), 1, C, H, H, C, H, H, weights.data(), bias.data(), param, &ctx);
+    conv(in.data(), out.data(), 1, C, H, H, C, H, H, weights.data(), bias.data(), geom, &ctx);
   });
   Report(state, 2.0 * C * C * 9 * H * H, seconds, threads,
          winograd_fp32_tile_size(H, H, threads));

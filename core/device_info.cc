@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/known_socs.h"
 #include "utils/logging.h"
@@ -23,6 +24,7 @@ struct ThreadState {
   int64_t count{0};
   TensorZent workspace;
   ARMArch arch{static_cast<ARMArch>(0)};
+  CoreTuning tuning{CoreTuning::kGeneric};
   bool initialised{false};
 };
 
@@ -48,6 +50,27 @@ void ResizeWorkspace(int64_t bytes) {
 }
 
 }  // namespace
+
+CoreTuning TuningOfArch(ARMArch arch) {
+  switch (arch) {
+    case kA53:
+      return CoreTuning::kA53;
+    case kA55:
+      return CoreTuning::kA55;
+    case kA35:
+      return CoreTuning::kA35;
+    default:
+      return CoreTuning::kGeneric;
+  }
+}
+
+bool ArchsHaveInt8Dot(const std::vector<ARMArch>& archs) {
+  static constexpr ARMArch kWithDot[] = {kX1,  kX2,  kA55, kA76, kA77,  kA78,
+                                         kA79, kA80, kA81, kA710, kA510};
+  return std::all_of(archs.begin(), archs.end(), [](ARMArch a) {
+    return std::find(std::begin(kWithDot), std::end(kWithDot), a) != std::end(kWithDot);
+  });
+}
 
 DeviceInfo::DeviceInfo() : sources_(DeviceSources::System()) {}
 
@@ -86,11 +109,25 @@ int DeviceInfo::Setup(const DeviceSources& sources) {
   return 0;
 }
 
+bool DeviceInfo::has_int8_dot_support() const {
+  const size_t n = std::min(archs_.size(), static_cast<size_t>(core_num_ > 0 ? core_num_ : 0));
+  return ArchsHaveInt8Dot(std::vector<ARMArch>(archs_.begin(), archs_.begin() + n));
+}
+
+CpuFeatures DeviceInfo::features() const {
+  CpuFeatures f;
+  f.dot_product = has_int8_dot_support();
+  f.fp16 = has_fp16_;
+  f.sve2 = has_sve2_;
+  return f;
+}
+
 void DeviceInfo::ReadFeatures() {
   // Bits of AT_HWCAP (16) and AT_HWCAP2 (26) on aarch64.
   const uint64_t hwcap = sources_.get_auxval ? sources_.get_auxval(16) : 0;
   const uint64_t hwcap2 = sources_.get_auxval ? sources_.get_auxval(26) : 0;
   has_dot_ = (hwcap >> 20) & 1;
+  has_fp16_ = (hwcap >> 10) & 1;
   has_sve2_ = (hwcap2 >> 1) & 1;
   has_sve2_f32mm_ = has_sve2_ && ((hwcap2 >> 10) & 1);
   has_sve2_i8mm_ = has_sve2_ && ((hwcap2 >> 9) & 1);
@@ -285,6 +322,7 @@ void DeviceInfo::SetRunMode(PowerMode mode, int threads) {
   ResizeWorkspace(llc_size());
   const int first = st.active_ids[0];
   st.arch = first >= 0 && first < static_cast<int>(archs_.size()) ? archs_[first] : kArchUnknown;
+  st.tuning = TuningOfArch(st.arch);
 }
 
 namespace {
@@ -427,6 +465,8 @@ void DeviceInfo::InitThreadLocal() { State().initialised = true; }
 const std::vector<int>& DeviceInfo::active_ids() { return State().active_ids; }
 PowerMode DeviceInfo::mode() { return State().mode; }
 ARMArch DeviceInfo::arch() { return State().arch; }
+
+CoreTuning DeviceInfo::tuning() { return State().tuning; }
 int DeviceInfo::mem_size() { return State().mem_size; }
 TensorZent* DeviceInfo::workspace() { return &State().workspace; }
 
@@ -442,6 +482,7 @@ void DeviceInfo::RestoreRunState(const RunState& state) {
   st.active_ids = state.active_ids;
   st.mode = state.mode;
   st.arch = state.arch;
+  st.tuning = TuningOfArch(state.arch);
   st.count = state.count;
   omp_set_num_threads(state.omp_threads);
 }

@@ -27,6 +27,30 @@ using zent_api_dranex::kPowerNoBind;
 using zent_api_dranex::kPowerRandHigh;
 using zent_api_dranex::kPowerRandLow;
 
+// The CPU vocabulary the math families choose their paths from.
+//
+// A tuning is a schedule of the same computation for one core design: a
+// drop-in replacement that reads and writes the same data layouts, so the
+// tuning of the calling thread's core may change from run to run. An
+// instruction-set path (the int8 dot-product path) may pack weights in a
+// layout of its own, so packed weights belong to the path that packed them;
+// such paths are chosen from features that every core of the device has.
+enum class CoreTuning { kGeneric, kA53, kA55, kA35 };
+
+// The tuning of a core architecture (kGeneric for every other one).
+CoreTuning TuningOfArch(ARMArch arch);
+
+// Whether every one of `archs` has the int8 dot-product instructions (true
+// for an empty list): X1, X2, A55, A76 to A81, A510 and A710.
+bool ArchsHaveInt8Dot(const std::vector<ARMArch>& archs);
+
+// The instruction-set features of the device.
+struct CpuFeatures {
+  bool dot_product{false};  // has_int8_dot_support
+  bool fp16{false};         // half-precision vector arithmetic (asimdhp)
+  bool sve2{false};
+};
+
 class DeviceInfo {
  public:
   // Cache levels of SetCacheInfo.
@@ -97,6 +121,9 @@ class DeviceInfo {
   static const std::vector<int>& active_ids();
   static PowerMode mode();
   static ARMArch arch();
+  // The tuning of the calling thread's core, resolved when its architecture
+  // is taken.
+  static CoreTuning tuning();
   static int mem_size();
   static TensorZent* workspace();
   // The workspace bytes, as the ARM context hands them out.
@@ -122,8 +149,16 @@ class DeviceInfo {
   bool has_sve2() const { return has_sve2_; }
   bool has_sve2_i8mm() const { return has_sve2_i8mm_; }
   bool has_sve2_f32mm() const { return has_sve2_f32mm_; }
-  // The signed 8-bit dot-product instructions (asimddp).
+  // The signed 8-bit dot-product instructions (asimddp) of the core the
+  // process runs on.
   bool has_dot() const { return has_dot_; }
+  // The int8 dot-product feature: only when every core of the device,
+  // active or not, has the instructions (ArchsHaveInt8Dot of archs), so
+  // data packed for the dot-product path stays valid on any core.
+  bool has_int8_dot_support() const;
+  // Half-precision vector arithmetic (asimdhp).
+  bool has_fp16() const { return has_fp16_; }
+  CpuFeatures features() const;
   L3CacheSetMethod l3_cache_method() const { return l3_cache_method_; }
   int l3_cache_size() const { return l3_cache_size_; }
 
@@ -151,6 +186,7 @@ class DeviceInfo {
   bool has_sve2_i8mm_{false};
   bool has_sve2_f32mm_{false};
   bool has_dot_{false};
+  bool has_fp16_{false};
   L3CacheSetMethod l3_cache_method_{kUseDeviceL3};
   int l3_cache_size_{-1};
   DeviceSources sources_;

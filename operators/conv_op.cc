@@ -35,9 +35,11 @@ void UpdatePaddingAndDilation(std::vector<int32_t>* paddings, std::vector<int32_
 
 int32_t ConvOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                        int32_t pad_end, int32_t stride) {
-  const int32_t dkernel = arm::WrapAdd(arm::WrapMul(dilation, arm::WrapSub(filter, 1)), 1);
-  const int32_t span = arm::WrapSub(arm::WrapAdd(arm::WrapAdd(in, pad_begin), pad_end), dkernel);
-  return arm::WrapAdd(span / stride, 1);
+  const int32_t dkernel = arm_semantics::WrapAdd(
+      arm_semantics::WrapMul(dilation, arm_semantics::WrapSub(filter, 1)), 1);
+  const int32_t span = arm_semantics::WrapSub(
+      arm_semantics::WrapAdd(arm_semantics::WrapAdd(in, pad_begin), pad_end), dkernel);
+  return arm_semantics::WrapAdd(span / stride, 1);
 }
 
 void AppendConvExtents(const ConvParam& param, const std::string& padding_algorithm,

@@ -15,9 +15,11 @@ namespace operators {
 
 int32_t ConvTransposeOutputSize(int32_t in, int32_t filter, int32_t dilation, int32_t pad_begin,
                                 int32_t pad_end, int32_t stride) {
-  const int32_t span = arm::WrapAdd(arm::WrapMul(stride, arm::WrapSub(in, 1)),
-                                    arm::WrapMul(dilation, arm::WrapSub(filter, 1)));
-  return arm::WrapSub(arm::WrapSub(arm::WrapAdd(span, 1), pad_begin), pad_end);
+  const int32_t span =
+      arm_semantics::WrapAdd(arm_semantics::WrapMul(stride, arm_semantics::WrapSub(in, 1)),
+                             arm_semantics::WrapMul(dilation, arm_semantics::WrapSub(filter, 1)));
+  return arm_semantics::WrapSub(arm_semantics::WrapSub(arm_semantics::WrapAdd(span, 1), pad_begin),
+                                pad_end);
 }
 
 bool ConvTransposeOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {

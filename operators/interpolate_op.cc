@@ -97,8 +97,8 @@ bool InterpolateOp::SizeFromScale(int h, int w, int* out_h, int* out_w) const {
     scale = ReadFirstValue<float>(param_.Scale, "Scale");
   }
   if (!(scale > 0)) return false;
-  *out_h = arm::CvtTruncS32(static_cast<float>(h) * scale);
-  *out_w = arm::CvtTruncS32(static_cast<float>(w) * scale);
+  *out_h = arm_semantics::CvtTruncS32(static_cast<float>(h) * scale);
+  *out_w = arm_semantics::CvtTruncS32(static_cast<float>(w) * scale);
   return true;
 }
 

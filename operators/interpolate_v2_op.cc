@@ -38,8 +38,8 @@ bool InterpolateV2Op::SizeFromScale(int h, int w, int* out_h, int* out_w) const 
   } else {
     return false;
   }
-  *out_h = arm::CvtTruncS32(scale_h * static_cast<float>(h));
-  *out_w = arm::CvtTruncS32(scale_w * static_cast<float>(w));
+  *out_h = arm_semantics::CvtTruncS32(scale_h * static_cast<float>(h));
+  *out_w = arm_semantics::CvtTruncS32(scale_w * static_cast<float>(w));
   return true;
 }
 

@@ -17,7 +17,7 @@ namespace {
 // The padded extent in 32-bit arithmetic, wrapping as the device does.
 int64_t Padded(int64_t extent, int before, int after) {
   const int32_t narrowed = static_cast<int32_t>(extent);
-  return arm::WrapAdd(arm::WrapAdd(narrowed, static_cast<int32_t>(before)),
+  return arm_semantics::WrapAdd(arm_semantics::WrapAdd(narrowed, static_cast<int32_t>(before)),
                       static_cast<int32_t>(after));
 }
 

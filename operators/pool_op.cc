@@ -29,9 +29,10 @@ void UpdatePadding(std::vector<int32_t>* paddings, bool global_pooling, bool ada
 
 int32_t PoolOutputSize(int32_t in, int32_t ksize, int32_t pad_begin, int32_t pad_end,
                        int32_t stride, bool ceil_mode) {
-  int32_t span = arm::WrapAdd(arm::WrapAdd(arm::WrapSub(in, ksize), pad_begin), pad_end);
-  if (ceil_mode) span = arm::WrapAdd(span, stride - 1);
-  return arm::WrapAdd(span / stride, 1);
+  int32_t span = arm_semantics::WrapAdd(
+      arm_semantics::WrapAdd(arm_semantics::WrapSub(in, ksize), pad_begin), pad_end);
+  if (ceil_mode) span = arm_semantics::WrapAdd(span, stride - 1);
+  return arm_semantics::WrapAdd(span / stride, 1);
 }
 
 bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {

@@ -39,7 +39,7 @@ int64_t GetSize(T start, T end, T step) {
       << "The step should be greater than 0 while start < end. And the step should be less "
          "than 0 while start > end.";
   if constexpr (std::is_floating_point<T>::value) {
-    return arm::SaturatingCast<int64_t>(std::ceil(std::abs((end - start) / step)));
+    return arm_semantics::SaturatingCast<int64_t>(std::ceil(std::abs((end - start) / step)));
   } else {
     // The rounded-up quotient of the distance by the step, without the
     // overflow of end - start.

@@ -11,7 +11,7 @@
 
 namespace morvik {
 namespace zent {
-namespace arm {
+namespace arm_semantics {
 
 // FCVTZS: truncation toward zero, saturating, NaN to 0.
 template <typename I, typename F>
@@ -88,6 +88,6 @@ inline T Rem(T a, T b) {
   return WrapSub(a, WrapMul(Div(a, b), b));
 }
 
-}  // namespace arm
+}  // namespace arm_semantics
 }  // namespace zent
 }  // namespace morvik

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backends/arm/math/activation.h"
+#include "backends/arm/math/activation/activation_fp32.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/activation.h"

@@ -1,7 +1,7 @@
 // ARM float kernels of the activation operators "relu", "leaky_relu",
 // "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu" and "elu". Each run
 // sizes Out (its dims are X's, set by the operator), and calls one routine of
-// backends/arm/math/activation.h on the element count of X, split into as
+// backends/arm/math/activation/activation_fp32.h on the element count of X, split into as
 // many chunks as the context has threads.
 //
 // relu6 clips at the operator's "threshold" (relu6_threshold, 6 by

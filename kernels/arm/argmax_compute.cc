@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "backends/arm/math/argmax.h"
+#include "backends/arm/math/reduce/argmax.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/reduce.h"

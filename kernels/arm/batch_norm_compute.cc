@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "backends/arm/math/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/batch_norm.h"

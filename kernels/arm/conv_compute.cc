@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "backends/arm/math/int8_dot_support.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
-#include "kernels/arm/conv_depthwise.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
+#include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -21,7 +20,7 @@ namespace kernels {
 namespace arm {
 namespace {
 
-using zent::arm::WrapMul;
+using zent::arm_semantics::WrapMul;
 
 int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
@@ -71,12 +70,10 @@ ConvChoiceShape ConvChoiceShapeOf(const operators::ConvParam& param) {
 
 ConvDevice ConvDeviceOf(const DeviceInfo& info) {
   ConvDevice d;
-  for (int i = 0; i < info.core_num(); ++i) d.archs.push_back(static_cast<int>(info.archs()[i]));
+  d.int8_dot = info.has_int8_dot_support();
   d.has_sve2 = info.has_sve2();
   return d;
 }
-
-bool Int8DotCapable(const ConvDevice& device) { return int8_dot_archs(device.archs); }
 
 bool ConvImplAdmits(ConvImpl impl, PrecisionType precision, const ConvChoiceShape& s,
                     const ConvDevice& device) {
@@ -86,7 +83,7 @@ bool ConvImplAdmits(ConvImpl impl, PrecisionType precision, const ConvChoiceShap
   const bool square3 = s.kw == 3 && s.kh == s.kw;
   // The 8-bit direct and Winograd forms run only without the dot-product
   // instructions and SVE2.
-  const bool int8_plain_device = !Int8DotCapable(device) && !device.has_sve2;
+  const bool int8_plain_device = !device.int8_dot && !device.has_sve2;
   switch (impl) {
     case ConvImpl::kDepthwise:
       return s.ic == s.groups && s.ic == s.oc && s.kh == s.kw && s.stride_h == s.stride_w &&

@@ -43,15 +43,13 @@ struct ConvChoiceShape {
 };
 ConvChoiceShape ConvChoiceShapeOf(const operators::ConvParam& param);
 
-// The device facts of the 8-bit choice: the architecture code of every core
-// of the device (active or not) and SVE2.
+// The device facts of the 8-bit choice: the int8 dot-product feature
+// (DeviceInfo::has_int8_dot_support, every core of the device) and SVE2.
 struct ConvDevice {
-  std::vector<int> archs;
+  bool int8_dot{false};
   bool has_sve2{false};
 };
 ConvDevice ConvDeviceOf(const DeviceInfo& info);
-// Every core's code is in int8_dot_arch_list (true without cores).
-bool Int8DotCapable(const ConvDevice& device);
 
 // The first rule that holds, for a float (kFloat) or 8-bit (kInt8) input:
 //   float: depthwise 3x3 / 5x5 stride 1 or 2; Winograd 3x3 stride 1; direct

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/elementwise.h"
-#include "backends/arm/math/elementwise_steps.h"
+#include "backends/arm/math/elementwise/elementwise_arith.h"
+#include "backends/arm/math/elementwise/elementwise_steps.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/elementwise.h"
@@ -58,7 +58,7 @@ bool is_fast_broadcast(const DDim& x_dims, const DDim& y_dims, int axis, int* pr
   }
   // 32-bit products of the low 32 bits of each extent.
   auto times = [](int acc, int64_t extent) {
-    return zent::arm::WrapMul(acc, static_cast<int>(static_cast<uint32_t>(extent)));
+    return zent::arm_semantics::WrapMul(acc, static_cast<int>(static_cast<uint32_t>(extent)));
   };
   *pre = 1;
   *n = 1;
@@ -123,7 +123,7 @@ float scalar_mul_relu<float>(float x, float y) {
 }
 template <>
 int64_t scalar_mul_relu<int64_t>(int64_t x, int64_t y) {
-  const int64_t r = zent::arm::WrapMul(x, y);
+  const int64_t r = zent::arm_semantics::WrapMul(x, y);
   return r < 0 ? 0 : r;
 }
 float scalar_add_tanh(float x, float y) { return tanhf(x + y); }

@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
+#include "backends/host/math/elementwise_op_func.h"
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
-#include "kernels/host/elementwise_op_func.h"
 
 namespace morvik {
 namespace zent {

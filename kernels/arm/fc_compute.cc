@@ -1,8 +1,8 @@
 #include "kernels/arm/fc_compute.h"
 
-#include "backends/arm/math/funcs.h"
-#include "backends/arm/math/sgemm.h"
-#include "backends/arm/math/sgemv.h"
+#include "backends/arm/math/gemm/fc_epilogue.h"
+#include "backends/arm/math/gemm/sgemm.h"
+#include "backends/arm/math/gemm/sgemv.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/dense.h"

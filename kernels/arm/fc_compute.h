@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "core/kernel.h"
 #include "core/tensor.h"
 #include "core/types.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "backends/arm/math/sgemm.h"
+#include "backends/arm/math/gemm/sgemm.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/dense.h"

@@ -1,7 +1,7 @@
 #include "kernels/arm/mul_compute.h"
 
-#include "backends/arm/math/sgemm.h"
-#include "backends/arm/math/sgemv.h"
+#include "backends/arm/math/gemm/sgemm.h"
+#include "backends/arm/math/gemm/sgemv.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/dense.h"

@@ -1,6 +1,6 @@
 #include "kernels/arm/pad2d_compute.h"
 
-#include "backends/arm/math/pad2d.h"
+#include "backends/arm/math/pad/pad2d.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/pad.h"

@@ -1,6 +1,6 @@
 // ARM kernel of "pad2d" on 4-D float tensors in NCHW or NHWC: pads the
 // height and width with a constant, by reflection or by repeating the edge
-// (backends/arm/math/pad2d.h). Reflect and edge pads must stay below the
+// (backends/arm/math/pad/pad2d.h). Reflect and edge pads must stay below the
 // padded extent; an unknown mode or data format is fatal.
 #pragma once
 

@@ -35,19 +35,34 @@ void PoolCompute<PIn, POut>::Run() {
   std::vector<int>& ksize = param.ksize;
   std::vector<int>& paddings = *param.paddings;
 
-  const bool global = math::pooling_runs_global(ksize, param.strides, paddings,
-                                                param.global_pooling, param.adaptive, hin, win);
+  math::PoolingArgs args;
+  args.num = static_cast<int>(out[0]);
+  args.chout = static_cast<int>(out[1]);
+  args.hout = static_cast<int>(out[2]);
+  args.wout = static_cast<int>(out[3]);
+  args.chin = static_cast<int>(in[1]);
+  args.hin = hin;
+  args.win = win;
+  args.ksize = ksize;
+  args.strides = param.strides;
+  args.paddings = paddings;
+  args.pooling_type = param.pooling_type;
+  args.global_pooling = param.global_pooling;
+  args.exclusive = param.exclusive;
+  args.adaptive = param.adaptive;
+  args.ceil_mode = param.ceil_mode;
+  args.use_quantizer = param.use_quantizer;
+
+  const bool global = math::pooling_runs_global(args);
   if (global) {
     for (size_t i = 0; i < ksize.size(); ++i) ksize[i] = static_cast<int>(in[i + 2]);
     for (int& pad : paddings) pad = 0;
+    args.ksize = ksize;
+    args.paddings = paddings;
   }
-  routine_ = math::choose_pooling_routine(param.pooling_type, ksize, param.strides, paddings,
-                                          global, param.adaptive, hin, win);
-  math::run_pooling_routine(routine_, din, dout, static_cast<int>(out[0]),
-                            static_cast<int>(out[1]), static_cast<int>(out[2]),
-                            static_cast<int>(out[3]), static_cast<int>(in[1]), hin, win, ksize,
-                            param.strides, paddings, global, param.exclusive, param.adaptive,
-                            param.ceil_mode, param.use_quantizer, param.pooling_type);
+  args.global_pooling = global;
+  routine_ = math::choose_pooling_routine(args);
+  math::run_pooling_routine(routine_, din, dout, args);
 }
 
 template class PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>;

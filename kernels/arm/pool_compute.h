@@ -1,12 +1,12 @@
 // ARM kernel of "pool2d" on float NCHW tensors: each run picks the pooling
-// routine that fits its window (backends/arm/math/pooling.h) and calls it
+// routine that fits its window (backends/arm/math/pooling/pooling.h) and calls it
 // once for the whole tensor. A global run (global_pooling, or an unpadded
 // kernel the size of the input) first writes the input's extents into
 // ksize and zeroes the paddings, which the operator shares. Adaptive runs
 // always take the generic routine.
 #pragma once
 
-#include "backends/arm/math/pooling.h"
+#include "backends/arm/math/pooling/pooling.h"
 #include "core/kernel.h"
 #include "core/types.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "backends/arm/math/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/scale.h"
@@ -35,10 +35,10 @@ ScaleCoefficients<float> Coefficients(const operators::ScaleParam& p, float) {
 
 template <typename T>
 ScaleCoefficients<T> Coefficients(const operators::ScaleParam& p, T) {
-  const T scale = zent::arm::SaturatingCast<T>(p.scale);
-  const T bias = zent::arm::SaturatingCast<T>(p.bias);
-  const T alpha = zent::arm::SaturatingCast<T>(p.alpha);
-  return {scale, p.bias_after_scale ? bias : zent::arm::WrapMul(scale, bias), alpha};
+  const T scale = zent::arm_semantics::SaturatingCast<T>(p.scale);
+  const T bias = zent::arm_semantics::SaturatingCast<T>(p.bias);
+  const T alpha = zent::arm_semantics::SaturatingCast<T>(p.alpha);
+  return {scale, p.bias_after_scale ? bias : zent::arm_semantics::WrapMul(scale, bias), alpha};
 }
 
 }  // namespace

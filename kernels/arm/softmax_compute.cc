@@ -1,6 +1,6 @@
 #include "kernels/arm/softmax_compute.h"
 
-#include "backends/arm/math/softmax.h"
+#include "backends/arm/math/softmax/softmax_fp32.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/softmax.h"

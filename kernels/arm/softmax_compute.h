@@ -1,6 +1,6 @@
 // ARM kernel of "softmax" on float tensors: the input is viewed as
 // outer x axis x inner around the (possibly negative) axis and one routine of
-// backends/arm/math/softmax.h is chosen from the inner size and the axis
+// backends/arm/math/softmax/softmax_fp32.h is chosen from the inner size and the axis
 // extent.
 #pragma once
 

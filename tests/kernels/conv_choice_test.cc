@@ -47,10 +47,11 @@ void ExpectChoices(PrecisionType precision, const ConvDevice& device,
   }
 }
 
-const ConvDevice kA73{{73, 73, 73, 73}, false};   // no dot product
-const ConvDevice kA55{{55, 55, 55, 55}, false};   // dot product on every core
-const ConvDevice kMixed{{76, 76, 55, 53}, false}; // one core without it
-const ConvDevice kSve2{{73, 73}, true};
+// The facts DeviceInfo gives (DeviceFactsFromTheDeviceInformation below).
+const ConvDevice kA73{false, false};    // no dot product
+const ConvDevice kA55{true, false};     // dot product on every core
+const ConvDevice kMixed{false, false};  // one core without it
+const ConvDevice kSve2{false, true};
 
 TEST(ConvChoice, FloatRules) {
   ExpectChoices(PrecisionType::kFloat, kA73, {
@@ -116,9 +117,7 @@ TEST(ConvChoice, Int8Rules) {
       {"A73", kA73, kDirect, kWino},
       {"one core outside the list", kMixed, kDirect, kWino},
       {"dot product everywhere", kA55, kGemm, kGemm},
-      {"X1, X2, A510, A710, 79-81", {{1, 2, 60, 82, 79, 80, 81, 77, 78}, false}, kGemm, kGemm},
       {"SVE2", kSve2, kGemm, kGemm},
-      {"no cores", {{}, false}, kGemm, kGemm},
   };
   for (const DeviceCase& d : devices) {
     EXPECT_EQ(ChooseConvImpl(PrecisionType::kInt8, s2, d.device), d.s2) << d.label;
@@ -130,13 +129,13 @@ TEST(ConvChoice, DeviceFactsFromTheDeviceInformation) {
   test::ScopedDevice dev;
   dev.Cores(2, 2).Arch(55);
   ConvDevice d = kernels::arm::ConvDeviceOf(dev.info());
-  EXPECT_EQ(d.archs, (std::vector<int>{55, 55, 55, 55}));
-  EXPECT_TRUE(kernels::arm::Int8DotCapable(d));
+  EXPECT_TRUE(d.int8_dot);
+  EXPECT_FALSE(d.has_sve2);
   // Big cores 76, little ones 53: every core counts, active or not.
   dev.info().SetArchInfo(2, 76, 53);
   dev.Threads(2);
   d = kernels::arm::ConvDeviceOf(dev.info());
-  EXPECT_FALSE(kernels::arm::Int8DotCapable(d));
+  EXPECT_FALSE(d.int8_dot);
   EXPECT_EQ(ChooseConvImpl(PrecisionType::kInt8, Shape(8, 8, 3, 3, 1, 1, 1, 1), d), kWino);
 }
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/conv_weight_pack.h"
+#include "backends/arm/math/conv/weight_pack.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_depthwise.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/conv_under_test.h"

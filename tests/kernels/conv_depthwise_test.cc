@@ -2,7 +2,7 @@
 // the entry by filter size, the filter packed exactly when the entry's
 // routine reads it packed (also after the input changes), results against
 // a naive convolution at 1, 3 and 4 threads, and its fatal checks.
-#include "backends/arm/math/conv_depthwise.h"
+#include "backends/arm/math/depthwise/dw_fp32.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_depthwise.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_depthwise.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/conv_under_test.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/winograd_fp32.h"
+#include "backends/arm/math/winograd/winograd_fp32.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_winograd.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 #include "tests/support/op_harness.h"

@@ -13,11 +13,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "backends/host/math/elementwise_op_func.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "core/tensor.h"
 #include "kernels/arm/elementwise_compute.h"
-#include "kernels/host/elementwise_op_func.h"
 #include "operators/params/elementwise.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/pooling.h"
+#include "backends/arm/math/pooling/pooling.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "core/tensor.h"
@@ -225,7 +225,7 @@ const std::vector<PoolRow>& PoolTable() {
 
 TEST(PoolCompute, EveryRoutineAgainstNaiveWindowsAtOneThreeAndFourThreads) {
   test::ScopedDevice dev;
-  std::vector<bool> reached(static_cast<int>(R::k5x5s1p2Max) + 1, false);
+  std::vector<bool> reached(arm::math::kPoolingRoutineCount, false);
   uint32_t seed = 11;
   for (const PoolRow& c : PoolTable()) {
     SCOPED_TRACE(c.label);
@@ -248,8 +248,8 @@ TEST(PoolCompute, EveryRoutineAgainstNaiveWindowsAtOneThreeAndFourThreads) {
       EXPECT_TRUE(test::ExpectNear(want, got, 1e-5f));
     }
   }
-  for (size_t r = 0; r < reached.size(); ++r) {
-    EXPECT_TRUE(reached[r]) << pooling_routine_name(static_cast<R>(r)) << " not reached";
+  for (R r : arm::math::kPoolingRoutines) {
+    EXPECT_TRUE(reached[static_cast<int>(r)]) << pooling_routine_name(r) << " not reached";
   }
 }
 

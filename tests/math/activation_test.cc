@@ -1,7 +1,7 @@
 // Activation, clip and dropout routines against plain double-precision
 // formulas: exact where the routine is, within the estimate's tolerance
 // where it uses the polynomial exponential, logarithm or reciprocal.
-#include "backends/arm/math/activation.h"
+#include "backends/arm/math/activation/activation_fp32.h"
 
 #include <gtest/gtest.h>
 

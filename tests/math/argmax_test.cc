@@ -1,7 +1,7 @@
 // The argmax routines: first occurrence of the maximum, NaN never greater,
 // unsigned and signed comparisons, outputs with and without the reduced
 // axis, both index types, an empty axis and empty outer or inner extents.
-#include "backends/arm/math/argmax.h"
+#include "backends/arm/math/reduce/argmax.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/conv3x3s2_direct.h"
-#include "backends/arm/math/conv_weight_pack.h"
+#include "backends/arm/math/conv/conv3x3s2_direct.h"
+#include "backends/arm/math/conv/weight_pack.h"
 #include "core/device_info.h"
-#include "kernels/arm/conv_direct.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 
@@ -78,9 +79,9 @@ void RunCase(test::ScopedDevice& dev, const ConvShape& c, int case_index) {
       DeviceInfo::Global().ReserveWorkspace(kernels::arm::direct_conv_workspace_bytes(
           c.ic, c.oh(), c.ow(), 3, 2, ctx.threads(), DeviceInfo::Global().llc_size()));
       test::FillCanary(gout.data(), gout.size());
-      conv_3x3s2_direct_fp32(gin.data(), gout.data(), c.num, c.oc, c.oh(), c.ow(), c.ic, c.ih,
-                             c.iw, gw.data(), with_bias ? gbias.data() : nullptr, rec->param,
-                             &ctx);
+      conv_3x3s2_direct_fp32(gin.data(), gout.data(), c.num, c.oc, c.oh(), c.ow(), c.ic, c.ih, c.iw,
+                             gw.data(), with_bias ? gbias.data() : nullptr,
+                             MakeConvGeometry(rec->param), &ctx);
       return gout.ToVector();
     });
     if (act.act.has_active && act.act.active_type == ActivationType::kHardSwish) {

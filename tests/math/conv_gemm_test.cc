@@ -6,8 +6,9 @@
 
 #include <vector>
 
-#include "backends/arm/math/conv_impl.h"
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/conv/conv_gemm.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 
@@ -37,7 +38,7 @@ std::vector<float> RoutineWeights(const Conv& c, const std::vector<float>& raw) 
 }
 
 using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
-                        const float*, const operators::ConvParam&, ARMContext*);
+                        const float*, const ConvGeometry&, ARMContext*);
 
 void RunCase(ConvFn fn, const Conv& c, int case_index) {
   const auto acts = test::ActivationTable();
@@ -58,7 +59,7 @@ void RunCase(ConvFn fn, const Conv& c, int case_index) {
     test::FillCanary(gout.data(), gout.size());
     ARMContext ctx;
     fn(gin.data(), gout.data(), c.num, c.oc, c.oh(), c.ow(), c.ic, c.ih, c.iw, gw.data(),
-       with_bias ? gbias.data() : nullptr, params->param, &ctx);
+       with_bias ? gbias.data() : nullptr, MakeConvGeometry(params->param), &ctx);
     if (act.act.has_active && act.act.active_type == ActivationType::kHardSwish) {
       EXPECT_TRUE(test::ExpectNear(want, gout.ToVector(), 1e-6f));
     } else {

@@ -1,7 +1,7 @@
 // Element-wise arithmetic routines against plain loops: every operation and
 // element type, equal shapes and the per-channel broadcast, over lengths
 // that reach each vector step and tail.
-#include "backends/arm/math/elementwise.h"
+#include "backends/arm/math/elementwise/elementwise_arith.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "backends/arm/math/fill_bias_relu.h"
-#include "backends/arm/math/funcs.h"
+#include "backends/arm/math/gemm/fc_epilogue.h"
+#include "backends/arm/math/gemm/fill_bias_relu.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {
@@ -177,7 +177,7 @@ TEST(FillBiasDeathTest, UnsupportedActivationsAreFatal) {
   const FusedActivation hswish = Active(ActivationType::kHardSwish);
   const FusedActivation sigmoid = Active(ActivationType::kSigmoid);
   EXPECT_DEATH(fill_bias_fc(f.data(), one, 4, 1, &leaky),
-               "backends/arm/math/funcs.cc fill_bias_fc:[0-9]+\\] This act_type: 4 doesn't support");
+               "backends/arm/math/gemm/fc_epilogue.cc fill_bias_fc:[0-9]+\\] This act_type: 4 doesn't support");
   EXPECT_DEATH(fill_bias_fc(f.data(), one, 4, 1, &hswish), "This act_type: 10 doesn't support");
   EXPECT_DEATH(fill_bias_act_calib(f.data(), i32.data(), one, one, 1, 4, true, &hswish),
                "fill_bias_relu.cc fill_bias_act_calib:[0-9]+\\] this act_type: 10 fuse not support");

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
-#include "backends/arm/math/int8_output.h"
+#include "backends/arm/math/activation/fused_activation.h"
+#include "backends/arm/math/int8/int8_output.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

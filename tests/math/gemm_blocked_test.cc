@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/gemm_blocked.h"
+#include "backends/arm/math/gemm/gemm_blocked.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/im2col.h"
+#include "backends/arm/math/conv/im2col.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

@@ -1,6 +1,6 @@
 // Two-dimensional padding in constant, reflect and edge modes for NCHW and
 // NHWC against an index mapping written out, and the argument checks.
-#include "backends/arm/math/pad2d.h"
+#include "backends/arm/math/pad/pad2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Pooling routines against naive window loops, over a table of cases that
 // reaches every fixed-window routine, the global ones and the generic one,
 // asserting which routine each case is dispatched to.
-#include "backends/arm/math/pooling.h"
+#include "backends/arm/math/pooling/pooling.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/math/math_test_util.h"
@@ -34,6 +35,33 @@ struct PoolCase {
 };
 
 constexpr int kNum = 2, kChannels = 3;
+
+PoolingArgs Args(int num, int channels, int hin, int win, int hout, int wout,
+                 std::vector<int> ksize, std::vector<int> strides, std::vector<int> pads,
+                 const std::string& type, bool global = false, bool exclusive = true,
+                 bool adaptive = false, bool ceil_mode = false) {
+  PoolingArgs a;
+  a.num = num;
+  a.chin = a.chout = channels;
+  a.hin = hin;
+  a.win = win;
+  a.hout = hout;
+  a.wout = wout;
+  a.ksize = std::move(ksize);
+  a.strides = std::move(strides);
+  a.paddings = std::move(pads);
+  a.pooling_type = type;
+  a.global_pooling = global;
+  a.exclusive = exclusive;
+  a.adaptive = adaptive;
+  a.ceil_mode = ceil_mode;
+  return a;
+}
+
+PoolingArgs ArgsOf(const PoolCase& c, int hout, int wout) {
+  return Args(kNum, kChannels, c.hin, c.win, hout, wout, c.ksize, c.strides, c.pads, c.type,
+              c.global, c.exclusive, c.adaptive, c.ceil_mode);
+}
 
 void OutputSize(const PoolCase& c, int* hout, int* wout) {
   if (c.global) {
@@ -220,14 +248,14 @@ std::string Describe(const PoolCase& c) {
 }
 
 TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
-  std::vector<bool> reached(static_cast<int>(R::k5x5s1p2Max) + 1, false);
+  std::vector<bool> reached(kPoolingRoutineCount, false);
   for (const PoolCase& c : Cases()) {
-    const R routine = choose_pooling_routine(c.type, c.ksize, c.strides, c.pads, c.global,
-                                             c.adaptive, c.hin, c.win);
-    EXPECT_STREQ(pooling_routine_name(routine), pooling_routine_name(c.expect)) << Describe(c);
-    reached[static_cast<int>(routine)] = true;
     int hout, wout;
     OutputSize(c, &hout, &wout);
+    const PoolingArgs args = ArgsOf(c, hout, wout);
+    const R routine = choose_pooling_routine(args);
+    EXPECT_STREQ(pooling_routine_name(routine), pooling_routine_name(c.expect)) << Describe(c);
+    reached[static_cast<int>(routine)] = true;
     const size_t in_size = size_t(kNum) * kChannels * c.hin * c.win;
     // Mixed signs, and all negative so that padding must never win a maximum.
     for (int offset : {0, -20}) {
@@ -235,9 +263,7 @@ TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
       for (float& v : in) v = offset == 0 ? v : std::fabs(v) + offset;
       auto run = [&] {
         std::vector<float> out(size_t(kNum) * kChannels * hout * wout, 123.0f);
-        run_pooling_routine(routine, in.data(), out.data(), kNum, kChannels, hout, wout, kChannels,
-                            c.hin, c.win, c.ksize, c.strides, c.pads, c.global, c.exclusive,
-                            c.adaptive, c.ceil_mode, false, c.type);
+        run_pooling_routine(routine, in.data(), out.data(), args);
         return out;
       };
       const std::vector<float> out = run();
@@ -256,24 +282,30 @@ TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
       EXPECT_TRUE(mtest::SameUnderTeamsOf1And4(run)) << Describe(c);
     }
   }
-  for (size_t r = 0; r < reached.size(); ++r) {
-    EXPECT_TRUE(reached[r]) << pooling_routine_name(static_cast<R>(r)) << " not reached";
+  for (R r : kPoolingRoutines) {
+    EXPECT_TRUE(reached[static_cast<int>(r)]) << pooling_routine_name(r) << " not reached";
   }
 }
 
 TEST(Pooling, GlobalPoolingSetsNoWindowOfItsOwn) {
   // An unpadded kernel of the input's size is global; adaptive runs and
   // padded kernels are not.
-  EXPECT_TRUE(pooling_runs_global({7, 7}, {1, 1}, {0, 0, 0, 0}, false, false, 7, 7));
-  EXPECT_TRUE(pooling_runs_global({3, 3}, {1, 1}, {1, 1, 1, 1}, true, false, 7, 7));
-  EXPECT_FALSE(pooling_runs_global({7, 7}, {1, 1}, {0, 0, 0, 0}, false, true, 7, 7));
-  EXPECT_FALSE(pooling_runs_global({7, 7}, {1, 1}, {1, 1, 1, 1}, false, false, 7, 7));
-  EXPECT_FALSE(pooling_runs_global({7, 7}, {1, 1}, {0, 0, 0, 0}, false, false, 7, 8));
+  auto runs_global = [](std::vector<int> k, std::vector<int> p, bool global, bool adaptive,
+                        int win) {
+    return pooling_runs_global(
+        Args(1, 1, 7, win, 1, 1, k, {1, 1}, p, "max", global, true, adaptive));
+  };
+  EXPECT_TRUE(runs_global({7, 7}, {0, 0, 0, 0}, false, false, 7));
+  EXPECT_TRUE(runs_global({3, 3}, {1, 1, 1, 1}, true, false, 7));
+  EXPECT_FALSE(runs_global({7, 7}, {0, 0, 0, 0}, false, true, 7));
+  EXPECT_FALSE(runs_global({7, 7}, {1, 1, 1, 1}, false, false, 7));
+  EXPECT_FALSE(runs_global({7, 7}, {0, 0, 0, 0}, false, false, 8));
   // Unknown types reach the generic routine, which rejects them.
-  EXPECT_EQ(choose_pooling_routine("lp", {2, 2}, {2, 2}, {0, 0, 0, 0}, false, false, 16, 16),
+  EXPECT_EQ(choose_pooling_routine(Args(1, 1, 16, 16, 8, 8, {2, 2}, {2, 2}, {0, 0, 0, 0}, "lp")),
             R::kBasic);
-  EXPECT_EQ(choose_pooling_routine("lp", {2, 2}, {2, 2}, {0, 0, 0, 0}, true, false, 16, 16),
-            R::kBasic);
+  EXPECT_EQ(
+      choose_pooling_routine(Args(1, 1, 16, 16, 1, 1, {2, 2}, {2, 2}, {0, 0, 0, 0}, "lp", true)),
+      R::kBasic);
 }
 
 TEST(Pooling, GlobalRoutinesOnInfinitePlanes) {
@@ -283,9 +315,9 @@ TEST(Pooling, GlobalRoutinesOnInfinitePlanes) {
   std::vector<float> in(2 * 17, -inf);
   for (int i = 17; i < 34; ++i) in[i] = float(i);
   std::vector<float> basic(2), vec(2);
-  pooling_basic(in.data(), basic.data(), 1, 2, 1, 1, 2, 1, 17, {1, 17}, {1, 1}, {0, 0, 0, 0}, true,
-                true, false, false, false, "max");
-  pooling_global_max(in.data(), vec.data(), 1, 2, 1, 1, 2, 1, 17);
+  const PoolingArgs args = Args(1, 2, 1, 17, 1, 1, {1, 17}, {1, 1}, {0, 0, 0, 0}, "max", true);
+  pooling_basic(in.data(), basic.data(), args);
+  pooling_global_max(in.data(), vec.data(), args);
   EXPECT_EQ(basic[0], -inf);
   EXPECT_EQ(vec[0], -FLT_MAX);
   EXPECT_EQ(basic[1], 33.0f);
@@ -299,11 +331,10 @@ TEST(Pooling, FixedRoutinesOnSingleRowInputs) {
     PoolCase c{1, win, {3, 3}, {1, 1}, {1, 1, 1, 1}, false, "avg", true, false, false, R::kBasic};
     std::vector<float> in = mtest::SmallInts(size_t(kNum) * kChannels * win, -9, -1, 22);
     std::vector<float> out(in.size());
-    pooling3x3s1p1_avg(in.data(), out.data(), kNum, kChannels, 1, win, kChannels, 1, win, true, 1,
-                       1);
+    pooling3x3s1p1_avg(in.data(), out.data(), ArgsOf(c, 1, win));
     EXPECT_TRUE(mtest::AllNear(out, RefFixed(in, c, 1, win), 1e-6, 1e-6)) << win;
     c.type = "max";
-    pooling3x3s1p1_max(in.data(), out.data(), kNum, kChannels, 1, win, kChannels, 1, win, 1, 1);
+    pooling3x3s1p1_max(in.data(), out.data(), ArgsOf(c, 1, win));
     const std::vector<double> want = RefFixed(in, c, 1, win);
     EXPECT_TRUE(mtest::AllEqual(out, std::vector<float>(want.begin(), want.end()))) << win;
   }
@@ -311,13 +342,13 @@ TEST(Pooling, FixedRoutinesOnSingleRowInputs) {
 
 TEST(PoolingDeathTest, UnsupportedType) {
   std::vector<float> in(16), out(4);
-  EXPECT_DEATH(pooling_basic(in.data(), out.data(), 1, 1, 2, 2, 1, 4, 4, {2, 2}, {2, 2},
-                             {0, 0, 0, 0}, false, true, false, false, false, "lp"),
+  EXPECT_DEATH(pooling_basic(in.data(), out.data(),
+                             Args(1, 1, 4, 4, 2, 2, {2, 2}, {2, 2}, {0, 0, 0, 0}, "lp")),
                "unsupported pooling type: lp");
-  EXPECT_DEATH(pooling_basic(in.data(), out.data(), 1, 1, 1, 1, 1, 4, 4, {4, 4}, {1, 1},
-                             {0, 0, 0, 0}, true, true, false, false, false, "Max"),
+  EXPECT_DEATH(pooling_basic(in.data(), out.data(),
+                             Args(1, 1, 4, 4, 1, 1, {4, 4}, {1, 1}, {0, 0, 0, 0}, "Max", true)),
                "unsupported pooling type: Max");
-  EXPECT_DEATH(choose_pooling_routine("max", {2}, {2, 2}, {0, 0, 0, 0}, false, false, 4, 4),
+  EXPECT_DEATH(choose_pooling_routine(Args(1, 1, 4, 4, 2, 2, {2}, {2, 2}, {0, 0, 0, 0}, "max")),
                "pooling ksize needs two entries");
 }
 

@@ -1,6 +1,6 @@
 // Scale routines against x * scale + bias written out: one fused
 // multiply-add for float, wrapping arithmetic for the integer types.
-#include "backends/arm/math/scale.h"
+#include "backends/arm/math/elementwise/scale_bias.h"
 
 #include <gtest/gtest.h>
 

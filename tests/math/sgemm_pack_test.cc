@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "backends/arm/math/packed_sgemm.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/packed_sgemm.h"
-#include "backends/arm/math/sgemm.h"
-#include "backends/arm/math/sgemv.h"
+#include "backends/arm/math/gemm/packed_sgemm.h"
+#include "backends/arm/math/gemm/sgemm.h"
+#include "backends/arm/math/gemm/sgemv.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/sgemv.h"
+#include "backends/arm/math/gemm/sgemv.h"
 #include "tests/support/arm_math_harness.h"
 
 namespace morvik {

@@ -1,6 +1,6 @@
 // Softmax routines against a double-precision softmax over every axis
 // position, each variant on the shapes it accepts.
-#include "backends/arm/math/softmax.h"
+#include "backends/arm/math/softmax/softmax_fp32.h"
 
 #include <gtest/gtest.h>
 

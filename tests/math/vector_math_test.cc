@@ -1,6 +1,6 @@
 // The four-lane exponential, logarithm and refined reciprocal against
 // double-precision results.
-#include "backends/arm/math/vector_math.h"
+#include "backends/arm/math/common/vector_math.h"
 
 #include <gtest/gtest.h>
 

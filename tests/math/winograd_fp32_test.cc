@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/winograd_fp32.h"
+#include "backends/arm/math/winograd/winograd_fp32.h"
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
 
@@ -25,7 +26,7 @@ using test::GuardedBuffer;
 
 using TransFn = void (*)(float*, const float*, int, int, float*);
 using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
-                        const float*, const operators::ConvParam&, ARMContext*);
+                        const float*, const ConvGeometry&, ARMContext*);
 
 struct Routine {
   const char* name;
@@ -204,7 +205,7 @@ std::vector<float> RunConv(const Routine& r, const ConvCase& c, const ConvData& 
   GuardedBuffer<float> out(static_cast<size_t>(c.num) * c.oc * oh * ow, guard);
   test::FillCanary(out.data(), out.size());
   r.conv(in.data(), out.data(), c.num, c.oc, oh, ow, c.ic, c.ih, c.iw, weights.data(),
-         c.bias ? bias.data() : nullptr, param, &ctx);
+         c.bias ? bias.data() : nullptr, MakeConvGeometry(param), &ctx);
 
   int64_t outside = -1;
   for (int64_t i = 0; i < llc + bytes + kSlack && outside < 0; ++i) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "core/op_registry.h"
 #include "operators/activation_ops.h"
 #include "operators/params/activation.h"

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "tests/support/scoped_device.h"
 
 namespace morvik {

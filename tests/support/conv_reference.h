@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/arm/math/fused_activation.h"
+#include "backends/arm/math/activation/fused_activation.h"
 #include "core/tensor.h"
 #include "operators/params/conv.h"
 

@@ -14,11 +14,11 @@
 
 #include "core/kernel.h"
 #include "core/tensor.h"
+#include "kernels/arm/conv/conv_depthwise.h"
+#include "kernels/arm/conv/conv_direct.h"
+#include "kernels/arm/conv/conv_gemmlike.h"
+#include "kernels/arm/conv/conv_winograd.h"
 #include "kernels/arm/conv_compute.h"
-#include "kernels/arm/conv_depthwise.h"
-#include "kernels/arm/conv_direct.h"
-#include "kernels/arm/conv_gemmlike.h"
-#include "kernels/arm/conv_winograd.h"
 #include "tests/support/conv_reference.h"
 
 namespace morvik {

@@ -122,7 +122,7 @@ inline float32x4_t vrecpsq_f32(float32x4_t a, float32x4_t b) {
 #undef vmulq_s32
 #undef vmlaq_s32
 inline int32x4_t vmulq_s32(int32x4_t a, int32x4_t b) {
-  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::arm::WrapMul<int32_t>);
+  return morvik::zent::neon_compat::ZipLanes(a, b, morvik::zent::arm_semantics::WrapMul<int32_t>);
 }
 inline int32x4_t vmlaq_s32(int32x4_t a, int32x4_t b, int32x4_t c) {
   return vaddq_s32(a, vmulq_s32(b, c));
@@ -130,19 +130,19 @@ inline int32x4_t vmlaq_s32(int32x4_t a, int32x4_t b, int32x4_t c) {
 
 // FCVTAS: round to nearest with ties away from zero, saturating, NaN to 0.
 inline int32x4_t vcvtaq_s32_f32(float32x4_t a) {
-  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm::CvtRoundAwayS32);
+  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm_semantics::CvtRoundAwayS32);
 }
 // FCVTNS: round to nearest with ties to even.
 inline int32x4_t vcvtnq_s32_f32(float32x4_t a) {
-  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm::CvtRoundEvenS32);
+  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm_semantics::CvtRoundEvenS32);
 }
 // FCVTMS: round toward minus infinity.
 inline int32x4_t vcvtmq_s32_f32(float32x4_t a) {
-  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm::CvtFloorS32);
+  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm_semantics::CvtFloorS32);
 }
 // FCVTPS: round toward plus infinity.
 inline int32x4_t vcvtpq_s32_f32(float32x4_t a) {
-  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm::CvtCeilS32);
+  return morvik::zent::neon_compat::ConvertLanes(a, morvik::zent::arm_semantics::CvtCeilS32);
 }
 // FRINTA: round to integral, ties away from zero.
 inline float32x4_t vrndaq_f32(float32x4_t a) {

@@ -1,0 +1,177 @@
+// Depthwise 3x3 stride 2 for paddings 0 and 1, straight from the NCHW
+// planes: eight input columns split into even and odd lanes serve four
+// outputs per tap. Rows outside the image read a zero row; the ninth
+// column of the last block is read only inside the row, and narrow rows
+// work on a zero-filled copy, so no load leaves the input or the zero row.
+#include <algorithm>
+
+#include "backends/arm/math/depthwise/depthwise_3x3.h"
+#include "backends/arm/math/depthwise/depthwise_helpers.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+using dw::Act;
+
+// The first, middle and third input column of four outputs.
+struct Cols3 {
+  float32x4_t first, middle, third;
+};
+
+// Columns p[0] .. p[8]; the ninth reads as 0 unless ninth_inside.
+inline Cols3 LoadBlock(const float* p, bool ninth_inside) {
+  const float32x4x2_t eo = vld2q_f32(p);
+  const float32x4_t ninth = vdupq_n_f32(ninth_inside ? p[8] : 0.f);
+  return {eo.val[0], eo.val[1], vextq_f32(eo.val[0], ninth, 1)};
+}
+
+// Columns -1 .. 7 from p (column 0): column -1 reads as 0.
+inline Cols3 LoadLeftEdge(const float* p) {
+  const float32x4x2_t eo = vld2q_f32(p);
+  return {vextq_f32(vdupq_n_f32(0.f), eo.val[1], 3), eo.val[0], eo.val[1]};
+}
+
+// A column sum over the three kernel rows: w[0], w[3], w[6] times the
+// column of rows 0 to 2, starting at `start` (or at a plain product).
+inline float32x4_t ColumnSum(const Cols3* x, float32x4_t Cols3::*col, const float32x4_t* k, int s) {
+  float32x4_t acc = vmulq_f32(x[0].*col, k[s]);
+  acc = vfmaq_f32(acc, x[1].*col, k[3 + s]);
+  return vfmaq_f32(acc, x[2].*col, k[6 + s]);
+}
+inline float32x4_t ColumnSumFrom(float32x4_t start, const Cols3* x, float32x4_t Cols3::*col,
+                                 const float32x4_t* k, int s) {
+  float32x4_t acc = vfmaq_f32(start, x[0].*col, k[s]);
+  acc = vfmaq_f32(acc, x[1].*col, k[3 + s]);
+  return vfmaq_f32(acc, x[2].*col, k[6 + s]);
+}
+
+// Steady and final blocks: ((bias + third) + first) + middle.
+inline float32x4_t SumSteady(const Cols3* x, const float32x4_t* k, float32x4_t b) {
+  const float32x4_t t = ColumnSumFrom(b, x, &Cols3::third, k, 2);
+  return vaddq_f32(vaddq_f32(t, ColumnSum(x, &Cols3::first, k, 0)),
+                   ColumnSum(x, &Cols3::middle, k, 1));
+}
+
+// Left-edge block and narrow pad-0 rows: ((bias + first) + middle) + third.
+inline float32x4_t SumFirstOnBias(const Cols3* x, const float32x4_t* k, float32x4_t b) {
+  const float32x4_t f = ColumnSumFrom(b, x, &Cols3::first, k, 0);
+  return vaddq_f32(vaddq_f32(f, ColumnSum(x, &Cols3::middle, k, 1)),
+                   ColumnSum(x, &Cols3::third, k, 2));
+}
+
+// Narrow pad-1 rows: ((middle + third) + first) + bias.
+inline float32x4_t SumBiasLast(const Cols3* x, const float32x4_t* k, float32x4_t b) {
+  const float32x4_t mt =
+      vaddq_f32(ColumnSum(x, &Cols3::middle, k, 1), ColumnSum(x, &Cols3::third, k, 2));
+  return vaddq_f32(vaddq_f32(mt, ColumnSum(x, &Cols3::first, k, 0)), b);
+}
+
+enum class BlockKind { kSteady, kLeftEdge, kFinal };
+
+// Output rows i (input rows 0-2 of `rows`) and, when two, i + 1 (rows 2-4)
+// for the block at input column col, stored at out and out + ow.
+template <int A, BlockKind kKind>
+inline void Block(const float* const* rows, int col, int iw, const float32x4_t* k, float32x4_t b,
+                  float32x4_t act_c, float* out, int ow, bool two) {
+  Cols3 x[5];
+  const int nrows = two ? 5 : 3;
+  MORVIK_UNROLL(5)
+  for (int q = 0; q < nrows; ++q) {
+    x[q] = kKind == BlockKind::kLeftEdge
+               ? LoadLeftEdge(rows[q])
+               : LoadBlock(rows[q] + col, kKind == BlockKind::kSteady || col + 8 < iw);
+  }
+  for (int r = 0; r < (two ? 2 : 1); ++r) {
+    const float32x4_t v = kKind == BlockKind::kLeftEdge ? SumFirstOnBias(x + 2 * r, k, b)
+                                                        : SumSteady(x + 2 * r, k, b);
+    vst1q_f32(out + r * ow, Act<A>(v, act_c));
+  }
+}
+
+// Rows of at least 8 (pad 1) or 9 (pad 0) columns: pairs of output rows
+// from five input rows; a left-edge block (pad 1), steady blocks of four
+// outputs and a final block ending at the last output column.
+template <int P, int A>
+void Normal(float* dout, const float* din, const float* weights, const float* bias,
+            float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
+            ARMContext* ctx) {
+  const float* zero = dw::ZeroRow(iw + 9, ctx);
+  // Column plan: B steady blocks after the left edge, then a final block
+  // over [ow - 4, ow) when outputs remain.
+  const int T = ow / 4;
+  int B = P == 0 ? T - 1 : T - 2;
+  const int S = P == 0 ? iw - 8 * B : iw - 7 - 8 * B;
+  if (S > 8) B += 1;
+  const int first = P == 0 ? 0 : 4;
+  B = std::max(0, std::min(B, (ow - first) / 4));
+  const bool final_block = first + 4 * B < ow;
+  const int final_col = 2 * (ow - 4) - P;
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        for (int i = 0; i < oh; i += 2) {
+          const float* rows[5];
+          for (int q = 0; q < 5; ++q) rows[q] = dw::RowOrZero(in, 2 * i - P + q, ih, iw, zero);
+          const bool two = i + 1 < oh;
+          float* orow = out + static_cast<int64_t>(i) * ow;
+          if (P == 1) Block<A, BlockKind::kLeftEdge>(rows, 0, iw, k, b, act_c, orow, ow, two);
+          for (int s = 0; s < B; ++s) {
+            Block<A, BlockKind::kSteady>(rows, 8 * s + 7 * P, iw, k, b, act_c, orow + first + 4 * s,
+                                         ow, two);
+          }
+          if (final_block) {
+            Block<A, BlockKind::kFinal>(rows, final_col, iw, k, b, act_c, orow + ow - 4, ow, two);
+          }
+        }
+      });
+}
+
+// Rows of fewer columns: one output row of at most four values per step
+// from a zero-filled copy of the first 8 columns of three input rows.
+template <int P, int A>
+void Narrow(float* dout, const float* din, const float* weights, const float* bias,
+            float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
+            ARMContext* ctx) {
+  const int copy = std::min(iw, 8);
+  dw::ForEachPlainChannel<9>(
+      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        for (int i = 0; i < oh; ++i) {
+          Cols3 x[3];
+          for (int q = 0; q < 3; ++q) {
+            // Input columns -1 .. 10 at 0 .. 11.
+            float buf[12] = {0.f};
+            const int y = 2 * i - P + q;
+            if (y >= 0 && y < ih) {
+              const float* src = in + static_cast<int64_t>(y) * iw;
+              for (int c = 0; c < copy; ++c) buf[c + 1] = src[c];
+            }
+            // Output o reads columns 2 o - P .. 2 o - P + 2.
+            const float32x4x2_t eo = vld2q_f32(buf + 1 - P);
+            x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
+          }
+          const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
+          dw::StoreLanes(out + static_cast<int64_t>(i) * ow, Act<A>(v, act_c), ow);
+        }
+      });
+}
+
+}  // namespace
+
+void conv_depthwise_3x3s2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                               int ic, int ih, int iw, const float* weights, const float* bias,
+                               int pad, bool flag_bias, FusedActivation act,
+                               Context<TargetType::kARM>* ctx) {
+  (void)oc;
+  const int narrow_below[2] = {9, 8};
+  dw::RunSmallPadForm(
+      [](auto p, auto n, auto a) -> dw::SmallPadForm {
+        return n ? &Narrow<decltype(p)::value, decltype(a)::value>
+                 : &Normal<decltype(p)::value, decltype(a)::value>;
+      },
+      pad, narrow_below, act, dout, din, weights, bias, flag_bias, num, ic, ih, iw, oh, ow, ctx);
+}
+
+}  // namespace zent
+}  // namespace morvik

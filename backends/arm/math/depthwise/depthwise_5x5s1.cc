@@ -1,0 +1,94 @@
+// Depthwise 5x5 stride 1, any padding, in row blocks of c4 bands.
+//
+// Workspace, in floats from its start: a zero row of W + 4 floats, a
+// discard row of W floats (lanes of channels past ic; only the thread of
+// the last, partial channel block writes it), then one slice per thread:
+// the packed input band, (H + 4) rows of W + 4 pixels, and the packed
+// output block, H rows of W pixels (W = ow rounded up to 4, H the row-block
+// height). The routine reserves exactly that, whatever H the cache budget
+// gives.
+#include <omp.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "backends/arm/math/conv/block_layout.h"
+#include "backends/arm/math/depthwise/depthwise_5x5.h"
+#include "backends/arm/math/depthwise/depthwise_helpers.h"
+#include "core/device_info.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+// Rows per block: the threads' slices within a quarter of the cache
+// budget, rounded up to even, at least 2.
+int RowBlock(int llc, int threads, int W, int oh) {
+  const int64_t quarter = llc / 4;
+  const int64_t num = quarter - 64 * static_cast<int64_t>(threads) * (W + 4);
+  const int64_t den = static_cast<int64_t>(threads) * (32 * static_cast<int64_t>(W) + 64);
+  int64_t h = std::min<int64_t>(num / den, oh);
+  h = (h + 1) / 2 * 2;
+  return static_cast<int>(std::max<int64_t>(h, 2));
+}
+
+}  // namespace
+
+void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weights,
+                               const float* bias, bool flag_bias, int num, int ic, int ih, int iw,
+                               int oh, int ow, int pad_left, int pad_top,
+                               const ConvGeometry& geom, Context<TargetType::kARM>* ctx) {
+  const FusedActivation act(geom.act);
+  // The writer's activations, refused here before any thread starts.
+  if (act.has_active && act.active_type != ActivationType::kRelu &&
+      act.active_type != ActivationType::kRelu6 && act.active_type != ActivationType::kLeakyRelu &&
+      act.active_type != ActivationType::kHardSwish) {
+    LOG(FATAL) << "this act_type: " << static_cast<int>(act.active_type) << " fuse not support";
+  }
+  const int threads = dw::Threads(ctx);
+  const int W = dw::RoundUp4(ow);
+  const int H = RowBlock(DeviceInfo::Global().llc_size(), threads, W, oh);
+  const int64_t in_size = 4 * static_cast<int64_t>(W + 4) * (H + 4);
+  const int64_t slice = in_size + 4 * static_cast<int64_t>(W) * H;
+  float* zero = dw::ReserveFloats(W + 4 + W + threads * slice, ctx);
+  std::memset(zero, 0, sizeof(float) * (W + 4));
+  float* discard = zero + W + 4;
+  float* slices = discard + W;
+  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
+  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
+  const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
+  const int blocks = (ic + 3) / 4;
+  for (int n = 0; n < num; ++n) {
+    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
+    float* dout_n = dout + static_cast<int64_t>(n) * ic * out_plane;
+    for (int h = 0; h < oh; h += H) {
+      const int hk = std::min(H, oh - h);
+      const int hs = h - pad_top;
+#pragma omp parallel for schedule(static) num_threads(threads)
+      for (int g = 0; g < blocks; ++g) {
+        float* band = slices + omp_get_thread_num() * slice;
+        float* out = band + in_size;
+        prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left, ic,
+                               iw, ih, zero);
+        const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
+        float32x4_t w[25];
+        dw::LoadWeightsC4<25>(weights, g, w);
+        for (int i = 0; i < hk; ++i) {
+          const float* rows[5];
+          for (int r = 0; r < 5; ++r) rows[r] = band + (i + r) * row_stride;
+          float* o = out + static_cast<int64_t>(i) * W * 4;
+          for (int x = 0; x < W; ++x) {
+            const float32x4_t v = dw::PixelC4<5, false>(rows, x, w, b);
+            vst1q_f32(o + 4 * x, v);
+          }
+        }
+        write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow, discard,
+                                &act, nullptr);
+      }
+    }
+  }
+}
+
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,113 @@
+// The any-padding depthwise routines: per image, one parallel loop over
+// blocks of 4 channels; the thread copies the block's whole zero-padded
+// input plane into a c4 band of its own workspace slice, then computes every
+// output row from the band, K x K taps at stride `Stride`, and stores the
+// valid columns of the real channels.
+//
+// Workspace, in floats from its start: a zero row of band_w floats (the
+// packer's source for missing channels), then one band of
+// 4 * band_h * band_w floats per thread of the team. The routine reserves
+// exactly that before taking it. band_w must cover Stride * (ow - 1) + K
+// pixels and band_h Stride * (oh - 1) + K rows, so that no tap of a stored
+// output leaves the band; outputs past ow are not computed.
+#pragma once
+
+#include <omp.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "backends/arm/math/conv/block_layout.h"
+#include "backends/arm/math/depthwise/depthwise_helpers.h"
+
+namespace morvik {
+namespace zent {
+namespace dw {
+
+struct BandShape {
+  int band_w, band_h;
+  int pad_top, pad_left;
+};
+
+inline int64_t BandWorkspaceFloats(const BandShape& s, int threads) {
+  return s.band_w + static_cast<int64_t>(threads) * 4 * s.band_h * s.band_w;
+}
+
+template <int K, int Stride, bool kBiasLast, int A>
+void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, int ic, int ih,
+              int iw, const float* weights, const float* bias, bool flag_bias, const BandShape& s,
+              float32x4_t act_c, ARMContext* ctx) {
+  const int threads = Threads(ctx);
+  float* zero = ReserveFloats(BandWorkspaceFloats(s, threads), ctx);
+  std::memset(zero, 0, sizeof(float) * s.band_w);
+  float* bands = zero + s.band_w;
+  const int64_t band_size = 4 * static_cast<int64_t>(s.band_h) * s.band_w;
+  const int64_t row_stride = 4 * static_cast<int64_t>(s.band_w);
+  const int64_t in_plane = static_cast<int64_t>(ih) * iw;
+  const int64_t out_plane = static_cast<int64_t>(oh) * ow;
+  const int blocks = (oc + 3) / 4;
+  for (int n = 0; n < num; ++n) {
+    const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
+    float* dout_n = dout + static_cast<int64_t>(n) * oc * out_plane;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int g = 0; g < blocks; ++g) {
+      float* band = bands + omp_get_thread_num() * band_size;
+      prepack_input_nxwc4_dw(din_n, band, 4 * g, -s.pad_top, s.band_h - s.pad_top, -s.pad_left,
+                             s.band_w - s.pad_left, ic, iw, ih, zero);
+      const float32x4_t b = BiasC4(bias, flag_bias, 4 * g, oc);
+      float32x4_t w[K * K];
+      LoadWeightsC4<K * K>(weights, g, w);
+      float* planes[4];
+      for (int l = 0; l < 4; ++l) {
+        planes[l] = 4 * g + l < oc ? dout_n + (4 * g + l) * out_plane : nullptr;
+      }
+      for (int i = 0; i < oh; ++i) {
+        const float* rows[K];
+        for (int r = 0; r < K; ++r) rows[r] = band + (Stride * i + r) * row_stride;
+        for (int j = 0; j < ow; j += 4) {
+          const int cols = ow - j < 4 ? ow - j : 4;
+          float32x4_t v[4];
+          if (cols == 4) {
+            for (int x = 0; x < 4; ++x) {
+              v[x] = PixelC4<K, kBiasLast>(rows, Stride * (j + x), w, b);
+            }
+          } else {
+            for (int x = 0; x < cols; ++x) {
+              v[x] = PixelC4<K, kBiasLast>(rows, Stride * (j + x), w, b);
+            }
+          }
+          float* dst[4];
+          for (int l = 0; l < 4; ++l) {
+            dst[l] = planes[l] != nullptr ? planes[l] + static_cast<int64_t>(i) * ow + j : nullptr;
+          }
+          StoreC4Block<A>(v, cols, dst, act_c);
+        }
+      }
+    }
+  }
+}
+
+// BandConv with the activation code chosen at run time.
+template <int K, int Stride, bool kBiasLast>
+void BandConvAct(int code, const float* din, float* dout, int num, int oc, int oh, int ow, int ic,
+                 int ih, int iw, const float* weights, const float* bias, bool flag_bias,
+                 const BandShape& s, float32x4_t act_c, ARMContext* ctx) {
+  switch (code) {
+    case kActRelu:
+      return BandConv<K, Stride, kBiasLast, kActRelu>(din, dout, num, oc, oh, ow, ic, ih, iw,
+                                                      weights, bias, flag_bias, s, act_c, ctx);
+    case kActRelu6:
+      return BandConv<K, Stride, kBiasLast, kActRelu6>(din, dout, num, oc, oh, ow, ic, ih, iw,
+                                                       weights, bias, flag_bias, s, act_c, ctx);
+    case kActLeakyRelu:
+      return BandConv<K, Stride, kBiasLast, kActLeakyRelu>(din, dout, num, oc, oh, ow, ic, ih, iw,
+                                                           weights, bias, flag_bias, s, act_c, ctx);
+    default:
+      return BandConv<K, Stride, kBiasLast, kActNone>(din, dout, num, oc, oh, ow, ic, ih, iw,
+                                                      weights, bias, flag_bias, s, act_c, ctx);
+  }
+}
+
+}  // namespace dw
+}  // namespace zent
+}  // namespace morvik

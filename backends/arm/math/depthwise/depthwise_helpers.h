@@ -1,0 +1,213 @@
+// What the fp32 depthwise routines share: the fused activations of their
+// vector steps, the workspace reservation, the team size and the blocked
+// pixel steps over c4 bands.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "backends/arm/math/activation/fused_activation.h"
+#include "backends/arm/math/common/loop_unroll.h"
+#include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/neon.h"
+#include "core/context.h"
+
+namespace morvik {
+namespace zent {
+namespace dw {
+
+// The code (kActNone, kActRelu, kActRelu6, kActLeakyRelu) of the routines
+// that fuse relu, relu6 and, when allow_leaky, leaky_relu. has_active false
+// gives kActNone whatever the type; any other type is fatal "this act_type:
+// " n " fuse not support".
+int FusedCode(const FusedActivation& act, bool allow_leaky = true);
+
+// The four-lane constant of a code: the relu6 clip or the leaky slope.
+float32x4_t ActConstant(const FusedActivation& act, int code);
+
+// Makes the calling thread's workspace hold `floats` floats from its start
+// (reserved beyond llc_size) and returns that start.
+float* ReserveFloats(int64_t floats, ARMContext* ctx);
+
+// ReserveFloats of `floats` floats, all set to zero: the zero row of the
+// routines that read rows outside the image from it.
+inline float* ZeroRow(int64_t floats, ARMContext* ctx) {
+  float* zero = ReserveFloats(floats, ctx);
+  std::memset(zero, 0, sizeof(float) * floats);
+  return zero;
+}
+
+// Row y of a plane of ih rows of iw floats; the zero row for a y outside.
+inline const float* RowOrZero(const float* plane, int y, int ih, int iw, const float* zero) {
+  return y < 0 || y >= ih ? zero : plane + static_cast<int64_t>(y) * iw;
+}
+
+// The team of the parallel loops: the context's thread count.
+inline int Threads(ARMContext* ctx) { return std::max(ctx->threads(), 1); }
+
+inline int RoundUp4(int v) { return (v + 3) / 4 * 4; }
+
+// max(v, 0), min(max(v, 0), c) or the leaky step with slope c.
+template <int A>
+inline float32x4_t Act(float32x4_t v, float32x4_t c) {
+  const float32x4_t zero = vdupq_n_f32(0.f);
+  switch (A) {
+    case kActRelu:
+      return vmaxq_f32(v, zero);
+    case kActRelu6:
+      return vminq_f32(vmaxq_f32(v, zero), c);
+    case kActLeakyRelu:
+      return vbslq_f32(vcgeq_f32(v, zero), v, vmulq_f32(v, c));
+    default:
+      return v;
+  }
+}
+
+// body(in, out, c) for every channel c of every image, in, out being the
+// channel's input and output planes: images in order, one parallel loop
+// over the channels per image (static split over `threads` threads).
+template <typename Body>
+void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
+                    int64_t out_plane, int threads, const Body& body) {
+  for (int n = 0; n < num; ++n) {
+    const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
+    float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int c = 0; c < channels; ++c) body(din_n + c * in_plane, dout_n + c * out_plane, c);
+  }
+}
+
+// The Taps weights of channel c of a filter as stored, each in four lanes.
+template <int Taps>
+inline void LoadWeightsPlain(const float* weights, int c, float32x4_t* k) {
+  const float* p = weights + static_cast<int64_t>(c) * Taps;
+  MORVIK_UNROLL(25)
+  for (int t = 0; t < Taps; ++t) k[t] = vdupq_n_f32(p[t]);
+}
+
+// body(in, out, k, b) for every channel of every image of ih x iw input
+// and oh x ow output planes (ForEachChannel over the context's team), k
+// holding the channel's Taps weights of a filter as stored (LoadWeightsPlain)
+// and b its bias, 0 without flag_bias, in four lanes.
+template <int Taps, typename Body>
+void ForEachPlainChannel(const float* din, float* dout, int num, int channels, int ih, int iw,
+                         int oh, int ow, const float* weights, const float* bias, bool flag_bias,
+                         ARMContext* ctx, const Body& body) {
+  ForEachChannel(din, dout, num, channels, static_cast<int64_t>(ih) * iw,
+                 static_cast<int64_t>(oh) * ow, Threads(ctx),
+                 [&](const float* in, float* out, int ch) {
+                   float32x4_t k[Taps];
+                   LoadWeightsPlain<Taps>(weights, ch, k);
+                   const float32x4_t b = vdupq_n_f32(flag_bias ? bias[ch] : 0.f);
+                   body(in, out, k, b);
+                 });
+}
+
+// The first n (at most 4) lanes of v at dst.
+inline void StoreLanes(float* dst, float32x4_t v, int n) {
+  float lanes[4];
+  vst1q_f32(lanes, v);
+  for (int l = 0; l < n; ++l) dst[l] = lanes[l];
+}
+
+// The forms of the small-padding 3x3 routines, one per padding (0 or 1),
+// width class and activation: (dout, din, weights, bias, activation
+// constant, flag_bias, num, ic, ih, iw, oh, ow, ctx).
+using SmallPadForm = void (*)(float* dout, const float* din, const float* weights,
+                              const float* bias, float32x4_t act_c, bool flag_bias, int num, int ic,
+                              int ih, int iw, int oh, int ow, ARMContext* ctx);
+
+// pick(P, narrow, A) with P, narrow and A as std::integral_constant values
+// gives the form of that padding, width class and activation code.
+template <typename Pick>
+SmallPadForm PickSmallPadForm(int pad, bool narrow, int code, const Pick& pick) {
+  auto by_act = [&](auto p, auto n) -> SmallPadForm {
+    switch (code) {
+      case kActRelu:
+        return pick(p, n, std::integral_constant<int, kActRelu>());
+      case kActRelu6:
+        return pick(p, n, std::integral_constant<int, kActRelu6>());
+      case kActLeakyRelu:
+        return pick(p, n, std::integral_constant<int, kActLeakyRelu>());
+      default:
+        return pick(p, n, std::integral_constant<int, kActNone>());
+    }
+  };
+  auto by_width = [&](auto p) {
+    return narrow ? by_act(p, std::true_type()) : by_act(p, std::false_type());
+  };
+  return pad == 0 ? by_width(std::integral_constant<int, 0>())
+                  : by_width(std::integral_constant<int, 1>());
+}
+
+// A small-padding routine: the activation check (FusedCode), then, for
+// pad 0 or 1 (another pad computes nothing), the form picked for its width
+// class (narrow below `narrow_below[pad]` columns) and activation.
+template <typename Pick>
+void RunSmallPadForm(const Pick& pick, int pad, const int (&narrow_below)[2],
+                     const FusedActivation& act, float* dout, const float* din,
+                     const float* weights, const float* bias, bool flag_bias, int num, int ic,
+                     int ih, int iw, int oh, int ow, ARMContext* ctx) {
+  const int code = FusedCode(act);
+  if (num < 1 || (pad != 0 && pad != 1)) return;
+  const SmallPadForm form = PickSmallPadForm(pad, iw < narrow_below[pad], code, pick);
+  form(dout, din, weights, bias, ActConstant(act, code), flag_bias, num, ic, ih, iw, oh, ow, ctx);
+}
+
+// Bias lanes of the channel block from c0: bias[c0 + l] for channels below
+// `channels` when flag_bias, 0 otherwise. Nothing past `channels` is read.
+inline float32x4_t BiasC4(const float* bias, bool flag_bias, int c0, int channels) {
+  float b[4] = {0.f, 0.f, 0.f, 0.f};
+  if (flag_bias) {
+    for (int l = 0; l < 4 && c0 + l < channels; ++l) b[l] = bias[c0 + l];
+  }
+  return vld1q_f32(b);
+}
+
+// One output pixel (four channel lanes) of a c4 band: the K x K taps w over
+// band rows rows[0..K-1] from pixel x, every tap one fused multiply-add in
+// row-major order. kBiasLast: the first tap is a plain product and the
+// bias is added at the end; otherwise the sum starts at the bias.
+template <int K, bool kBiasLast>
+inline float32x4_t PixelC4(const float* const* rows, int x, const float32x4_t* w,
+                           float32x4_t bias) {
+  float32x4_t acc = kBiasLast ? vmulq_f32(vld1q_f32(rows[0] + 4 * x), w[0])
+                              : vfmaq_f32(bias, vld1q_f32(rows[0] + 4 * x), w[0]);
+  MORVIK_UNROLL(25)
+  for (int t = 1; t < K * K; ++t) {
+    acc = vfmaq_f32(acc, vld1q_f32(rows[t / K] + 4 * (x + t % K)), w[t]);
+  }
+  return kBiasLast ? vaddq_f32(acc, bias) : acc;
+}
+
+// Stores a block of `cols` (1 to 4) output pixels, v[k] holding the four
+// channels of pixel k, as channel rows: after the activation, dst[l] gets
+// the `cols` values of lane l. Lanes whose dst is null are not stored.
+template <int A>
+inline void StoreC4Block(float32x4_t* v, int cols, float* const* dst, float32x4_t c) {
+  for (int k = cols; k < 4; ++k) v[k] = vdupq_n_f32(0.f);
+  Transpose4x4(v);
+  for (int l = 0; l < 4; ++l) {
+    if (dst[l] == nullptr) continue;
+    const float32x4_t r = Act<A>(v[l], c);
+    if (cols == 4) {
+      vst1q_f32(dst[l], r);
+    } else {
+      StoreLanes(dst[l], r, cols);
+    }
+  }
+}
+
+// The taps of channel block b of a c4-packed filter ([block][taps][4]).
+template <int Taps>
+inline void LoadWeightsC4(const float* weights, int b, float32x4_t* w) {
+  const float* p = weights + static_cast<int64_t>(b) * Taps * 4;
+  MORVIK_UNROLL(25)
+  for (int t = 0; t < Taps; ++t) w[t] = vld1q_f32(p + 4 * t);
+}
+
+}  // namespace dw
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,186 @@
+// sgemm_prepack: path choice, cache blocking of the columns of B, panel
+// packing and the parallel loop over row blocks.
+#include <cmath>
+#include <memory>
+
+#include "backends/arm/math/gemm/packed_sgemm.h"
+#include "backends/arm/math/gemm/sgemm_tiles.h"
+#include "core/device_info.h"
+#include "core/target_wrapper.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+using PackB = void (*)(float*, const float*, int, int, int, int, int);
+using TileKernel = void (*)(const SgemmTileArgs&);
+
+struct SgemmPath {
+  int rows;         // rows per tile
+  int nb;           // columns per tile
+  bool padded;      // zero-padded panel (else tail-split)
+  bool a53_budget;  // 9/10 of the cache
+  PackB pack;        // packers for use inside the team
+  PackB pack_trans;
+  TileKernel kernel;
+};
+
+const SgemmPath kPath4x8 = {4,    8, true, false, pack_b_8_in_team, pack_b_8_trans_in_team,
+                            sgemm_tile_4x8};
+const SgemmPath kPath8x12 = {8,     12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                             sgemm_tile_8x12};
+// The 8x12 path on a Cortex-A55: the same blocking, panel and values, full
+// tiles scheduled for that in-order core.
+const SgemmPath kPath8x12A55 = {8, 12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                                sgemm_tile_8x12_a55};
+const SgemmPath kPath8x12A53 = {8, 12, false, true, pack_b_12_in_team, pack_b_12_trans_in_team,
+                                sgemm_tile_8x12_a53};
+const SgemmPath kPath8x6A35 = {8,    6, true, false, pack_b_6_in_team, pack_b_6_trans_in_team,
+                               sgemm_tile_8x6_a35};
+
+struct HeapFloats {
+  float* data{nullptr};
+  ~HeapFloats() { host::free(data); }
+};
+
+// The 8x12 tiles of a tuning.
+const SgemmPath& Path8x12(CoreTuning tuning) {
+  return tuning == CoreTuning::kA55 ? kPath8x12A55 : kPath8x12;
+}
+
+// The path of a product of M rows on a core of the tuning: the 4x8 tiles up
+// to 4 rows, else the tuning's 8-row tiles. Every path reads the same packed
+// A, so a change of core between calls needs no repacking.
+const SgemmPath& ChoosePath(int M, CoreTuning tuning) {
+  if (M <= 4) return kPath4x8;
+  switch (tuning) {
+    case CoreTuning::kA53:
+      return kPath8x12A53;
+    case CoreTuning::kA35:
+      return kPath8x6A35;
+    default:
+      return Path8x12(tuning);
+  }
+}
+
+void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const float* A_packed,
+             const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
+             bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
+  if (M <= 0 || N <= 0 || K <= 0) return;
+  const int64_t llc = DeviceInfo::Global().llc_size();
+  const SgemmBlocking blocking =
+      sgemm_blocking(sgemm_budget(llc, path.a53_budget), path.rows, path.nb, K, N);
+  const int x_block = blocking.x_block;
+
+  // The panel goes to the first llc_size bytes of the workspace. A panel
+  // that does not fit there (very large K) takes a heap buffer of this call,
+  // so nothing the caller keeps after byte llc_size is overwritten.
+  const int widest = x_block < N ? x_block : N;
+  const int64_t panel_cols =
+      path.padded ? static_cast<int64_t>((widest + path.nb - 1) / path.nb) * path.nb : widest;
+  const int64_t panel_bytes = panel_cols * K * static_cast<int64_t>(sizeof(float));
+  HeapFloats heap;
+  float* panel;
+  if (panel_bytes <= llc) {
+    panel = ctx->WorkspaceData<float>();
+  } else {
+    heap.data = static_cast<float*>(host::malloc(static_cast<size_t>(panel_bytes)));
+    panel = heap.data;
+  }
+
+  SgemmTileArgs base{};
+  base.panel = panel;
+  base.ldc = ldc;
+  base.K = K;
+  base.beta = beta;
+  base.has_beta = std::fabs(beta) > 1e-8f;
+  base.act = MakeActVectors(MakeActCode(act));
+  const int row_blocks = (M + path.rows - 1) / path.rows;
+  const PackB pack = is_transB ? path.pack_trans : path.pack;
+
+  // One team for the whole call: per column range, the panel is packed
+  // (shared out for plain B, on one thread for transposed B), then the row
+  // blocks are shared out statically; both steps end with a barrier.
+#pragma omp parallel
+  for (int col_start = 0; col_start < N; col_start += x_block) {
+    const int col_end = col_start + x_block < N ? col_start + x_block : N;
+    const int width = col_end - col_start;
+    SgemmTileArgs t = base;
+    t.bblocks = (width + path.nb - 1) / path.nb;
+    t.remain = width - (t.bblocks - 1) * path.nb;
+    pack(panel, B, ldb, 0, K, col_start, col_end);
+#pragma omp for schedule(static)
+    for (int i = 0; i < row_blocks; ++i) {
+      const int row0 = i * path.rows;
+      t.a = A_packed + static_cast<int64_t>(row0) * K;
+      t.c = C + static_cast<int64_t>(row0) * ldc + col_start;
+      t.rows = M - row0 < path.rows ? M - row0 : path.rows;
+      t.bias = is_bias ? bias + row0 : nullptr;
+      path.kernel(t);
+    }
+  }
+}
+
+}  // namespace
+
+int64_t sgemm_budget(int64_t llc_size, bool a53) {
+  const int64_t llc = llc_size >= 1 ? llc_size : 524288;
+  return a53 ? 9 * llc / 10 : llc;
+}
+
+SgemmBlocking sgemm_blocking(int64_t budget, int rows, int nb, int K, int N) {
+  SgemmBlocking b{};
+  const uint64_t a_bytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(K);
+  const uint64_t room = static_cast<uint64_t>(budget) > a_bytes ? static_cast<uint64_t>(budget) - a_bytes : 0;
+  const uint64_t q = room / (4 * (static_cast<uint64_t>(K) + rows));
+  b.xb0 = q > 0x7fffffffULL ? 0x7fffffff : static_cast<int>(q);
+  b.xb1 = b.xb0 / nb * nb;
+  if (b.xb1 == 0) {
+    b.x_block = nb;
+    return b;
+  }
+  b.x_num = (N + b.xb1 - 1) / b.xb1;
+  b.xb2 = (N + b.x_num - 1) / b.x_num;
+  const int xb3 = (b.xb2 + nb - 1) / nb * nb;
+  b.x_block = xb3 > nb ? xb3 : nb;
+  return b;
+}
+
+void sgemm_prepack_4x8(bool is_transB, int M, int N, int K, const float* A_packed,
+                       const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
+                       bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
+  RunPath(kPath4x8, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act, ctx);
+}
+
+void sgemm_prepack_8x12(bool is_transB, int M, int N, int K, const float* A_packed,
+                        const float* B, int ldb, float beta, float* C, int ldc, const float* bias,
+                        bool is_bias, const FusedActivation& act, Context<TargetType::kARM>* ctx) {
+  RunPath(Path8x12(DeviceInfo::tuning()), is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias,
+          is_bias, act, ctx);
+}
+
+void sgemm_prepack_8x12_a53(bool is_transB, int M, int N, int K, const float* A_packed,
+                            const float* B, int ldb, float beta, float* C, int ldc,
+                            const float* bias, bool is_bias, const FusedActivation& act,
+                            Context<TargetType::kARM>* ctx) {
+  RunPath(kPath8x12A53, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act,
+          ctx);
+}
+
+void sgemm_prepack_8x6_a35(bool is_transB, int M, int N, int K, const float* A_packed,
+                           const float* B, int ldb, float beta, float* C, int ldc,
+                           const float* bias, bool is_bias, const FusedActivation& act,
+                           Context<TargetType::kARM>* ctx) {
+  RunPath(kPath8x6A35, is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc, bias, is_bias, act,
+          ctx);
+}
+
+void sgemm_prepack(bool is_transB, int M, int N, int K, const float* A_packed, const float* B,
+                   int ldb, float beta, float* C, int ldc, const float* bias, bool is_bias,
+                   const FusedActivation& act, Context<TargetType::kARM>* ctx) {
+  RunPath(ChoosePath(M, DeviceInfo::tuning()), is_transB, M, N, K, A_packed, B, ldb, beta, C, ldc,
+          bias, is_bias, act, ctx);
+}
+
+}  // namespace zent
+}  // namespace morvik

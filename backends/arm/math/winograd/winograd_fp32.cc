@@ -1,0 +1,495 @@
+#include "backends/arm/math/winograd/winograd_fp32.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "backends/arm/math/activation/fused_activation.h"
+#include "backends/arm/math/common/loop_unroll.h"
+#include "backends/arm/math/conv/block_layout.h"
+#include "backends/arm/math/gemm/gemm_blocked.h"
+#include "backends/arm/math/neon.h"
+#include "core/device_info.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+inline float32x4_t MulN(float32x4_t a, float c) { return vmulq_f32(a, vdupq_n_f32(c)); }
+// acc + a * c, fused.
+inline float32x4_t FmaN(float32x4_t acc, float32x4_t a, float c) {
+  return vfmaq_f32(acc, a, vdupq_n_f32(c));
+}
+
+// Line transforms of n points (4 lanes each): Input applies B^T, Output
+// A^T; G is the filter transform.
+
+struct F6x3 {
+  static constexpr int n = 8;
+  static constexpr int m = 6;
+  static constexpr float G[8][3] = {{1.f, 0.f, 0.f},
+                                    {-2.f / 9, -2.f / 9, -2.f / 9},
+                                    {-2.f / 9, 2.f / 9, -2.f / 9},
+                                    {1.f / 90, 1.f / 45, 2.f / 45},
+                                    {1.f / 90, -1.f / 45, 2.f / 45},
+                                    {32.f / 45, 16.f / 45, 8.f / 45},
+                                    {32.f / 45, -16.f / 45, 8.f / 45},
+                                    {0.f, 0.f, 1.f}};
+
+  static void Input(const float32x4_t* d, float32x4_t* t) {
+    t[0] = FmaN(vsubq_f32(d[0], d[6]), vsubq_f32(d[4], d[2]), 5.25f);
+    t[7] = FmaN(vsubq_f32(d[7], d[1]), vsubq_f32(d[3], d[5]), 5.25f);
+    float32x4_t a = FmaN(vaddq_f32(d[2], d[6]), d[4], -4.25f);
+    float32x4_t b = FmaN(vaddq_f32(d[1], d[5]), d[3], -4.25f);
+    t[1] = vaddq_f32(a, b);
+    t[2] = vsubq_f32(a, b);
+    a = FmaN(FmaN(d[6], d[2], 0.25f), d[4], -1.25f);
+    b = FmaN(FmaN(MulN(d[1], 0.5f), d[3], -2.5f), d[5], 2.f);
+    t[3] = vaddq_f32(a, b);
+    t[4] = vsubq_f32(a, b);
+    a = FmaN(d[6], FmaN(d[2], d[4], -1.25f), 4.f);
+    b = FmaN(FmaN(MulN(d[1], 2.f), d[3], -2.5f), d[5], 0.5f);
+    t[5] = vaddq_f32(a, b);
+    t[6] = vsubq_f32(a, b);
+  }
+
+  static void Output(const float32x4_t* d, float32x4_t* y) {
+    const float32x4_t s1 = vaddq_f32(d[1], d[2]), s2 = vaddq_f32(d[3], d[4]),
+                      s3 = vaddq_f32(d[5], d[6]);
+    const float32x4_t e1 = vsubq_f32(d[1], d[2]), e2 = vsubq_f32(d[3], d[4]),
+                      e3 = vsubq_f32(d[5], d[6]);
+    y[0] = vaddq_f32(vaddq_f32(vaddq_f32(d[0], s1), s2), s3);
+    y[1] = FmaN(FmaN(e1, e2, 2.f), e3, 0.5f);
+    y[2] = FmaN(FmaN(s1, s2, 4.f), s3, 0.25f);
+    y[3] = FmaN(FmaN(e1, e2, 8.f), e3, 0.125f);
+    y[4] = FmaN(FmaN(s1, s2, 16.f), s3, 0.0625f);
+    y[5] = FmaN(vaddq_f32(FmaN(e1, e2, 32.f), d[7]), e3, 0.03125f);
+  }
+};
+
+struct F4x3 {
+  static constexpr int n = 6;
+  static constexpr int m = 4;
+  static constexpr float G[6][3] = {{1.f / 4, 0.f, 0.f},
+                                    {-1.f / 6, -1.f / 6, -1.f / 6},
+                                    {-1.f / 6, 1.f / 6, -1.f / 6},
+                                    {1.f / 24, 1.f / 12, 1.f / 6},
+                                    {1.f / 24, -1.f / 12, 1.f / 6},
+                                    {0.f, 0.f, 1.f}};
+
+  static void Input(const float32x4_t* d, float32x4_t* t) {
+    t[0] = vaddq_f32(FmaN(MulN(d[0], 4.f), d[2], -5.f), d[4]);
+    const float32x4_t a = FmaN(d[4], d[2], -4.f);
+    const float32x4_t b = FmaN(vnegq_f32(d[3]), d[1], 4.f);
+    t[1] = vsubq_f32(a, b);
+    t[2] = vaddq_f32(a, b);
+    const float32x4_t c = vsubq_f32(d[4], d[2]);
+    const float32x4_t e = MulN(vsubq_f32(d[1], d[3]), 2.f);
+    t[3] = vsubq_f32(c, e);
+    t[4] = vaddq_f32(c, e);
+    t[5] = vaddq_f32(FmaN(MulN(d[1], 4.f), d[3], -5.f), d[5]);
+  }
+
+  static void Output(const float32x4_t* d, float32x4_t* y) {
+    const float32x4_t s1 = vaddq_f32(d[1], d[2]), s2 = vaddq_f32(d[3], d[4]);
+    const float32x4_t e1 = vsubq_f32(d[1], d[2]), e2 = vsubq_f32(d[3], d[4]);
+    y[0] = vaddq_f32(vaddq_f32(d[0], s1), s2);
+    y[1] = FmaN(e1, e2, 2.f);
+    y[2] = FmaN(s1, s2, 4.f);
+    y[3] = vaddq_f32(FmaN(e1, e2, 8.f), d[5]);
+  }
+};
+
+struct F2x3 {
+  static constexpr int n = 4;
+  static constexpr int m = 2;
+  static constexpr float G[4][3] = {
+      {1.f, 0.f, 0.f}, {0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.f, 0.f, 1.f}};
+
+  static void Input(const float32x4_t* d, float32x4_t* t) {
+    t[0] = vsubq_f32(d[0], d[2]);
+    t[1] = vaddq_f32(d[1], d[2]);
+    t[2] = vsubq_f32(d[2], d[1]);
+    t[3] = vsubq_f32(d[1], d[3]);
+  }
+
+  static void Output(const float32x4_t* d, float32x4_t* y) {
+    y[0] = vaddq_f32(vaddq_f32(d[0], d[1]), d[2]);
+    y[1] = vsubq_f32(vsubq_f32(d[1], d[2]), d[3]);
+  }
+};
+
+// Sizes of one call; x4 counts are channels rounded up to 4, x_4 blocks.
+struct Shape {
+  int num, ic, oc, ih, iw, oh, ow;
+  int pad_t, pad_b, pad_l, pad_r;
+  int ic4, oc4, ic_4, oc_4, h_pad, w_pad;
+};
+
+Shape MakeShape(int num, int oc, int oh, int ow, int ic, int ih, int iw, int pad_t, int pad_b,
+                int pad_l, int pad_r) {
+  Shape s;
+  s.num = num;
+  s.ic = ic;
+  s.oc = oc;
+  s.ih = ih;
+  s.iw = iw;
+  s.oh = oh;
+  s.ow = ow;
+  s.pad_t = pad_t;
+  s.pad_b = pad_b;
+  s.pad_l = pad_l;
+  s.pad_r = pad_r;
+  s.ic_4 = (ic + 3) / 4;
+  s.oc_4 = (oc + 3) / 4;
+  s.ic4 = s.ic_4 * 4;
+  s.oc4 = s.oc_4 * 4;
+  s.h_pad = ih + pad_t + pad_b;
+  s.w_pad = iw + pad_l + pad_r;
+  return s;
+}
+
+struct Conv {
+  const float* din;
+  float* dout;
+  const float* weights;
+  const float* bias;  // null without a bias tensor
+  FusedActivation act;
+  Shape s;
+};
+
+Conv MakeConv(const float* din, float* dout, int num, int oc, int oh, int ow, int ic, int ih,
+              int iw, const float* weights, const float* bias,
+              const ConvGeometry& geom) {
+  Conv c;
+  c.din = din;
+  c.dout = dout;
+  c.weights = weights;
+  c.bias = geom.flag_bias ? bias : nullptr;
+  c.act = geom.act;
+  c.s = MakeShape(num, oc, oh, ow, ic, ih, iw, geom.pad_top, geom.pad_bottom,
+                  geom.pad_left, geom.pad_right);
+  return c;
+}
+
+// The calling thread's workspace after its first llc_size bytes.
+float* WinogradWorkspace(ARMContext* ctx) {
+  return ctx->WorkspaceData<float>() + DeviceInfo::Global().llc_size() / 4;
+}
+
+// A row of at least `n` zero floats, on the stack when short.
+class ZeroRow {
+ public:
+  explicit ZeroRow(int n) {
+    if (n > kStack) heap_.assign(static_cast<size_t>(n), 0.f);
+  }
+  const float* data() const { return heap_.empty() ? stack_ : heap_.data(); }
+
+ private:
+  static constexpr int kStack = 512;
+  float stack_[kStack] = {0.f};
+  std::vector<float> heap_;
+};
+
+// Block j of the batch's padded input as c4 (the zero padding included).
+void PackInputBlock(const float* din_b, float* padded, const Shape& s, int j, const float* zero) {
+  prepack_input_nxwc4_dw(din_b, padded + static_cast<int64_t>(j) * 4 * s.h_pad * s.w_pad, 4 * j,
+                         -s.pad_t, s.ih + s.pad_b, -s.pad_l, s.iw + s.pad_r, s.ic, s.iw, s.ih,
+                         zero);
+}
+
+// Tiles of one group and where they lie.
+struct TileGrid {
+  int m, tiles_w, tile_count, group_count;
+  TileGrid(const Shape& s, int m_) : m(m_) {
+    tiles_w = (s.ow + m - 1) / m;
+    const int tiles_h = (s.oh + m - 1) / m;
+    tile_count = s.ow > 0 && s.oh > 0 ? tiles_w * tiles_h : 0;
+    group_count = (tile_count + 7) / 8;
+  }
+  int y(int tile) const { return m * (tile / tiles_w); }
+  int x(int tile) const { return m * (tile % tiles_w); }
+};
+
+// Both passes of B^T d B for one tile of one block: source rows of n
+// points at row stride `stride`; result position p at dst + p * pos_stride.
+template <class F>
+void InputTile(const float* src, int64_t stride, float* first, float* dst, int64_t pos_stride) {
+  constexpr int n = F::n;
+  float32x4_t d[n], t[n];
+  for (int r = 0; r < n; ++r) {
+    MORVIK_UNROLL(8)
+    for (int u = 0; u < n; ++u) d[u] = vld1q_f32(src + r * stride + 4 * u);
+    F::Input(d, t);
+    MORVIK_UNROLL(8)
+    for (int u = 0; u < n; ++u) vst1q_f32(first + (u * n + r) * 4, t[u]);
+  }
+  for (int u = 0; u < n; ++u) {
+    MORVIK_UNROLL(8)
+    for (int v = 0; v < n; ++v) d[v] = vld1q_f32(first + (u * n + v) * 4);
+    F::Input(d, t);
+    MORVIK_UNROLL(8)
+    for (int v = 0; v < n; ++v) vst1q_f32(dst + (n * u + v) * pos_stride, t[v]);
+  }
+}
+
+// The transformed input of tiles [tile0, tile0 + N) into the group's B
+// operands: position p at trans + p * 4 * ic4 / 4 * N, block j, tile k at
+// j * 4N + 4k.
+template <class F>
+void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int tile0, int N,
+                float* trans, float* first, float* tile_buf) {
+  constexpr int n = F::n;
+  const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
+  const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
+  for (int k = 0; k < N; ++k) {
+    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+    const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
+    const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
+    for (int j = 0; j < s.ic_4; ++j) {
+      const float* src = padded + j * block_size + (static_cast<int64_t>(y) * s.w_pad + x) * 4;
+      int64_t stride = static_cast<int64_t>(4) * s.w_pad;
+      if (!full) {
+        std::memset(tile_buf, 0, sizeof(float) * 4 * n * n);
+        for (int r = 0; r < rows; ++r) {
+          std::memcpy(tile_buf + r * 4 * n, src + r * stride, sizeof(float) * 4 * cols);
+        }
+        src = tile_buf;
+        stride = 4 * n;
+      }
+      InputTile<F>(src, stride, first, trans + j * 4 * N + 4 * k, pos_stride);
+    }
+  }
+}
+
+// The products of one group, one per position.
+void ProductsOfPosition(const Shape& s, int nn_pos, const float* weights, const float* trans,
+                        float* prod, int N) {
+  const int64_t p = nn_pos;
+  sgemm_prepack_c4(s.oc4, N, s.ic4, weights + p * s.oc4 * s.ic4, trans + p * 4 * s.ic_4 * N,
+                   prod + p * 4 * s.oc_4 * N);
+}
+
+// Both passes of A^T M A for one tile of one block, plus the bias: the
+// rows_valid x cols_valid pixels to out, row stride 4 * cols_valid.
+template <class F>
+void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
+                int rows_valid, int cols_valid, float* out) {
+  constexpr int n = F::n, m = F::m;
+  float32x4_t d[n], y[m];
+  for (int u = 0; u < n; ++u) {
+    MORVIK_UNROLL(8)
+    for (int v = 0; v < n; ++v) d[v] = vld1q_f32(src + (n * u + v) * pos_stride);
+    F::Output(d, y);
+    MORVIK_UNROLL(8)
+    for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
+  }
+  for (int i = 0; i < rows_valid; ++i) {
+    MORVIK_UNROLL(8)
+    for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
+    F::Output(d, y);
+    MORVIK_UNROLL(8)
+    for (int x = 0; x < m; ++x) {
+      if (x < cols_valid) vst1q_f32(out + (i * cols_valid + x) * 4, vaddq_f32(y[x], vbias));
+    }
+  }
+}
+
+// Output transform and write-back of the tiles [tile0, tile0 + N).
+template <class F>
+void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, const float* prod,
+                 float* first, float* tile_buf, float* dout_b) {
+  constexpr int m = F::m;
+  const Shape& s = c.s;
+  const int64_t pos_stride = static_cast<int64_t>(4) * s.oc_4 * N;
+  float trash[8];
+  for (int k = 0; k < N; ++k) {
+    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+    const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
+    for (int j = 0; j < s.oc_4; ++j) {
+      float b[4] = {0.f, 0.f, 0.f, 0.f};
+      if (c.bias != nullptr) {
+        for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
+      }
+      OutputTile<F>(prod + j * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b), rows_valid,
+                    cols_valid, tile_buf);
+      write_to_output_c4_fp32(tile_buf, dout_b, 4 * j, 4 * j + 4, y, y + rows_valid, x,
+                              x + cols_valid, s.oc, s.oh, s.ow, trash, &c.act, nullptr);
+    }
+  }
+}
+
+template <class F>
+void RunWinograd(const Conv& c, ARMContext* ctx) {
+  constexpr int n = F::n, nn = n * n;
+  const Shape& s = c.s;
+  const TileGrid grid(s, F::m);
+  if (grid.tile_count == 0) return;
+  const int threads = ctx->threads();
+  float* padded = WinogradWorkspace(ctx);
+  const int64_t group_size = static_cast<int64_t>(s.ic_4 + s.oc_4) * 32 * nn;
+  float* groups = padded + static_cast<int64_t>(s.ic4) * s.h_pad * s.w_pad;
+  float* firsts = groups + threads * group_size;
+  float* tiles = firsts + threads * 4 * nn;
+  const ZeroRow zero(s.iw);
+  for (int b = 0; b < s.num; ++b) {
+    const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
+    float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
+#pragma omp parallel num_threads(threads)
+    {
+#pragma omp for schedule(static)
+      for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
+#pragma omp for schedule(static)
+      for (int g = 0; g < grid.group_count; ++g) {
+        const int t = omp_get_thread_num();
+        float* trans = groups + t * group_size;
+        float* prod = trans + static_cast<int64_t>(s.ic_4) * 32 * nn;
+        float* first = firsts + t * 4 * nn;
+        float* tile_buf = tiles + t * 4 * nn;
+        const int tile0 = 8 * g;
+        const int N = std::min(8, grid.tile_count - tile0);
+        InputGroup<F>(padded, s, grid, tile0, N, trans, first, tile_buf);
+        for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N);
+        OutputGroup<F>(c, grid, tile0, N, prod, first, tile_buf, dout_b);
+      }
+    }
+  }
+}
+
+void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
+  using F = F2x3;
+  constexpr int nn = 16;
+  const Shape& s = c.s;
+  const TileGrid grid(s, F::m);
+  if (grid.tile_count == 0) return;
+  const int threads = ctx->threads();
+  float* padded = WinogradWorkspace(ctx);
+  float* trans = padded + static_cast<int64_t>(s.ic4) * s.h_pad * s.w_pad;
+  float* prod = trans + static_cast<int64_t>(s.ic_4) * 32 * nn;
+  float* first = prod + static_cast<int64_t>(s.oc_4) * 32 * nn;
+  float* tile_buf = first + 4 * nn;
+  const ZeroRow zero(s.iw);
+  for (int b = 0; b < s.num; ++b) {
+    const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
+    float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
+    for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
+    for (int g = 0; g < grid.group_count; ++g) {
+      const int tile0 = 8 * g;
+      const int N = std::min(8, grid.tile_count - tile0);
+      InputGroup<F>(padded, s, grid, tile0, N, trans, first, tile_buf);
+#pragma omp parallel for schedule(static) num_threads(threads)
+      for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N);
+      OutputGroup<F>(c, grid, tile0, N, prod, first, tile_buf, dout_b);
+    }
+  }
+}
+
+template <class F>
+void TransWeights(float* dout, const float* din, int ch_in, int ch_out, float* work_space) {
+  constexpr int n = F::n, nn = n * n;
+  for (int o = 0; o < ch_out; ++o) {
+    for (int i = 0; i < ch_in; ++i) {
+      const int64_t filter = static_cast<int64_t>(o) * ch_in + i;
+      const float* g = din + filter * 9;
+      float t[n][3];
+      for (int k = 0; k < n; ++k) {
+        for (int r = 0; r < 3; ++r) {
+          float v = F::G[k][0] * g[3 * r];
+          v = std::fma(F::G[k][1], g[3 * r + 1], v);
+          t[k][r] = std::fma(F::G[k][2], g[3 * r + 2], v);
+        }
+      }
+      float* u = work_space + filter * nn;
+      for (int k = 0; k < n; ++k) {
+        for (int l = 0; l < n; ++l) {
+          float v = F::G[l][0] * t[k][0];
+          v = std::fma(F::G[l][1], t[k][1], v);
+          u[n * k + l] = std::fma(F::G[l][2], t[k][2], v);
+        }
+      }
+    }
+  }
+  const int64_t oc4 = (ch_out + 3) / 4 * 4, ic4 = (ch_in + 3) / 4 * 4;
+  for (int o = 0; o < ch_out; ++o) {
+    for (int i = 0; i < ch_in; ++i) {
+      const float* u = work_space + (static_cast<int64_t>(o) * ch_in + i) * nn;
+      for (int p = 0; p < nn; ++p) {
+        dout[((p * oc4 / 4 + o / 4) * ic4 + i) * 4 + o % 4] = u[p];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int winograd_fp32_tile_size(int oh, int ow, int threads) {
+  const int64_t divisor = static_cast<int64_t>(threads) * 8;
+  const int64_t t = divisor != 0 ? static_cast<int64_t>(oh) * ow / divisor : 0;
+  if (t > 35) return 8;
+  if (t > 15) return 6;
+  return 4;
+}
+
+bool winograd_fp32_use_small(int oh, int ow) {
+  const int64_t tiles = static_cast<int64_t>((oh + 1) / 2) * ((ow + 1) / 2);
+  return tiles >= 1 && tiles <= 8;
+}
+
+int64_t winograd_fp32_weights_size(int oc, int ic, int tile) {
+  return static_cast<int64_t>(tile) * tile * ((oc + 3) / 4 * 4) * ((ic + 3) / 4 * 4);
+}
+
+int64_t winograd_fp32_workspace_bytes(int ic, int oc, int ih, int iw, int pad_top,
+                                      int pad_bottom, int pad_left, int pad_right, int tile,
+                                      int threads) {
+  const int64_t ic4 = (ic + 3) / 4 * 4, oc4 = (oc + 3) / 4 * 4;
+  const int64_t h_pad = ih + pad_top + pad_bottom, w_pad = iw + pad_left + pad_right;
+  const int64_t nn = static_cast<int64_t>(tile) * tile;
+  return 4 * (h_pad * ic4 * w_pad + (8 * (oc4 + ic4) + 8) * threads * nn);
+}
+
+void winograd_trans_weights_fp32_8x8(float* dout, const float* din, int ch_in, int ch_out,
+                                     float* work_space) {
+  TransWeights<F6x3>(dout, din, ch_in, ch_out, work_space);
+}
+
+void winograd_trans_weights_fp32_6x6(float* dout, const float* din, int ch_in, int ch_out,
+                                     float* work_space) {
+  TransWeights<F4x3>(dout, din, ch_in, ch_out, work_space);
+}
+
+void winograd_trans_weights_fp32_4x4(float* dout, const float* din, int ch_in, int ch_out,
+                                     float* work_space) {
+  TransWeights<F2x3>(dout, din, ch_in, ch_out, work_space);
+}
+
+void winograd_conv_f6x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                             int ic, int ih, int iw, const float* weights, const float* bias,
+                             const ConvGeometry& geom, ARMContext* ctx) {
+  RunWinograd<F6x3>(MakeConv(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, geom), ctx);
+}
+
+void winograd_conv_f4x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                             int ic, int ih, int iw, const float* weights, const float* bias,
+                             const ConvGeometry& geom, ARMContext* ctx) {
+  RunWinograd<F4x3>(MakeConv(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, geom), ctx);
+}
+
+void winograd_conv_f2x3_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                             int ic, int ih, int iw, const float* weights, const float* bias,
+                             const ConvGeometry& geom, ARMContext* ctx) {
+  RunWinograd<F2x3>(MakeConv(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, geom), ctx);
+}
+
+void winograd_conv_f2x3_small_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                                   int ic, int ih, int iw, const float* weights,
+                                   const float* bias, const ConvGeometry& geom,
+                                   ARMContext* ctx) {
+  RunWinogradSmall(MakeConv(din, dout, num, oc, oh, ow, ic, ih, iw, weights, bias, geom), ctx);
+}
+
+}  // namespace zent
+}  // namespace morvik

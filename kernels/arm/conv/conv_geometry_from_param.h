@@ -1,0 +1,43 @@
+// The convolution math's argument record filled from the operator's
+// parameters: the window from the filter's extents, strides, paddings and
+// dilations (each left at its default where the record has none), the bias
+// flag and the fused activation.
+#pragma once
+
+#include <vector>
+
+#include "backends/arm/math/conv/conv_geometry.h"
+#include "operators/params/conv.h"
+
+namespace morvik {
+namespace zent {
+
+inline ConvGeometry MakeConvGeometry(const operators::ConvParam& param) {
+  ConvGeometry g;
+  g.groups = param.groups;
+  if (param.filter != nullptr && param.filter->dims().size() == 4) {
+    g.kernel_h = static_cast<int>(param.filter->dims()[2]);
+    g.kernel_w = static_cast<int>(param.filter->dims()[3]);
+  }
+  if (param.strides.size() >= 2) {
+    g.stride_h = param.strides[0];
+    g.stride_w = param.strides[1];
+  }
+  if (param.paddings != nullptr && param.paddings->size() >= 4) {
+    const std::vector<int32_t>& pads = *param.paddings;
+    g.pad_top = pads[0];
+    g.pad_bottom = pads[1];
+    g.pad_left = pads[2];
+    g.pad_right = pads[3];
+  }
+  if (param.dilations != nullptr && param.dilations->size() >= 2) {
+    g.dilation_h = (*param.dilations)[0];
+    g.dilation_w = (*param.dilations)[1];
+  }
+  g.flag_bias = param.bias != nullptr;
+  g.act = FusedActivation(param.activation_param);
+  return g;
+}
+
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,89 @@
+#include "kernels/arm/conv/conv_winograd.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "backends/arm/math/winograd/winograd_fp32.h"
+#include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
+#include "kernels/arm/conv_compute.h"
+#include "kernels/arm/operand_checks.h"
+#include "operators/params/conv.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+using FloatWinogradConv = WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>;
+
+void FloatWinogradConv::PrepareForRun() {
+  CHECK(this->context()) << "the convolution implementation has no context";
+  CheckConvWriterActivation(Param<operators::ConvParam>().activation_param, "winograd");
+  ReInitWhenNeeded();
+}
+
+void FloatWinogradConv::ReInitWhenNeeded() {
+  CHECK(this->context()) << "the convolution implementation has no context";
+  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const DDim& x_dims = param.x->dims();
+  // The per-thread tile buffers make the workspace follow the thread count
+  // as well as the shape.
+  const int threads = context()->GetArmContext().threads();
+  if (x_dims == cached_input_dims_ && threads == cached_threads_) return;
+  cached_input_dims_ = x_dims;
+  cached_threads_ = threads;
+
+  const DDim& o_dims = param.output->dims();
+  const std::vector<int32_t>& pads = *param.paddings;
+  const int ic = static_cast<int>(x_dims[1]);
+  const int ih = static_cast<int>(x_dims[2]);
+  const int iw = static_cast<int>(x_dims[3]);
+  const int oc = static_cast<int>(o_dims[1]);
+  const int oh = static_cast<int>(o_dims[2]);
+  const int ow = static_cast<int>(o_dims[3]);
+  tile_size_ = winograd_fp32_tile_size(oh, ow, threads);
+  workspace_bytes_ = winograd_fp32_workspace_bytes(ic, oc, ih, iw, pads[0], pads[1], pads[2],
+                                                   pads[3], tile_size_, threads);
+
+  // The transform writes the real channels only: the padded ones stay 0.
+  CheckHolds<float>(param.filter, "conv Filter");
+  packed_weights_.Resize({1, 1, 1, winograd_fp32_weights_size(oc, ic, tile_size_)});
+  float* packed = packed_weights_.mutable_data<float>();
+  std::fill(packed, packed + packed_weights_.numel(), 0.f);
+  std::vector<float> scratch(static_cast<size_t>(oc) * ic * tile_size_ * tile_size_);
+  const auto transform = tile_size_ == 8   ? winograd_trans_weights_fp32_8x8
+                         : tile_size_ == 6 ? winograd_trans_weights_fp32_6x6
+                                           : winograd_trans_weights_fp32_4x4;
+  transform(packed, param.filter->data<float>(), ic, oc, scratch.data());
+}
+
+void FloatWinogradConv::Run() {
+  const operators::ConvParam& param = Param<operators::ConvParam>();
+  DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
+  const DDim& x_dims = param.x->dims();
+  const DDim& o_dims = param.output->dims();
+  CheckHolds<float>(param.x, "conv Input");
+  const float* bias = nullptr;
+  if (param.bias != nullptr) {
+    CheckHolds<float>(param.bias, "conv Bias");
+    bias = param.bias->data<float>();
+  }
+  float* out = param.output->mutable_data<float>();
+  const int oh = static_cast<int>(o_dims[2]);
+  const int ow = static_cast<int>(o_dims[3]);
+  const auto conv = tile_size_ == 8                     ? winograd_conv_f6x3_fp32
+                    : tile_size_ == 6                   ? winograd_conv_f4x3_fp32
+                    : winograd_fp32_use_small(oh, ow) ? winograd_conv_f2x3_small_fp32
+                                                        : winograd_conv_f2x3_fp32;
+  conv(param.x->data<float>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]), oh,
+       ow, static_cast<int>(x_dims[1]), static_cast<int>(x_dims[2]),
+       static_cast<int>(x_dims[3]), packed_weights_.data<float>(), bias, MakeConvGeometry(param),
+       &context()->GetArmContext());
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik
