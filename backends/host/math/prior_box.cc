@@ -53,12 +53,12 @@ void PriorBoxCell(BoxWriter* w, float cx, float cy, const std::vector<float>& mi
                   const std::vector<float>& max_sizes, const std::vector<float>& aspect_ratios,
                   bool min_max_aspect_ratios_order) {
   for (size_t s = 0; s < min_sizes.size(); ++s) {
-    const int m = arm::SaturatingCast<int32_t>(min_sizes[s]);
+    const int m = arm_semantics::SaturatingCast<int32_t>(min_sizes[s]);
     const float half = m * 0.5f;
     w->Box(cx, cy, half, half);
     auto max_box = [&] {
       if (max_sizes.empty()) return;
-      const int M = arm::SaturatingCast<int32_t>(max_sizes[s]);
+      const int M = arm_semantics::SaturatingCast<int32_t>(max_sizes[s]);
       const float half_max = std::sqrt(static_cast<float>(static_cast<int64_t>(m) * M)) * 0.5f;
       w->Box(cx, cy, half_max, half_max);
     };
@@ -96,9 +96,9 @@ void DensityCell(BoxWriter* w, float cx, float cy, int step_avg,
       }
       continue;
     }
-    const int fi = arm::SaturatingCast<int32_t>(f);
+    const int fi = arm_semantics::SaturatingCast<int32_t>(f);
     const float half = fi * 0.5f;
-    const int shift = arm::SaturatingCast<int32_t>(f / d);
+    const int shift = arm_semantics::SaturatingCast<int32_t>(f / d);
     const float x0 = cx - half + shift * 0.5f, y0 = cy - half + shift * 0.5f;
     w->Grid(d, x0, y0, static_cast<float>(shift), half, half);
     for (float a : aspect_ratios) {
@@ -187,8 +187,8 @@ void DensityPriorBox(const TensorZent* input, const TensorZent* image, TensorZen
   float* b = boxes->mutable_data<float>();
   float* v = variances->mutable_data<float>();
   if (img_w == 0 || img_h == 0) {
-    img_w = arm::SaturateNarrow<int32_t>(image->dims()[3]);
-    img_h = arm::SaturateNarrow<int32_t>(image->dims()[2]);
+    img_w = arm_semantics::SaturateNarrow<int32_t>(image->dims()[3]);
+    img_h = arm_semantics::SaturateNarrow<int32_t>(image->dims()[2]);
   }
   if (step_w == 0 || step_h == 0) {
     step_w = static_cast<float>(img_w) / static_cast<float>(W);
@@ -196,7 +196,7 @@ void DensityPriorBox(const TensorZent* input, const TensorZent* image, TensorZen
   }
   const float inv_w = 1.0f / static_cast<float>(img_w), inv_h = 1.0f / static_cast<float>(img_h);
   const int step_avg =
-      arm::SaturatingCast<int32_t>(static_cast<double>(step_w + step_h) * 0.5);
+      arm_semantics::SaturatingCast<int32_t>(static_cast<double>(step_w + step_h) * 0.5);
 
   BoxWriter writer(b, inv_w, inv_h, density_mode);
   for (int64_t h = 0; h < H; ++h) {

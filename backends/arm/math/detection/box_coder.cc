@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "backends/arm/math/neon.h"
-#include "backends/arm/math/vector_math.h"
+#include "backends/arm/math/common/vector_math.h"
 
 namespace morvik {
 namespace zent {
