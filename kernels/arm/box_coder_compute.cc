@@ -3,8 +3,8 @@
 #include <string>
 
 #include "backends/arm/math/detection/box_coder.h"
-#include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
+#include "kernels/host/box_coder_host_compute.h"
 #include "operators/box_coder_op.h"
 #include "operators/params/detection.h"
 #include "utils/logging.h"
@@ -18,7 +18,7 @@ namespace math = zent::arm::math;
 using operators::BoxVarianceSource;
 
 void BoxCoderCompute::Run() {
-  operators::BoxCoderParam& param = Param<operators::BoxCoderParam>();
+  operators::BoxCoderParam& param = Param();
   EnsureArmContext();
   const std::string& code_type = param.code_type;
   const bool encode = code_type == "encode_center_size";
@@ -60,10 +60,13 @@ void BoxCoderCompute::Run() {
   }
 }
 
+// The table of box_coder's kernels: this one and the host kernel
+// (kernels/host/box_coder_host_compute.h).
 MORVIK_REGISTER_KERNELS(box_coder_compute) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<BoxCoderCompute>("box_coder", TargetType::kARM, PrecisionType::kFloat,
-                                  DataLayoutType::kNCHW, "def", {t, t, t, t});
+  RegisterArmKernel<BoxCoderCompute>("box_coder", "def",
+                                     {ArmTensor(), ArmTensor(), ArmTensor(), ArmTensor()});
+  const KernelBindingType host = host::HostTensor(PrecisionType::kFloat, DataLayoutType::kNCHW);
+  host::RegisterHostKernel<host::BoxCoderCompute>("box_coder", "def", {host, host, host, host});
 }
 
 }  // namespace arm

@@ -3,16 +3,15 @@
 // against prior i), through backends/arm/math/detection/box_coder.h.
 #pragma once
 
-#include "core/kernel.h"
-#include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
 namespace kernels {
 namespace arm {
 
-class BoxCoderCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+class BoxCoderCompute : public ArmKernel<operators::BoxCoderParam> {
  public:
   void Run() override;
 };

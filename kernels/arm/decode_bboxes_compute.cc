@@ -4,7 +4,6 @@
 #include <string>
 
 #include "backends/arm/math/detection/decode_bboxes.h"
-#include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/detection.h"
 #include "utils/logging.h"
@@ -15,7 +14,7 @@ namespace kernels {
 namespace arm {
 
 void DecodeBboxesCompute::Run() {
-  operators::DecodeBboxesParam& param = Param<operators::DecodeBboxesParam>();
+  operators::DecodeBboxesParam& param = Param();
   EnsureArmContext();
   const std::string& code = param.code_type;
   CHECK(code == "corner" || code == "center_size" || code == "corner_size")
@@ -42,9 +41,7 @@ void DecodeBboxesCompute::Run() {
 }
 
 MORVIK_REGISTER_KERNELS(decode_bboxes_compute) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<DecodeBboxesCompute>("decode_bboxes", TargetType::kARM, PrecisionType::kFloat,
-                                      DataLayoutType::kNCHW, "def", {t, t, t});
+  RegisterArmKernel<DecodeBboxesCompute>("decode_bboxes", "def", {ArmTensor(), ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm

@@ -3,16 +3,15 @@
 // "corner_size" coding, through backends/arm/math/detection/decode_bboxes.h.
 #pragma once
 
-#include "core/kernel.h"
-#include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
+#include "operators/params/detection.h"
 
 namespace morvik {
 namespace zent {
 namespace kernels {
 namespace arm {
 
-class DecodeBboxesCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+class DecodeBboxesCompute : public ArmKernel<operators::DecodeBboxesParam> {
  public:
   void Run() override;
 };

@@ -99,12 +99,6 @@ void BoxCoderCompute::Run() {
 }  // namespace host
 }  // namespace kernels
 
-MORVIK_REGISTER_KERNELS(box_coder_host_compute) {
-  using kernels::host::HostTensor;
-  const KernelBindingType t = HostTensor(PrecisionType::kFloat, DataLayoutType::kNCHW);
-  kernels::host::RegisterHostKernel<kernels::host::BoxCoderCompute>("box_coder", "def",
-                                                                     {t, t, t, t});
-}
 
 }  // namespace zent
 }  // namespace morvik
