@@ -13,9 +13,9 @@ void CheckLoD(const LoD& lod, int64_t rows, LoDRows rule, const std::string& ten
     CHECK_EQ(level.front(), 0u) << "LoD of " << tensor << ", level " << l
                                 << ": the first offset is not 0";
     for (size_t i = 1; i < level.size(); ++i) {
-      CHECK(level[i] >= level[i - 1]) << "LoD of " << tensor << ", level " << l << ": offset "
-                                      << i << " is " << level[i] << ", below offset " << i - 1
-                                      << " (" << level[i - 1] << ")";
+      CHECK(level[i] >= level[i - 1])
+          << "LoD of " << tensor << ", level " << l << ": offset " << i << " is " << level[i]
+          << ", below offset " << i - 1 << " (" << level[i - 1] << ")";
     }
   }
   for (size_t l = 0; l + 1 < lod.size(); ++l) {

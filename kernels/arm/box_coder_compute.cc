@@ -34,7 +34,8 @@ void BoxCoderCompute::Run() {
   param.proposals->Resize({row, col, len});
   CheckHolds<float>(param.target_box, "box_coder TargetBox");
   CheckHolds<float>(param.prior_box, "box_coder PriorBox");
-  if (param.prior_box_var != nullptr) CheckHolds<float>(param.prior_box_var, "box_coder PriorBoxVar");
+  if (param.prior_box_var != nullptr)
+    CheckHolds<float>(param.prior_box_var, "box_coder PriorBoxVar");
   float* out = param.proposals->mutable_data<float>();
   const float* target = param.target_box->data<float>();
   const float* prior = param.prior_box->data<float>();
@@ -53,10 +54,9 @@ void BoxCoderCompute::Run() {
   } else if (param.axis == 0) {
     math::decode_center_size(row, target, prior, variance, kind, col, param.box_normalized, out);
   } else {
-    math::decode_center_size_axis1(
-        kind, row, col, len, target, prior,
-        source == BoxVarianceSource::kTensor ? variance : nullptr, param.box_normalized,
-        param.variance, out);
+    math::decode_center_size_axis1(kind, row, col, len, target, prior,
+                                   source == BoxVarianceSource::kTensor ? variance : nullptr,
+                                   param.box_normalized, param.variance, out);
   }
 }
 

@@ -33,15 +33,15 @@ void DecodeBboxesCompute::Run() {
   CheckHolds<float>(param.loc_data, "decode_bboxes Loc");
   CheckHolds<float>(param.prior_data, "decode_bboxes Prior");
   float* out = param.bbox_data->mutable_data<float>();
-  zent::arm::math::decode_bboxes(param.batch_num, param.loc_data->data<float>(),
-                                 param.prior_data->data<float>(), code,
-                                 param.variance_encoded_in_target, param.num_priors,
-                                 param.share_location, param.num_loc_classes,
-                                 param.background_label_id, out);
+  zent::arm::math::decode_bboxes(
+      param.batch_num, param.loc_data->data<float>(), param.prior_data->data<float>(), code,
+      param.variance_encoded_in_target, param.num_priors, param.share_location,
+      param.num_loc_classes, param.background_label_id, out);
 }
 
 MORVIK_REGISTER_KERNELS(decode_bboxes_compute) {
-  RegisterArmKernel<DecodeBboxesCompute>("decode_bboxes", "def", {ArmTensor(), ArmTensor(), ArmTensor()});
+  RegisterArmKernel<DecodeBboxesCompute>("decode_bboxes", "def",
+                                         {ArmTensor(), ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm

@@ -16,8 +16,7 @@ namespace {
 
 using operators::BoxVarianceSource;
 
-void Encode(const float* target, const float* prior, int64_t n, int64_t m, float e,
-            float* out) {
+void Encode(const float* target, const float* prior, int64_t n, int64_t m, float e, float* out) {
   for (int64_t i = 0; i < n; ++i) {
     const float* t = target + i * 4;
     for (int64_t j = 0; j < m; ++j) {
@@ -98,7 +97,6 @@ void BoxCoderCompute::Run() {
 
 }  // namespace host
 }  // namespace kernels
-
 
 }  // namespace zent
 }  // namespace morvik

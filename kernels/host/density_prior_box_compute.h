@@ -11,9 +11,8 @@ namespace zent {
 namespace kernels {
 namespace host {
 
-class DensityPriorBoxCompute
-    : public HostKernel<operators::DensityPriorBoxParam, PrecisionType::kFloat,
-                        DataLayoutType::kNCHW> {
+class DensityPriorBoxCompute : public HostKernel<operators::DensityPriorBoxParam,
+                                                 PrecisionType::kFloat, DataLayoutType::kNCHW> {
  public:
   void Run() override;
 };

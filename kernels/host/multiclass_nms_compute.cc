@@ -50,9 +50,9 @@ int NmsOneImage(const ImageView& im, const operators::MulticlassNmsParam& p, Cla
     for (int b = 0; b < im.num_boxes; ++b) column[b] = im.Score(c, b);
     const int stride = im.lod ? 4 * im.num_classes : 4;
     std::vector<int>& kept = (*map)[c];
-    kept = NmsOneClass(im.num_boxes > 0 ? im.Box(c, 0) : nullptr, stride, column.data(),
-                       im.num_boxes, p.score_threshold, p.nms_threshold, p.nms_eta,
-                       p.nms_top_k, p.normalized);
+    kept =
+        NmsOneClass(im.num_boxes > 0 ? im.Box(c, 0) : nullptr, stride, column.data(), im.num_boxes,
+                    p.score_threshold, p.nms_threshold, p.nms_eta, p.nms_top_k, p.normalized);
     if (im.lod) std::stable_sort(kept.begin(), kept.end());
     count += static_cast<int>(kept.size());
   }

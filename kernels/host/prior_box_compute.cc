@@ -17,9 +17,9 @@ void PriorBoxCompute<T, TType, PType>::ReInitWhenNeeded() {
   zent::host::math::BuildAspectRatioList(p.aspect_ratios, p.flip, &ratios);
   const int prior_num = static_cast<int>(ratios.size() * p.min_sizes.size() + p.max_sizes.size());
   zent::host::math::DensityPriorBox(p.input, p.image, &boxes_, &variances_, p.min_sizes, {}, {}, {},
-                        p.step_w, p.step_h, p.offset, p.max_sizes, ratios, p.variance_values,
-                        p.img_w, p.img_h, prior_num, p.flip, p.clip, p.order,
-                        p.min_max_aspect_ratios_order);
+                                    p.step_w, p.step_h, p.offset, p.max_sizes, ratios,
+                                    p.variance_values, p.img_w, p.img_h, prior_num, p.flip, p.clip,
+                                    p.order, p.min_max_aspect_ratios_order);
   input_dims_ = input_dims;
   image_dims_ = image_dims;
 }

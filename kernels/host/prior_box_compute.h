@@ -15,8 +15,7 @@ namespace kernels {
 namespace host {
 
 template <typename T, TargetType TType, PrecisionType PType>
-class PriorBoxCompute
-    : public HostKernel<operators::PriorBoxParam, PType, DataLayoutType::kNCHW> {
+class PriorBoxCompute : public HostKernel<operators::PriorBoxParam, PType, DataLayoutType::kNCHW> {
  public:
   void ReInitWhenNeeded() override;
   void Run() override;

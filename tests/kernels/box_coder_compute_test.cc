@@ -186,9 +186,15 @@ TEST(DecodeBboxesKernelDeathTest, CountsThatDoNotFitAndUnknownCodes) {
       {"negative priors", [](Decoder* d) { d->P().num_priors = -2; }, "negative num_priors"},
       {"more priors", [](Decoder* d) { d->P().num_priors = 7; },
        "Loc does not hold batch_num x num_priors boxes"},
-      {"short prior", [](Decoder* d) { d->prior.Resize({1, 6, 4}); },
+      {"short prior",
+       [](Decoder* d) {
+         d->prior.Resize({1, 6, 4});
+       },
        "Prior does not hold num_priors boxes and their variances"},
-      {"short output", [](Decoder* d) { d->bbox.Resize({6, 4}); },
+      {"short output",
+       [](Decoder* d) {
+         d->bbox.Resize({6, 4});
+       },
        "Bbox does not hold batch_num x num_priors boxes"},
       {"code", [](Decoder* d) { d->P().code_type = "Corner"; }, "unknown code type Corner"},
       {"share_location", [](Decoder* d) { d->P().share_location = false; },

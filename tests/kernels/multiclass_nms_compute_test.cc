@@ -3,6 +3,8 @@
 // level-of-detail layouts (counts from RoisNum or from the LoD, an image
 // without boxes), with the edge rows (top-k -1 and 0, every class, ties,
 // the adaptive threshold, the empty-output forms) and the fatal rows.
+#include "kernels/host/multiclass_nms_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "kernels/host/multiclass_nms_compute.h"
 #include "operators/params/detection.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/box_reference.h"
@@ -83,10 +84,10 @@ struct Nms {
 std::vector<double> D(const std::vector<float>& v) { return {v.begin(), v.end()}; }
 
 const std::vector<test::RefNmsParams> kParams = {
-    {0, -1, -1, 0.05, 0.5, 1.0, true},   // every candidate, no cap
-    {-1, 6, 8, 0.2, 0.45, 0.9, true},    // every class, top-k, cap, adaptive
-    {1, 10, 3, 0.1, 0.3, 1.0, false},    // pixel boxes, a tight cap
-    {0, 0, -1, 0.0, 0.5, 1.0, true},     // top-k 0: nothing
+    {0, -1, -1, 0.05, 0.5, 1.0, true},  // every candidate, no cap
+    {-1, 6, 8, 0.2, 0.45, 0.9, true},   // every class, top-k, cap, adaptive
+    {1, 10, 3, 0.1, 0.3, 1.0, false},   // pixel boxes, a tight cap
+    {0, 0, -1, 0.0, 0.5, 1.0, true},    // top-k 0: nothing
 };
 
 TEST(MulticlassNmsKernel, BatchedLayoutMatchesGreedySuppression) {
@@ -106,7 +107,8 @@ TEST(MulticlassNmsKernel, BatchedLayoutMatchesGreedySuppression) {
     nms.Bind(true, true);
     nms.Run();
     test::Margin margin;
-    const test::RefNmsResult want = test::RefMulticlassNms(D(boxes), D(scores), n, c, m, p, &margin);
+    const test::RefNmsResult want =
+        test::RefMulticlassNms(D(boxes), D(scores), n, c, m, p, &margin);
     if (p.nms_top_k == 0) {
       EXPECT_EQ(nms.out.dims(), DDim({0, 6}));
       EXPECT_EQ(nms.out.lod(), LoD({{0, 0, 0}}));
@@ -115,8 +117,8 @@ TEST(MulticlassNmsKernel, BatchedLayoutMatchesGreedySuppression) {
     EXPECT_GT(margin.value, 1e-5);
     nms.ExpectMatches(want);
     if (pi == 0) {  // suppression, not the threshold, removed candidates
-      const size_t above = std::count_if(scores.begin(), scores.end(),
-                                         [](float s) { return s > 0.05f; });
+      const size_t above =
+          std::count_if(scores.begin(), scores.end(), [](float s) { return s > 0.05f; });
       EXPECT_LT(want.rows.size() / 6, above / 2);
     }
   }

@@ -77,11 +77,71 @@ TEST(PriorBoxKernel, WorkedCellsAndTheReference) {
     float step_w, step_h;
   };
   const std::vector<Case> cases = {
-      {"ratios then max", {1, 4, 3, 3}, {1, 3, 90, 90}, {30}, {60}, {2}, true, false, false, 0, 0, 0, 0},
-      {"max then ratios", {1, 4, 3, 3}, {1, 3, 90, 90}, {30}, {60}, {2}, true, false, true, 0, 0, 0, 0},
-      {"30.7 used as 30", {1, 4, 2, 3}, {1, 3, 60, 90}, {30.7f, 12}, {60.9f, 40}, {2, 3}, true, true, false, 0, 0, 0, 0},
-      {"img_h 0: both from Image", {1, 4, 3, 3}, {1, 3, 90, 60}, {20}, {}, {0.5f}, false, true, false, 300, 0, 0, 0},
-      {"step_h 0: both recomputed", {1, 4, 3, 2}, {1, 3, 90, 60}, {20}, {}, {2}, true, false, false, 0, 0, 7, 0},
+      {"ratios then max",
+       {1, 4, 3, 3},
+       {1, 3, 90, 90},
+       {30},
+       {60},
+       {2},
+       true,
+       false,
+       false,
+       0,
+       0,
+       0,
+       0},
+      {"max then ratios",
+       {1, 4, 3, 3},
+       {1, 3, 90, 90},
+       {30},
+       {60},
+       {2},
+       true,
+       false,
+       true,
+       0,
+       0,
+       0,
+       0},
+      {"30.7 used as 30",
+       {1, 4, 2, 3},
+       {1, 3, 60, 90},
+       {30.7f, 12},
+       {60.9f, 40},
+       {2, 3},
+       true,
+       true,
+       false,
+       0,
+       0,
+       0,
+       0},
+      {"img_h 0: both from Image",
+       {1, 4, 3, 3},
+       {1, 3, 90, 60},
+       {20},
+       {},
+       {0.5f},
+       false,
+       true,
+       false,
+       300,
+       0,
+       0,
+       0},
+      {"step_h 0: both recomputed",
+       {1, 4, 3, 2},
+       {1, 3, 90, 60},
+       {20},
+       {},
+       {2},
+       true,
+       false,
+       false,
+       0,
+       0,
+       7,
+       0},
       {"steps given", {1, 4, 3, 2}, {1, 3, 90, 60}, {20}, {}, {2}, true, true, false, 0, 0, 25, 40},
   };
   for (const Case& c : cases) {
@@ -139,11 +199,12 @@ TEST(DensityPriorBoxKernel, DenseBoxesCountsAndFlattening) {
   run.param.step_w = run.param.step_h = 16;
   const std::vector<float> b = run.Run();
   ASSERT_EQ(run.boxes.dims(), DDim({3, 3, 4, 4}));
-  const std::vector<float> last_cell = {0.25f, 0.25f, 0.75f, 0.75f, 0.5f,  0.25f, 1.0f, 0.75f,
-                                        0.25f, 0.5f,  0.75f, 1.0f,  0.5f,  0.5f,  1.0f, 1.0f};
+  const std::vector<float> last_cell = {0.25f, 0.25f, 0.75f, 0.75f, 0.5f, 0.25f, 1.0f, 0.75f,
+                                        0.25f, 0.5f,  0.75f, 1.0f,  0.5f, 0.5f,  1.0f, 1.0f};
   EXPECT_TRUE(test::ExpectNear(last_cell, {b.end() - 16, b.end()}, 1e-6f));
   // The first cell is clamped to the image.
-  EXPECT_TRUE(test::ExpectNear({0, 0, 0.25f, 0.25f}, {b.begin(), b.begin() + 4}, 1e-6f));
+  EXPECT_TRUE(
+      test::ExpectNear(std::vector<float>{0, 0, 0.25f, 0.25f}, {b.begin(), b.begin() + 4}, 1e-6f));
 
   struct Count {
     std::vector<float> fixed, ratios, min, max, aspect;
@@ -218,9 +279,9 @@ TEST(PriorBoxKernelDeathTest, ListsThatDoNotFit) {
          TensorZent in, img, boxes, vars;
          in.Resize({1, 1, 2, 2});
          img.Resize({1, 3, 8, 8});
-         zent::host::math::DensityPriorBox(&in, &img, &boxes, &vars, {}, {32}, {}, {2}, 0, 0,
-                                           0.5f, {}, {}, {0.1f, 0.1f, 0.2f, 0.2f}, 0, 0, 3, true,
-                                           true, {}, false);
+         zent::host::math::DensityPriorBox(&in, &img, &boxes, &vars, {}, {32}, {}, {2}, 0, 0, 0.5f,
+                                           {}, {}, {0.1f, 0.1f, 0.2f, 0.2f}, 0, 0, 3, true, true,
+                                           {}, false);
        }},
   };
   for (const Row& r : rows) EXPECT_DEATH(r.run(), test::LiteralPattern(r.fatal));

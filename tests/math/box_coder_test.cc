@@ -75,8 +75,8 @@ TEST(BoxCoder, EncodeAndAxisZeroDecodeMatchTheReferenceAtEveryThreadCount) {
   const std::vector<float> all = test::RunAtThreadCounts<float>(dev, [&] {
     std::vector<float> outs;
     for (const CoderCase& c : cases) {
-      const GuardedBuffer<float> gp(c.prior, c.guard), gt(c.target, c.guard),
-          gv(c.var, c.guard), gd(c.deltas, c.guard);
+      const GuardedBuffer<float> gp(c.prior, c.guard), gt(c.target, c.guard), gv(c.var, c.guard),
+          gd(c.deltas, c.guard);
       GuardedBuffer<float> enc(c.deltas.size(), c.guard), dec(c.deltas.size(), c.guard);
       encode_center_size(c.row, gt.data(), gp.data(), gv.data(), c.kind, c.normalized, c.col,
                          enc.data());
@@ -98,10 +98,10 @@ TEST(BoxCoder, EncodeAndAxisZeroDecodeMatchTheReferenceAtEveryThreadCount) {
     const std::vector<float> enc(all.begin() + at, all.begin() + at + n);
     const std::vector<float> dec(all.begin() + at + n, all.begin() + at + 2 * n);
     at += 2 * n;
-    EXPECT_TRUE(test::ExpectNear(ToFloat(test::RefBoxEncode(c.target.data(), c.row,
-                                                            c.prior.data(), c.col,
-                                                            Var(c.kind, c.var), c.normalized)),
-                                 enc, 2e-6f))
+    EXPECT_TRUE(
+        test::ExpectNear(ToFloat(test::RefBoxEncode(c.target.data(), c.row, c.prior.data(), c.col,
+                                                    Var(c.kind, c.var), c.normalized)),
+                         enc, 2e-6f))
         << "encode";
     EXPECT_TRUE(test::ExpectNear(
         ToFloat(test::RefBoxDecode(c.deltas.data(), c.row, c.col, 4, c.prior.data(),
@@ -146,8 +146,7 @@ TEST(BoxCoder, AxisOneDecodeLeavesTheFloatsPastTheBoxAlone) {
           for (int k = 4; k < len; ++k) want[i - 4 + k] = canaries[i - 4 + k];
         }
         EXPECT_TRUE(test::ExpectNear(want, got, 2e-6f));
-        EXPECT_EQ(test::FirstChanged(got.data(), n, [len](size_t i) { return i % len >= 4; }),
-                  -1);
+        EXPECT_EQ(test::FirstChanged(got.data(), n, [len](size_t i) { return i % len >= 4; }), -1);
       }
     }
   }

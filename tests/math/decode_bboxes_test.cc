@@ -79,8 +79,8 @@ TEST(DecodeBboxes, EveryCodingMatchesTheReferenceAtEveryThreadCount) {
     for (int batch : {1, 2}) {
       for (const std::string code : {"corner", "center_size", "corner_size"}) {
         for (bool encoded : {true, false}) {
-          cases.push_back({n, batch, code, encoded,
-                           cases.size() % 2 ? Guard::kAfter : Guard::kBefore});
+          cases.push_back(
+              {n, batch, code, encoded, cases.size() % 2 ? Guard::kAfter : Guard::kBefore});
         }
       }
     }
@@ -124,10 +124,16 @@ TEST(DecodeBboxes, WorkedBoxes) {
     std::vector<float> loc, want;
   };
   const std::vector<Case> cases = {
-      {"corner", true, {0.1f, 0.2f, 0.5f, 0.6f, 9, 9, 9, 9}, {0.01f, -0.02f, 0.03f, 0.04f},
+      {"corner",
+       true,
+       {0.1f, 0.2f, 0.5f, 0.6f, 9, 9, 9, 9},
+       {0.01f, -0.02f, 0.03f, 0.04f},
        {0.11f, 0.18f, 0.53f, 0.64f}},
       {"center_size", true, {0, 0, 2, 4, 9, 9, 9, 9}, {0.5f, 0.25f, 0, 0}, {1, 1, 3, 5}},
-      {"corner_size", false, {0, 0, 2, 4, 0.1f, 0.1f, 0.2f, 0.2f}, {1, 1, 1, 1},
+      {"corner_size",
+       false,
+       {0, 0, 2, 4, 0.1f, 0.1f, 0.2f, 0.2f},
+       {1, 1, 1, 1},
        {0.2f, 0.4f, 2.4f, 4.8f}},
   };
   for (const Case& c : cases) {
@@ -150,10 +156,10 @@ TEST(DecodeBboxes, AnUnknownCodeTypeWritesNothing) {
 TEST(DecodeBboxesDeathTest, WithoutSharedLocationsEvenForNoBatch) {
   const std::vector<float> prior = Priors(4, 1), loc(16, 0.f);
   std::vector<float> out(16);
-  EXPECT_DEATH(decode_bboxes(0, loc.data(), prior.data(), "corner", true, 4, false, 1, 0,
-                             out.data()),
-               test::LiteralPattern("Check failed: (share_location == true)") +
-                   ".*ERROR: decode boxes without share_location is unimplemented");
+  EXPECT_DEATH(
+      decode_bboxes(0, loc.data(), prior.data(), "corner", true, 4, false, 1, 0, out.data()),
+      test::LiteralPattern("Check failed: (share_location == true)") +
+          ".*ERROR: decode boxes without share_location is unimplemented");
 }
 
 }  // namespace

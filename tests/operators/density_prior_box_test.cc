@@ -112,8 +112,11 @@ TEST(DensityPriorBoxDeathTest, MissingVariablesAndRequiredAttributes) {
   mw::OpDef no_offset = DensityPriorBox();
   no_offset.attrs.erase(no_offset.attrs.end() - 1);
   const std::vector<OpCase> cases = {
-      {"no Image variable", DensityPriorBox(),
-       {{"feat", {1, 8, 2, 3}}, {"boxes", {}}, {"vars", {}}}, {}, {},
+      {"no Image variable",
+       DensityPriorBox(),
+       {{"feat", {1, 8, 2, 3}}, {"boxes", {}}, {"vars", {}}},
+       {},
+       {},
        "Check failed: var: No var found for img"},
       {"no offset", no_offset, Tensors(), {}, {}, "offset"},
   };

@@ -40,7 +40,7 @@ std::vector<float> Values(const TensorZent& t) {
 TEST(CalibOnce, ConvertsOnTheFirstRunOnly) {
   // Under a place the default choice never reaches; the model names it.
   RegisterKernelForTest<CountingCalib>("calib_once", TargetType::kARM, PrecisionType::kFP16,
-                                DataLayoutType::kNHWC, "test_counting");
+                                       DataLayoutType::kNHWC, "test_counting");
   model_writer::ProgramBuilder builder;
   model_writer::BlockDef& b = builder.AddBlock();
   b.AddTensorVar("x", model_writer::var_type::kFP32, {2});

@@ -21,9 +21,8 @@ void OneImage(int classes, int m, bool lod, ScoreFn score, BoxFn box, int64_t in
       s[i] = score(c, i);
       std::copy(box(c, i), box(c, i) + 4, &b[i * 4]);
     }
-    std::vector<int> k = RefGreedyNms(b.data(), 4, s.data(), m, p.score_threshold,
-                                      p.nms_threshold, p.nms_eta, p.nms_top_k, p.normalized,
-                                      margin);
+    std::vector<int> k = RefGreedyNms(b.data(), 4, s.data(), m, p.score_threshold, p.nms_threshold,
+                                      p.nms_eta, p.nms_top_k, p.normalized, margin);
     count += k.size();
     kept[c] = std::move(k);
   }
@@ -38,7 +37,8 @@ void OneImage(int classes, int m, bool lod, ScoreFn score, BoxFn box, int64_t in
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Det& a, const Det& b) { return a.score > b.score; });
-    if (margin && p.keep_top_k > 0) margin->Note(all[p.keep_top_k - 1].score, all[p.keep_top_k].score);
+    if (margin && p.keep_top_k > 0)
+      margin->Note(all[p.keep_top_k - 1].score, all[p.keep_top_k].score);
     all.resize(p.keep_top_k);
     kept.clear();
     for (const Det& d : all) kept[d.c].push_back(d.b);
@@ -80,8 +80,8 @@ RefNmsResult RefMulticlassNmsLoD(const std::vector<double>& boxes,
     const int m = static_cast<int>(starts[i + 1] - starts[i]);
     OneImage(
         classes, m, true, [&](int c, int k) { return scores[(first + k) * classes + c]; },
-        [&](int c, int k) { return &boxes[((first + k) * classes + c) * 4]; }, first * classes,
-        p, margin, &r);
+        [&](int c, int k) { return &boxes[((first + k) * classes + c) * 4]; }, first * classes, p,
+        margin, &r);
   }
   return r;
 }

@@ -116,8 +116,7 @@ inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const 
     if (margin) margin->Note(scores[i], score_threshold);
     if (scores[i] > score_threshold) order.push_back(i);
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [&](int a, int b) { return scores[a] > scores[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[a] > scores[b]; });
   if (top_k >= 0 && static_cast<size_t>(top_k) < order.size()) order.resize(top_k);
   std::vector<int> kept;
   double t = nms_threshold;

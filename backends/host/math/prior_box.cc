@@ -16,8 +16,8 @@ namespace {
 bool IsUnitRatio(float a) { return std::fabs(static_cast<double>(a) - 1.0) < 1e-6; }
 
 int NonUnitRatios(const std::vector<float>& ratios) {
-  return static_cast<int>(std::count_if(ratios.begin(), ratios.end(),
-                                        [](float a) { return !IsUnitRatio(a); }));
+  return static_cast<int>(
+      std::count_if(ratios.begin(), ratios.end(), [](float a) { return !IsUnitRatio(a); }));
 }
 
 // Writes boxes one after the other, scaled to the image and, in density
@@ -117,8 +117,8 @@ void BuildAspectRatioList(const std::vector<float>& input_aspect_ratio, bool fli
   out.clear();
   out.push_back(1.0f);
   for (float a : input_aspect_ratio) {
-    const bool listed = std::any_of(out.begin(), out.end(),
-                                    [a](float o) { return std::fabs(a - o) < 1e-6f; });
+    const bool listed =
+        std::any_of(out.begin(), out.end(), [a](float o) { return std::fabs(a - o) < 1e-6f; });
     if (listed) continue;
     out.push_back(a);
     if (flip) out.push_back(1.0f / a);
@@ -139,9 +139,8 @@ int DensityPriorBoxCount(const std::vector<float>& min_sizes, const std::vector<
     const std::vector<int>& density_size_ = densities;
     CHECK_EQ(fixed_size_.size(), density_size_.size())
         << "fixed_size_ should be same with density_size_";
-    const int64_t per_point =
-        fixed_ratios.empty() ? 1 + NonUnitRatios(aspect_ratios)
-                             : static_cast<int64_t>(fixed_ratios.size());
+    const int64_t per_point = fixed_ratios.empty() ? 1 + NonUnitRatios(aspect_ratios)
+                                                   : static_cast<int64_t>(fixed_ratios.size());
     for (int d : densities) {
       if (d >= 1) count += static_cast<int64_t>(d) * d * per_point;
       CHECK_LE(count, INT32_MAX) << "too many prior boxes per cell";
@@ -203,8 +202,7 @@ void DensityPriorBox(const TensorZent* input, const TensorZent* image, TensorZen
     for (int64_t w = 0; w < W; ++w) {
       const float cx = (w + offset) * step_w, cy = (h + offset) * step_h;
       if (density_mode) {
-        DensityCell(&writer, cx, cy, step_avg, fixed_sizes, fixed_ratios, densities,
-                    aspect_ratios);
+        DensityCell(&writer, cx, cy, step_avg, fixed_sizes, fixed_ratios, densities, aspect_ratios);
       } else {
         PriorBoxCell(&writer, cx, cy, min_sizes, max_sizes, aspect_ratios,
                      min_max_aspect_ratios_order);

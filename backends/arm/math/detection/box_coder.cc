@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/vector_math.h"
+#include "backends/arm/math/neon.h"
 
 namespace morvik {
 namespace zent {
@@ -95,8 +95,8 @@ void decode_center_size(int row, const float* target, const float* prior, const 
         const float32x4_t t_lo = vcombine_f32(vget_low_f32(t0), vget_low_f32(t1));
         const float32x4_t t_hi = vcombine_f32(vget_high_f32(t0), vget_high_f32(t1));
         const float32x4_t wh = vaddq_f32(vsubq_f32(p_hi, p_lo), voff);
-        const float32x4_t c = vaddq_f32(vaddq_f32(p_lo, vmulq_f32(half, wh)),
-                                        vmulq_f32(wh, vmulq_f32(v_lo, t_lo)));
+        const float32x4_t c =
+            vaddq_f32(vaddq_f32(p_lo, vmulq_f32(half, wh)), vmulq_f32(wh, vmulq_f32(v_lo, t_lo)));
         const float32x4_t h = vmulq_f32(vmulq_f32(half, wh), exp_f32x4(vmulq_f32(v_hi, t_hi)));
         const float32x4_t lo = vsubq_f32(c, h);
         const float32x4_t hi = vaddq_f32(vsubq_f32(c, voff), h);

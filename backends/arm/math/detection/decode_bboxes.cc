@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "backends/arm/math/neon.h"
 #include "backends/arm/math/common/vector_math.h"
+#include "backends/arm/math/neon.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -26,8 +26,7 @@ template <typename Code>
 void DecodeBatches(int batch_num, const float* loc_data, const float* prior_data,
                    const float* variance_data, int num_priors, bool share_location,
                    float* bbox_data, bool serial_tail = false) {
-  CHECK_EQ(share_location, true)
-      << "ERROR: decode boxes without share_location is unimplemented\n";
+  CHECK_EQ(share_location, true) << "ERROR: decode boxes without share_location is unimplemented\n";
   const int groups = num_priors / 4;
   const int tail = num_priors - groups * 4;
   for (int b = 0; b < batch_num; ++b) {
@@ -85,8 +84,7 @@ struct Priors4 {
 };
 
 // (cx - hw, cy - hh, hw + cx, hh + cy), interleaved back.
-inline void StoreCentre(float* o, float32x4_t cx, float32x4_t cy, float32x4_t hw,
-                        float32x4_t hh) {
+inline void StoreCentre(float* o, float32x4_t cx, float32x4_t cy, float32x4_t hw, float32x4_t hh) {
   float32x4x4_t r;
   r.val[0] = vsubq_f32(cx, hw);
   r.val[1] = vsubq_f32(cy, hh);
@@ -214,20 +212,19 @@ void decode_bbox_center_no_variance_kernel(int batch_num, const float* loc_data,
 }
 
 void decode_bbox_corner_size_variance_kernel(int batch_num, const float* loc_data,
-                                             const float* prior_data,
-                                             const float* variance_data, int num_priors,
-                                             bool share_location, int, int, float* bbox_data) {
+                                             const float* prior_data, const float* variance_data,
+                                             int num_priors, bool share_location, int, int,
+                                             float* bbox_data) {
   DecodeBatches<CornerSizeEncoded>(batch_num, loc_data, prior_data, variance_data, num_priors,
                                    share_location, bbox_data);
 }
 
 void decode_bbox_corner_size_no_variance_kernel(int batch_num, const float* loc_data,
-                                                const float* prior_data,
-                                                const float* variance_data, int num_priors,
-                                                bool share_location, int, int,
+                                                const float* prior_data, const float* variance_data,
+                                                int num_priors, bool share_location, int, int,
                                                 float* bbox_data) {
-  DecodeBatches<CornerSizeWithVariance>(batch_num, loc_data, prior_data, variance_data,
-                                        num_priors, share_location, bbox_data);
+  DecodeBatches<CornerSizeWithVariance>(batch_num, loc_data, prior_data, variance_data, num_priors,
+                                        share_location, bbox_data);
 }
 
 void decode_bboxes(int batch_num, const float* loc_data, const float* prior_data,
@@ -235,8 +232,8 @@ void decode_bboxes(int batch_num, const float* loc_data, const float* prior_data
                    bool share_location, int num_loc_classes, int background_label_id,
                    float* bbox_data) {
   const float* variance_data = prior_data + static_cast<int64_t>(num_priors) * 4;
-  using Routine = void (*)(int, const float*, const float*, const float*, int, bool, int, int,
-                           float*);
+  using Routine =
+      void (*)(int, const float*, const float*, const float*, int, bool, int, int, float*);
   Routine routine = nullptr;
   if (code_type == "corner") {
     routine = variance_encoded_in_target ? decode_bbox_corner_variance_kernel

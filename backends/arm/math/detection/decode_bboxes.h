@@ -28,10 +28,10 @@ void decode_bboxes(int batch_num, const float* loc_data, const float* prior_data
 // The six routines behind it, by code type and by whether the variances
 // are already folded into the predictions ("variance" routines do not read
 // variance_data). num_loc_classes and background_label_id are not used.
-#define MORVIK_DECODE_BBOX_ROUTINE(name)                                                  \
-  void name(int batch_num, const float* loc_data, const float* prior_data,                \
-            const float* variance_data, int num_priors, bool share_location,              \
-            int num_loc_classes, int background_label_id, float* bbox_data)
+#define MORVIK_DECODE_BBOX_ROUTINE(name)                                                          \
+  void name(int batch_num, const float* loc_data, const float* prior_data,                        \
+            const float* variance_data, int num_priors, bool share_location, int num_loc_classes, \
+            int background_label_id, float* bbox_data)
 MORVIK_DECODE_BBOX_ROUTINE(decode_bbox_corner_variance_kernel);
 MORVIK_DECODE_BBOX_ROUTINE(decode_bbox_corner_no_variance_kernel);
 MORVIK_DECODE_BBOX_ROUTINE(decode_bbox_center_variance_kernel);
