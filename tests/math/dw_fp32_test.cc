@@ -272,6 +272,23 @@ TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneAndFourThreads) {
   }
 }
 
+// The table reaches every routine of the list.
+TEST(DepthwiseConvFp32, TheTableReachesEveryRoutine) {
+  std::vector<int> hits(kDepthwiseFp32RoutineCount, 0);
+  for (const DwCase& c : Table()) {
+    SCOPED_TRACE(c.Name());
+    const auto rec = test::MakeConvRecord(c.Shape(), c.bias, c.act.act);
+    DepthwiseFp32Routine routine;
+    ASSERT_TRUE(choose_depthwise_fp32_routine(c.k, MakeConvGeometry(rec->param), c.iw, &routine));
+    ++hits[static_cast<int>(routine)];
+  }
+  for (DepthwiseFp32Routine r : kDepthwiseFp32Routines) {
+    EXPECT_GT(hits[static_cast<int>(r)], 0) << depthwise_fp32_routine_name(r);
+  }
+  EXPECT_STREQ(depthwise_fp32_routine_name(DepthwiseFp32Routine::k5x5s2Pad2Wide),
+               "conv_depthwise_5x5s2p2_fp32");
+}
+
 DwCase DeathCase(int k, int stride, std::array<int, 4> pads, int iw, NamedAct act) {
   return DwCase{k, stride, pads, 1, 4, 7, iw, true, act};
 }

@@ -188,9 +188,11 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
 
 void conv_depthwise_3x3s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               int pad, bool flag_bias, FusedActivation act_param,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
   (void)oc;
+  const int pad = geom.pad_top;
+  const bool flag_bias = geom.flag_bias;
+  const FusedActivation& act_param = geom.act;
   const int narrow_below[2] = {6, 5};
   dw::RunSmallPadForm(
       [](auto p, auto n, auto a) -> dw::SmallPadForm {

@@ -161,9 +161,11 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
 
 void conv_depthwise_3x3s2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               int pad, bool flag_bias, FusedActivation act,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
   (void)oc;
+  const int pad = geom.pad_top;
+  const bool flag_bias = geom.flag_bias;
+  const FusedActivation& act = geom.act;
   const int narrow_below[2] = {9, 8};
   dw::RunSmallPadForm(
       [](auto p, auto n, auto a) -> dw::SmallPadForm {

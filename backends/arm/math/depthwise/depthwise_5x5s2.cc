@@ -97,11 +97,11 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
 
 }  // namespace
 
-void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* weights,
-                                 const float* bias, bool flag_bias, int num, int oc, int oh, int ow,
-                                 int ic, int ih, int iw, const ConvGeometry& geom,
-                                 Context<TargetType::kARM>* ctx) {
+void conv_depthwise_5x5s2p2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                                 int ic, int ih, int iw, const float* weights, const float* bias,
+                                 const ConvGeometry& geom, ARMContext* ctx) {
   (void)oc;
+  const bool flag_bias = geom.flag_bias;
   const FusedActivation act(geom.act);
   const int code = dw::FusedCode(act, /*allow_leaky=*/false);
   const float32x4_t c = dw::ActConstant(act, code);
@@ -120,8 +120,8 @@ void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* wei
 
 void conv_depthwise_5x5s2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               const ConvGeometry& geom, FusedActivation act,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
+  const FusedActivation& act = geom.act;
   const int code = dw::FusedCode(act);
   // Band: 2 oh + 3 rows of round_up(2 ow + 3, 4) pixels.
   const dw::BandShape s{dw::RoundUp4(2 * ow + 3), 2 * oh + 3, geom.pad_top,
