@@ -113,8 +113,8 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
   const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
   const int64_t zero_size = iw + 6;
   const int64_t bands_size = banded ? dw::Threads(ctx) * band_size : 0;
-  float* zero = dw::ReserveFloats(zero_size + bands_size, ctx);
-  std::memset(zero, 0, sizeof(float) * (zero_size + bands_size));
+  // The zero row, then the bands, their borders zero for every channel.
+  float* zero = dw::ZeroRow(zero_size + bands_size, ctx);
   float* bands = zero + zero_size;
   int t = ow / 4, r = ow % 4;
   // The last column needs the right padding: the final block computes it.
@@ -184,8 +184,7 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
   const int band_h = (oh + 1) / 2 * 2 + 2;
   const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
   const int64_t bands_size = dw::Threads(ctx) * band_size;
-  float* bands = dw::ReserveFloats(bands_size, ctx);
-  std::memset(bands, 0, sizeof(float) * bands_size);
+  float* bands = dw::ZeroRow(bands_size, ctx);
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {

@@ -141,8 +141,7 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
   constexpr int kBandW = 12;
   const int band_h = 2 * oh + 1;
   const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
-  float* bands = dw::ReserveFloats(dw::Threads(ctx) * band_size, ctx);
-  std::memset(bands, 0, sizeof(float) * dw::Threads(ctx) * band_size);
+  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {

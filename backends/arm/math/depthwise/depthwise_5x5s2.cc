@@ -89,8 +89,8 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
   const int64_t zero_size = iw + 16;
   const int64_t bands_size = banded ? dw::Threads(ctx) * band_size : 0;
-  float* zero = dw::ReserveFloats(zero_size + bands_size, ctx);
-  std::memset(zero, 0, sizeof(float) * (zero_size + bands_size));
+  // The zero row, then the bands, their borders zero for every channel.
+  float* zero = dw::ZeroRow(zero_size + bands_size, ctx);
   float* bands = zero + zero_size;
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
   // the next 8 B, a final block [ow - 8, ow) the rest.
