@@ -13,12 +13,96 @@ KernelCreatorRegistry& KernelCreatorRegistry::Global() {
   return *registry;
 }
 
+namespace {
+
+std::string KeyText(const std::string& op_type, TargetType target, PrecisionType precision,
+                    DataLayoutType layout, const std::string& alias) {
+  return op_type + "/" + alias + " on " + TargetToStr(target) + "/" + PrecisionToStr(precision) +
+         "/" + DataLayoutToStr(layout);
+}
+
+}  // namespace
+
 void KernelCreatorRegistry::Register(const std::string& op_type, TargetType target,
                                      PrecisionType precision, DataLayoutType layout,
-                                     const KernelCreator& creator) {
+                                     const std::string& alias, const KernelCreator& creator) {
   const Key key(static_cast<int32_t>(target), static_cast<int32_t>(precision),
                 static_cast<int32_t>(layout));
-  creators_[op_type][key].push_back(creator);
+  std::vector<Entry>& entries = creators_[op_type][key];
+  for (const Entry& e : entries) {
+    CHECK(e.alias != alias) << "kernel registered twice: "
+                            << KeyText(op_type, target, precision, layout, alias);
+  }
+  auto unit = units_.find(op_type);
+  if (unit == units_.end()) {
+    units_[op_type] = current_unit_;
+  } else {
+    CHECK(unit->second == current_unit_)
+        << "kernels of " << op_type << " register from two units, '" << unit->second
+        << "' and '" << current_unit_ << "': one unit states their order";
+  }
+  entries.push_back({alias, creator, false});
+}
+
+void KernelCreatorRegistry::ReplaceForTest(const std::string& op_type, TargetType target,
+                                           PrecisionType precision, DataLayoutType layout,
+                                           const std::string& alias,
+                                           const KernelCreator& creator) {
+  const Key key(static_cast<int32_t>(target), static_cast<int32_t>(precision),
+                static_cast<int32_t>(layout));
+  units_.emplace(op_type, current_unit_);
+  std::vector<Entry>& entries = creators_[op_type][key];
+  for (Entry& e : entries) {
+    if (e.alias == alias) {
+      e.creator = creator;
+      e.test_only = true;
+      return;
+    }
+  }
+  entries.push_back({alias, creator, true});
+}
+
+void KernelCreatorRegistry::RegisterUnit(const char* unit, void (*table)()) {
+  current_unit_ = unit;
+  table();
+  current_unit_.clear();
+}
+
+std::vector<std::string> KernelCreatorRegistry::OpTypes() const {
+  std::vector<std::string> types;
+  for (const auto& entry : creators_) types.push_back(entry.first);
+  return types;
+}
+
+std::vector<KernelKey> KernelCreatorRegistry::Keys(const std::string& op_type) const {
+  std::vector<KernelKey> keys;
+  auto op_it = creators_.find(op_type);
+  if (op_it == creators_.end()) return keys;
+  for (const auto& by_place : op_it->second) {
+    const Place place(static_cast<TargetType>(std::get<0>(by_place.first)),
+                      static_cast<PrecisionType>(std::get<1>(by_place.first)),
+                      static_cast<DataLayoutType>(std::get<2>(by_place.first)));
+    for (const Entry& e : by_place.second) keys.push_back({op_type, place, e.alias, e.test_only});
+  }
+  return keys;
+}
+
+std::unique_ptr<KernelBase> KernelCreatorRegistry::CreateKernel(const KernelKey& key) const {
+  auto op_it = creators_.find(key.op_type);
+  if (op_it == creators_.end()) return nullptr;
+  auto key_it = op_it->second.find(Key(static_cast<int32_t>(key.place.target),
+                                       static_cast<int32_t>(key.place.precision),
+                                       static_cast<int32_t>(key.place.layout)));
+  if (key_it == op_it->second.end()) return nullptr;
+  for (const Entry& e : key_it->second) {
+    if (e.alias == key.alias) return e.creator();
+  }
+  return nullptr;
+}
+
+std::string KernelCreatorRegistry::UnitOf(const std::string& op_type) const {
+  auto it = units_.find(op_type);
+  return it == units_.end() ? std::string() : it->second;
 }
 
 std::vector<std::unique_ptr<KernelBase>> KernelCreatorRegistry::Create(
@@ -31,7 +115,7 @@ std::vector<std::unique_ptr<KernelBase>> KernelCreatorRegistry::Create(
                                        static_cast<int32_t>(precision),
                                        static_cast<int32_t>(layout)));
   if (key_it == op_it->second.end()) return kernels;
-  for (const KernelCreator& creator : key_it->second) kernels.push_back(creator());
+  for (const Entry& e : key_it->second) kernels.push_back(e.creator());
   return kernels;
 }
 

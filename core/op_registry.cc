@@ -1,5 +1,7 @@
 #include "core/op_registry.h"
 
+#include "utils/logging.h"
+
 namespace morvik {
 namespace zent {
 
@@ -9,7 +11,26 @@ OpCreatorRegistry& OpCreatorRegistry::Global() {
 }
 
 void OpCreatorRegistry::Register(const std::string& op_type, const OpCreator& creator) {
+  CHECK(creators_.count(op_type) == 0) << "operator type registered twice: " << op_type;
   creators_[op_type] = creator;
+}
+
+OpCreator OpCreatorRegistry::ReplaceForTest(const std::string& op_type, const OpCreator& creator) {
+  OpCreator previous = Lookup(op_type);
+  if (creator) {
+    creators_[op_type] = creator;
+  } else {
+    creators_.erase(op_type);
+  }
+  return previous;
+}
+
+std::vector<std::string> OpCreatorRegistry::OpTypes() const {
+  std::vector<std::string> types;
+  for (const auto& entry : creators_) {
+    if (entry.second) types.push_back(entry.first);
+  }
+  return types;
 }
 
 std::shared_ptr<OpZent> OpCreatorRegistry::Create(const std::string& op_type) const {

@@ -70,9 +70,11 @@ std::unique_ptr<KernelBase> ChooseNamedKernel(OpZent* op, const fbs::OpDescView&
   return std::move(*it);
 }
 
+}  // namespace
+
 // Without the attribute: the candidates of the first place that has any
-// (host before ARM); among them the "def" kernel, else the first. Null
-// when there is no candidate.
+// (host before ARM); among them the "def" kernel, else the first in the
+// stated order. Null when there is no candidate.
 std::unique_ptr<KernelBase> ChooseDefaultKernel(OpZent* op, const std::string& type) {
   VLOG(3) << "The attr '" << kKernelTypeAttr << "' not found, pick the first kernel for "
           << type;
@@ -88,8 +90,6 @@ std::unique_ptr<KernelBase> ChooseDefaultKernel(OpZent* op, const std::string& t
   if (it == first.end()) it = first.begin();
   return std::move(*it);
 }
-
-}  // namespace
 
 Instruction::Instruction(std::shared_ptr<OpZent> op, std::unique_ptr<KernelBase> kernel)
     : op_(std::move(op)), kernel_(std::move(kernel)) {

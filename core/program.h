@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/kernel.h"
@@ -25,6 +26,12 @@
 
 namespace morvik {
 namespace zent {
+
+// The kernel a program gives an operator whose description has no
+// kernel-type attribute: among the candidates of the first place that has
+// any (host before ARM), the "def" kernel, else the first in the stated
+// order. Null, with a warning, when there is none.
+std::unique_ptr<KernelBase> ChooseDefaultKernel(OpZent* op, const std::string& type);
 
 class Instruction {
  public:

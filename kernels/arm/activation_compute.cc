@@ -57,7 +57,7 @@ void LeakyReluCompute::Run() {
 
 template <PrecisionType P>
 void PReluCompute<P>::Run() {
-  const operators::ActivationParam& param = Param<operators::ActivationParam>();
+  const operators::ActivationParam& param = Param();
   const DDim& dims = param.X->dims();
   CHECK_GE(dims.size(), 2u) << "prelu needs an input of rank 2 or more, got " << dims;
   const TensorZent* alpha = param.prelu_alpha;
@@ -106,10 +106,8 @@ namespace {
 
 template <typename K>
 void RegisterActivation(const char* op_type, int bindings) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<K>(op_type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-                    {});
-  for (int i = 0; i < bindings; ++i) FetchKernelBindingTypes({t});
+  RegisterArmKernel<K>(op_type, "def", {});
+  for (int i = 0; i < bindings; ++i) FetchKernelBindingTypes({ArmTensor()});
 }
 
 }  // namespace

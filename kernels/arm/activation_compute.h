@@ -12,13 +12,17 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ActivationParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
-using ActivationKernel = KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW>;
+using ActivationKernel = ArmKernel<operators::ActivationParam>;
 
 template <PrecisionType P>
 class ReluCompute : public ActivationKernel {

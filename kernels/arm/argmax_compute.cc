@@ -15,7 +15,7 @@ namespace arm {
 
 template <typename T>
 void ArgmaxCompute<T>::Run() {
-  auto& param = Param<operators::ArgmaxParam>();
+  auto& param = this->Param();
   const TensorZent* x = param.X;
   int axis = param.Axis;
   if (axis < 0) axis += static_cast<int>(x->dims().size());
@@ -45,11 +45,7 @@ namespace {
 // One "arg_max" row: the value tensor type, then the index tensor.
 template <typename KernelT>
 void RegisterArgmax(const char* alias, PrecisionType value) {
-  RegisterKernel<KernelT>("arg_max", TargetType::kARM, PrecisionType::kAny, DataLayoutType::kNCHW,
-                          alias,
-                          {TensorTypeOf(TargetType::kARM, value, DataLayoutType::kNCHW),
-                           TensorTypeOf(TargetType::kARM, PrecisionType::kAny,
-                                        DataLayoutType::kNCHW)});
+  RegisterArmKernel<KernelT>("arg_max", alias, {ArmTensor(value), ArmTensor(PrecisionType::kAny)});
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 #pragma once
 
 #include "core/kernel.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ArgmaxParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <typename T>
-class ArgmaxCompute : public KernelZent<TargetType::kARM, PrecisionType::kAny,
-                                        DataLayoutType::kNCHW> {
+class ArgmaxCompute : public ArmKernel<operators::ArgmaxParam, PrecisionType::kAny> {
  public:
   // The model picks the kernel by its value type: an input holding fewer
   // bytes than its elements of T is fatal.

@@ -36,7 +36,7 @@ const float* Statistic(const TensorZent* t, int64_t channels, const char* what) 
 
 template <typename T, PrecisionType P>
 void BatchNormCompute<T, P>::PrepareForRun() {
-  const operators::BatchNormParam& p = this->template Param<operators::BatchNormParam>();
+  const operators::BatchNormParam& p = this->Param();
   CheckInference(p);
   const int64_t ch = p.x->dims()[1];
   const float* scale = Statistic(p.scale, ch, "batch_norm Scale");
@@ -56,7 +56,7 @@ void BatchNormCompute<T, P>::PrepareForRun() {
 
 template <typename T, PrecisionType P>
 void BatchNormCompute<T, P>::Run() {
-  const operators::BatchNormParam& p = this->template Param<operators::BatchNormParam>();
+  const operators::BatchNormParam& p = this->Param();
   CheckInference(p);
   const DDim& dims = p.x->dims();
   CHECK_EQ(dims[1], new_scale_.numel())
@@ -73,10 +73,9 @@ template class BatchNormCompute<float, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(batch_norm_compute) {
   for (const char* op_type : {"batch_norm", "sync_batch_norm"}) {
-    const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-    RegisterKernel<BatchNormCompute<float, PrecisionType::kFloat>>(
-        op_type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-        {t, t, t, t, t, t, t, t, t, t, t});
+    const KernelBindingType t = ArmTensor();
+    RegisterArmKernel<BatchNormCompute<float, PrecisionType::kFloat>>(
+        op_type, "def", {t, t, t, t, t, t, t, t, t, t, t});
   }
 }
 

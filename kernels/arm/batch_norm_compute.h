@@ -10,14 +10,18 @@
 #include "core/kernel.h"
 #include "core/tensor.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct BatchNormParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <typename T, PrecisionType P>
-class BatchNormCompute : public KernelZent<TargetType::kARM, P, DataLayoutType::kNCHW> {
+class BatchNormCompute : public ArmKernel<operators::BatchNormParam, P> {
  public:
   void PrepareForRun() override;
   void Run() override;

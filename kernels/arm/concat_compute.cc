@@ -72,7 +72,7 @@ template void ConcatFunc<int64_t>(std::vector<TensorZent*>, int, TensorZent*);
 template void ConcatFunc<bool>(std::vector<TensorZent*>, int, TensorZent*);
 
 void ConcatCompute::Run() {
-  operators::ConcatParam& param = Param<operators::ConcatParam>();
+  operators::ConcatParam& param = Param();
   const std::vector<TensorZent*> inputs = param.x;
   CHECK_GE(inputs.size(), 1);
   int axis = param.axis_tensor != nullptr
@@ -112,11 +112,10 @@ void ConcatCompute::Run() {
 }
 
 MORVIK_REGISTER_KERNELS(concat_compute) {
-  RegisterKernel<ConcatCompute>("concat", TargetType::kARM, PrecisionType::kAny,
-                                DataLayoutType::kNCHW, "def",
-                                {TensorTypeOf(TargetType::kARM, PrecisionType::kAny),
-                                 TensorTypeOf(TargetType::kARM, PrecisionType::kInt32),
-                                 TensorTypeOf(TargetType::kARM, PrecisionType::kAny)});
+  RegisterArmKernel<ConcatCompute>(
+      "concat", "def",
+      {ArmTensor(PrecisionType::kAny), ArmTensor(PrecisionType::kInt32),
+       ArmTensor(PrecisionType::kAny)});
 }
 
 }  // namespace arm

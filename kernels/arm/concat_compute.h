@@ -11,9 +11,13 @@
 #include "core/kernel.h"
 #include "core/tensor.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ConcatParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -32,7 +36,7 @@ template <typename T>
 void ConcatFunc(std::vector<TensorZent*> inputs, int axis, TensorZent* output);
 
 class ConcatCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kAny, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::ConcatParam, PrecisionType::kAny> {
  public:
   void Run() override;
 };

@@ -179,7 +179,7 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
 
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::PrepareForRun() {
-  const operators::ConvParam& param = this->template Param<operators::ConvParam>();
+  const operators::ConvParam& param = this->Param();
   CHECK(this->context_) << "the convolution kernel has no context";
   this->EnsureArmContext();
   CheckConvParam(param);
@@ -199,14 +199,14 @@ template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::CreateImpl(std::unique_ptr<KernelContext> ctx) {
   impl_ = CreateConvImpl<In, Out>(impl_kind_);
   impl_->SetContext(std::move(ctx));
-  impl_->SetParam(this->template Param<operators::ConvParam>());
+  impl_->SetParam(this->Param());
   impl_->PrepareForRun();
 }
 
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::ReInitWhenNeeded() {
   CHECK(impl_);
-  const operators::ConvParam& param = this->template Param<operators::ConvParam>();
+  const operators::ConvParam& param = this->Param();
   if (param.x->dims() != checked_input_dims_) {
     CheckConvParam(param);
     const ConvChoiceShape shape = ConvChoiceShapeOf(param);
@@ -227,7 +227,7 @@ template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::Run() {
   CHECK(impl_);
   if (In == PrecisionType::kFloat) {
-    CheckHolds<float>(this->template Param<operators::ConvParam>().x, "conv Input");
+    CheckHolds<float>(this->Param().x, "conv Input");
   }
   impl_->Run();
 }
@@ -236,11 +236,9 @@ template class ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(conv_compute) {
   using FloatConv = ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<FloatConv>("conv2d", TargetType::kARM, PrecisionType::kFloat,
-                            DataLayoutType::kNCHW, "def", {t, t, t, t, t, t});
-  RegisterKernel<FloatConv>("depthwise_conv2d", TargetType::kARM, PrecisionType::kFloat,
-                            DataLayoutType::kNCHW, "def", {t, t, t, t, t});
+  const KernelBindingType t = ArmTensor();
+  RegisterArmKernel<FloatConv>("conv2d", "def", {t, t, t, t, t, t});
+  RegisterArmKernel<FloatConv>("depthwise_conv2d", "def", {t, t, t, t, t});
 }
 
 }  // namespace arm

@@ -20,6 +20,7 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 #include "operators/params/conv.h"
 
 namespace morvik {
@@ -86,7 +87,7 @@ template <PrecisionType In, PrecisionType Out>
 std::unique_ptr<KernelBase> CreateConvImpl(ConvImpl impl);
 
 template <PrecisionType In, PrecisionType Out>
-class ConvCompute : public KernelZent<TargetType::kARM, In, DataLayoutType::kNCHW> {
+class ConvCompute : public ArmKernel<operators::ConvParam, In> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;

@@ -368,7 +368,7 @@ void ElementwiseMinCompute::Run() {
 
 template <typename T, PrecisionType PType>
 void ElementwiseAddActivationCompute<T, PType>::Run() {
-  const std::string& act = this->template Param<FusionElementwiseActivationParam>().act_type;
+  const std::string& act = this->Param().act_type;
   if (act == "tanh") {
     // No broadcast form: shapes that differ take the general path.
     this->path_ =
@@ -412,14 +412,14 @@ constexpr PrecisionType kF = PrecisionType::kFloat;
 constexpr PrecisionType kI32 = PrecisionType::kInt32;
 constexpr PrecisionType kI64 = PrecisionType::kInt64;
 
-// One row: X, Y and Out all of the element type's precision.
+// One row: X, Y and Out all of the element type's precision; the kernel
+// class's own precision must be the row's.
 template <typename KernelT>
 void Register(const char* op_type, PrecisionType precision, const char* alias,
               PrecisionType element) {
-  RegisterKernel<KernelT>(op_type, TargetType::kARM, precision, DataLayoutType::kNCHW, alias,
-                          {TensorTypeOf(TargetType::kARM, element),
-                           TensorTypeOf(TargetType::kARM, element),
-                           TensorTypeOf(TargetType::kARM, element)});
+  CHECK(precision == KernelT::kPrecision) << op_type << "/" << alias;
+  RegisterArmKernel<KernelT>(op_type, alias,
+                             {ArmTensor(element), ArmTensor(element), ArmTensor(element)});
 }
 
 }  // namespace

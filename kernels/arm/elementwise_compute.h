@@ -18,9 +18,14 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ElementwiseParam;
+struct FusionElementwiseActivationParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -76,9 +81,8 @@ T scalar_mul_relu(T x, T y);
 float scalar_add_tanh(float x, float y);
 
 // Base of the element-wise kernels; keeps the path of the last run.
-template <PrecisionType PType>
-class ElementwiseComputeBase
-    : public KernelZent<TargetType::kARM, PType, DataLayoutType::kNCHW> {
+template <typename ParamT, PrecisionType PType>
+class ElementwiseComputeBase : public ArmKernel<ParamT, PType> {
  public:
   ElementwisePath path() const { return path_; }
 
@@ -86,38 +90,44 @@ class ElementwiseComputeBase
   ElementwisePath path_{ElementwisePath::kNone};
 };
 
-#define MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(Name)                  \
-  template <typename T, PrecisionType PType>                      \
-  class Name : public ElementwiseComputeBase<PType> {             \
+#define MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(Name, ParamT)                 \
+  template <typename T, PrecisionType PType>                             \
+  class Name : public ElementwiseComputeBase<operators::ParamT, PType> { \
    public:                                                        \
     void Run() override;                                          \
   };
-#define MORVIK_ELEMENTWISE_KERNEL_FLOAT(Name)                     \
-  class Name : public ElementwiseComputeBase<PrecisionType::kFloat> { \
+#define MORVIK_ELEMENTWISE_KERNEL_FLOAT(Name, ParamT)                                    \
+  class Name : public ElementwiseComputeBase<operators::ParamT, PrecisionType::kFloat> { \
    public:                                                        \
     void Run() override;                                          \
   };
 
 // Read ElementwiseParam.
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseModCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwisePowCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseFloorDivCompute)
-MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxCompute)
-MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseModCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwisePowCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseFloorDivCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxCompute, ElementwiseParam)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinCompute, ElementwiseParam)
 
 // Read FusionElementwiseActivationParam: act_type "relu" for all of them,
 // "tanh" for addition only; another name is fatal
 // "unsupported Activation type: <name>".
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddActivationCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubActivationCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulActivationCompute)
-MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivActivationCompute)
-MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxActivationCompute)
-MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinActivationCompute)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseAddActivationCompute,
+                                   FusionElementwiseActivationParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseSubActivationCompute,
+                                   FusionElementwiseActivationParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseMulActivationCompute,
+                                   FusionElementwiseActivationParam)
+MORVIK_ELEMENTWISE_KERNEL_TEMPLATE(ElementwiseDivActivationCompute,
+                                   FusionElementwiseActivationParam)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMaxActivationCompute,
+                                   FusionElementwiseActivationParam)
+MORVIK_ELEMENTWISE_KERNEL_FLOAT(ElementwiseMinActivationCompute,
+                                   FusionElementwiseActivationParam)
 
 #undef MORVIK_ELEMENTWISE_KERNEL_TEMPLATE
 #undef MORVIK_ELEMENTWISE_KERNEL_FLOAT

@@ -70,7 +70,7 @@ void FcCompute<PIn, POut>::PrepareForRun() {
 
 template <PrecisionType PIn, PrecisionType POut>
 void FcCompute<PIn, POut>::ReInitWhenNeeded() {
-  const operators::FcParam& param = this->template Param<operators::FcParam>();
+  const operators::FcParam& param = this->Param();
   const DDim& x_dims = param.input->dims();
   if (DDimEquals(x_dims, cached_input_dims_)) return;
   cached_input_dims_ = x_dims;
@@ -103,7 +103,7 @@ void FcCompute<PIn, POut>::ReInitWhenNeeded() {
 
 template <>
 void FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
-  const operators::FcParam& param = Param<operators::FcParam>();
+  const operators::FcParam& param = Param();
   ARMContext& ctx = context()->GetArmContext();
   const FusedActivation act = FcActivation(param.activation_type, param.alpha);
   const float* bias = nullptr;
@@ -133,9 +133,9 @@ void FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
 template class FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(fc_compute) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "fc", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t, t, t});
+  const KernelBindingType t = ArmTensor();
+  RegisterArmKernel<FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>>("fc", "def",
+                                                                             {t, t, t, t, t});
 }
 
 }  // namespace arm

@@ -15,9 +15,13 @@
 #include "core/kernel.h"
 #include "core/tensor.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct FcParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -41,7 +45,7 @@ std::vector<float> fc_dequant_scales(const std::vector<float>& weight_scale, flo
                                      float output_scale, bool int8_output, int count, int n);
 
 template <PrecisionType PIn, PrecisionType POut>
-class FcCompute : public KernelZent<TargetType::kARM, PIn, DataLayoutType::kNCHW> {
+class FcCompute : public ArmKernel<operators::FcParam, PIn> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;

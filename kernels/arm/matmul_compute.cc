@@ -20,7 +20,7 @@ void MatMulCompute<PIn, POut>::PrepareForRun() {
 
 template <PrecisionType PIn, PrecisionType POut>
 void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
-  const operators::MatMulParam& param = this->template Param<operators::MatMulParam>();
+  const operators::MatMulParam& param = this->Param();
   const DDim& x_dims = param.X->dims();
   const DDim& y_dims = param.Y->dims();
   if (DDimEquals(x_dims, cached_x_dims_) && DDimEquals(y_dims, cached_y_dims_)) return;
@@ -87,7 +87,7 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
 
 template <>
 void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
-  const operators::MatMulParam& param = Param<operators::MatMulParam>();
+  const operators::MatMulParam& param = Param();
   ARMContext& ctx = context()->GetArmContext();
   const DDim& x_dims = param.X->dims();
   const DDim& y_dims = param.Y->dims();
@@ -137,9 +137,9 @@ void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
 template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(matmul_compute) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "matmul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t});
+  const KernelBindingType t = ArmTensor();
+  RegisterArmKernel<MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>("matmul", "def",
+                                                                                 {t, t, t});
 }
 
 }  // namespace arm

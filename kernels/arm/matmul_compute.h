@@ -10,14 +10,18 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct MatMulParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
-class MatMulCompute : public KernelZent<TargetType::kARM, PIn, DataLayoutType::kNCHW> {
+class MatMulCompute : public ArmKernel<operators::MatMulParam, PIn> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;

@@ -19,7 +19,7 @@ void MulCompute<PIn, POut>::PrepareForRun() {
 
 template <>
 void MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
-  const operators::MulParam& param = Param<operators::MulParam>();
+  const operators::MulParam& param = this->Param();
   ARMContext& ctx = context()->GetArmContext();
   const DDim& x_dims = param.x->dims();
   const DDim& y_dims = param.y->dims();
@@ -48,9 +48,9 @@ void MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
 template class MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(mul_compute) {
-  const KernelBindingType t = TensorTypeOf(TargetType::kARM);
-  RegisterKernel<MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "mul", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def", {t, t, t});
+  const KernelBindingType t = ArmTensor();
+  RegisterArmKernel<MulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>("mul", "def",
+                                                                              {t, t, t});
 }
 
 }  // namespace arm

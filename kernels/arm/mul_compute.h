@@ -6,14 +6,18 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct MulParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
-class MulCompute : public KernelZent<TargetType::kARM, PIn, DataLayoutType::kNCHW> {
+class MulCompute : public ArmKernel<operators::MulParam, PIn> {
  public:
   void PrepareForRun() override;
   void Run() override;

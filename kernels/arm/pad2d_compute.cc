@@ -15,7 +15,7 @@ namespace math = zent::arm::math;
 
 template <PrecisionType PIn, PrecisionType POut>
 void Pad2dCompute<PIn, POut>::Run() {
-  const operators::Pad2dParam& param = Param<operators::Pad2dParam>();
+  const operators::Pad2dParam& param = this->Param();
   if (param.mode == "constant") {
     mode_ = 0;
   } else if (param.mode == "reflect") {
@@ -56,9 +56,8 @@ void Pad2dCompute<PIn, POut>::Run() {
 template class Pad2dCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(pad2d_compute) {
-  RegisterKernel<Pad2dCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "pad2d", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {TensorTypeOf(TargetType::kARM), TensorTypeOf(TargetType::kARM)});
+  RegisterArmKernel<Pad2dCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "pad2d", "def", {ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm

@@ -9,15 +9,19 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct Pad2dParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
 class Pad2dCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::Pad2dParam> {
  public:
   void Run() override;
 

@@ -23,7 +23,7 @@ void PoolCompute<PIn, POut>::PrepareForRun() {
 
 template <PrecisionType PIn, PrecisionType POut>
 void PoolCompute<PIn, POut>::Run() {
-  operators::PoolParam& param = Param<operators::PoolParam>();
+  operators::PoolParam& param = this->Param();
   EnsureArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "pool2d input");
@@ -68,9 +68,8 @@ void PoolCompute<PIn, POut>::Run() {
 template class PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(pool_compute) {
-  RegisterKernel<PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "pool2d", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {TensorTypeOf(TargetType::kARM), TensorTypeOf(TargetType::kARM)});
+  RegisterArmKernel<PoolCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "pool2d", "def", {ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm

@@ -9,15 +9,18 @@
 #include "backends/arm/math/pooling/pooling.h"
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct PoolParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <PrecisionType PIn, PrecisionType POut>
-class PoolCompute : public KernelZent<TargetType::kARM, PrecisionType::kFloat,
-                                      DataLayoutType::kNCHW> {
+class PoolCompute : public ArmKernel<operators::PoolParam> {
  public:
   void PrepareForRun() override;
   void Run() override;

@@ -45,7 +45,7 @@ ScaleCoefficients<T> Coefficients(const operators::ScaleParam& p, T) {
 
 template <typename T, PrecisionType P>
 void ScaleCompute<T, P>::Run() {
-  operators::ScaleParam& param = this->template Param<operators::ScaleParam>();
+  operators::ScaleParam& param = this->Param();
   const int num = static_cast<int>(param.x->numel());
   T* dout = param.output->template mutable_data<T>();
   CheckHolds<T>(param.x, "scale X");
@@ -76,9 +76,7 @@ namespace {
 
 template <typename T, PrecisionType P>
 void RegisterScale(PrecisionType element, const char* alias) {
-  RegisterKernel<ScaleCompute<T, P>>(
-      "scale", TargetType::kARM, P, DataLayoutType::kNCHW, alias,
-      {TensorTypeOf(TargetType::kARM, element), TensorTypeOf(TargetType::kARM, element)});
+  RegisterArmKernel<ScaleCompute<T, P>>("scale", alias, {ArmTensor(element), ArmTensor(element)});
 }
 
 }  // namespace

@@ -13,14 +13,18 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ScaleParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
 template <typename T, PrecisionType P>
-class ScaleCompute : public KernelZent<TargetType::kARM, P, DataLayoutType::kNCHW> {
+class ScaleCompute : public ArmKernel<operators::ScaleParam, P> {
  public:
   void Run() override;
 };

@@ -25,7 +25,7 @@ SoftmaxRoutine ChooseSoftmaxRoutine(int axis_size, int inner_num) {
 
 template <PrecisionType PIn, PrecisionType POut>
 void SoftmaxCompute<PIn, POut>::Run() {
-  operators::SoftmaxParam& param = Param<operators::SoftmaxParam>();
+  operators::SoftmaxParam& param = this->Param();
   EnsureArmContext();
   float* dout = param.output->mutable_data<float>();
   CheckHolds<float>(param.x, "softmax X");
@@ -65,9 +65,8 @@ void SoftmaxCompute<PIn, POut>::Run() {
 template class SoftmaxCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(softmax_compute) {
-  RegisterKernel<SoftmaxCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
-      "softmax", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW, "def",
-      {TensorTypeOf(TargetType::kARM), TensorTypeOf(TargetType::kARM)});
+  RegisterArmKernel<SoftmaxCompute<PrecisionType::kFloat, PrecisionType::kFloat>>(
+      "softmax", "def", {ArmTensor(), ArmTensor()});
 }
 
 }  // namespace arm

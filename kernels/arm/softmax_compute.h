@@ -6,9 +6,13 @@
 
 #include "core/kernel.h"
 #include "core/types.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct SoftmaxParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -27,7 +31,7 @@ SoftmaxRoutine ChooseSoftmaxRoutine(int axis_size, int inner_num);
 
 template <PrecisionType PIn, PrecisionType POut>
 class SoftmaxCompute
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::SoftmaxParam> {
  public:
   void Run() override;
 };

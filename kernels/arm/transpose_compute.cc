@@ -134,7 +134,7 @@ void Permute(const std::vector<int32_t>& axis, const TensorZent& x, TensorZent* 
 void TransposeCompute::PrepareForRun() { ReInitWhenNeeded(); }
 
 void TransposeCompute::ReInitWhenNeeded() {
-  const auto& param = Param<operators::TransposeParam>();
+  const auto& param = Param();
   const DDim& in_dims = param.x->dims();
   if (in_dims == cached_input_dims_) return;
   cached_input_dims_ = in_dims;
@@ -174,7 +174,7 @@ void TransposeCompute::ReInitWhenNeeded() {
 }
 
 void TransposeCompute::Run() {
-  auto& param = Param<operators::TransposeParam>();
+  auto& param = Param();
   const TensorZent& x = *param.x;
   TensorZent* out = param.output;
   if (!moves_data_) {
@@ -214,14 +214,11 @@ void TransposeCompute::Run() {
 MORVIK_REGISTER_KERNELS(transpose_compute) {
   using kernels::arm::Transpose2Compute;
   using kernels::arm::TransposeCompute;
-  const KernelBindingType any =
-      TensorTypeOf(TargetType::kARM, PrecisionType::kAny, DataLayoutType::kNCHW);
-  const KernelBindingType fp32 =
-      TensorTypeOf(TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
-  RegisterKernel<TransposeCompute>("transpose", TargetType::kARM, PrecisionType::kAny,
-                                   DataLayoutType::kNCHW, "def", {any, any});
-  RegisterKernel<Transpose2Compute>("transpose2", TargetType::kARM, PrecisionType::kAny,
-                                    DataLayoutType::kNCHW, "def", {any, any, fp32});
+  using kernels::arm::ArmTensor;
+  using kernels::arm::RegisterArmKernel;
+  const KernelBindingType any = ArmTensor(PrecisionType::kAny);
+  RegisterArmKernel<TransposeCompute>("transpose", "def", {any, any});
+  RegisterArmKernel<Transpose2Compute>("transpose2", "def", {any, any, ArmTensor()});
 }
 
 }  // namespace zent

@@ -12,9 +12,13 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/tensor.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct TransposeParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -30,8 +34,7 @@ template <typename T>
 void transpose_generic(const std::vector<int32_t>& axis, const TensorZent& input,
                        TensorZent* output);
 
-class TransposeCompute : public KernelZent<TargetType::kARM, PrecisionType::kAny,
-                                           DataLayoutType::kNCHW> {
+class TransposeCompute : public ArmKernel<operators::TransposeParam, PrecisionType::kAny> {
  public:
   // Classifies the permutation for the first input shape.
   void PrepareForRun() override;

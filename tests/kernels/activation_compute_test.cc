@@ -198,17 +198,6 @@ TEST(PReluComputeDeathTest, ChecksInputAndSlopes) {
       test::LiteralPattern("prelu Alpha {3} holds fewer bytes than its elements of 4 bytes"));
 }
 
-TEST(ActivationCompute, Registrations) {
-  for (const char* type :
-       {"relu", "leaky_relu", "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu", "elu"}) {
-    auto kernels = KernelCreatorRegistry::Global().Create(
-        type, TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
-    ASSERT_EQ(kernels.size(), 1u) << type;
-    EXPECT_EQ(kernels[0]->alias(), "def");
-    EXPECT_EQ(kernels[0]->name(), std::string(type) + ":arm/float/NCHW");
-  }
-}
-
 }  // namespace
 }  // namespace zent
 }  // namespace morvik

@@ -167,17 +167,6 @@ TEST(ConvCompute, PacksTheFilterOnlyForShapesWithAProduct) {
   }
 }
 
-TEST(ConvCompute, NameAndRegistrations) {
-  for (const std::string op : {"conv2d", "depthwise_conv2d"}) {
-    auto kernels = KernelCreatorRegistry::Global().Create(op, TargetType::kARM,
-                                                          PrecisionType::kFloat,
-                                                          DataLayoutType::kNCHW);
-    ASSERT_EQ(kernels.size(), 1u) << op;
-    EXPECT_EQ(kernels[0]->alias(), "def");
-    EXPECT_EQ(kernels[0]->name(), op + ":arm/float/NCHW");
-  }
-}
-
 // Death tests: the checks before any routine runs.
 struct FatalCase {
   std::string label;

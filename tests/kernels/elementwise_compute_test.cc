@@ -233,11 +233,26 @@ std::unique_ptr<KernelBase> CreateKernel(const Registration& r) {
   return nullptr;
 }
 
+template <typename ParamT>
+bool ReadPath(const KernelBase* k, ElementwisePath* path) {
+  if (auto* f = dynamic_cast<const ElementwiseComputeBase<ParamT, kF>*>(k)) {
+    *path = f->path();
+  } else if (auto* i = dynamic_cast<const ElementwiseComputeBase<ParamT, kI32>*>(k)) {
+    *path = i->path();
+  } else if (auto* l = dynamic_cast<const ElementwiseComputeBase<ParamT, kI64>*>(k)) {
+    *path = l->path();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 ElementwisePath PathOf(const KernelBase* k) {
-  if (auto* f = dynamic_cast<const ElementwiseComputeBase<kF>*>(k)) return f->path();
-  if (auto* i = dynamic_cast<const ElementwiseComputeBase<kI32>*>(k)) return i->path();
-  if (auto* l = dynamic_cast<const ElementwiseComputeBase<kI64>*>(k)) return l->path();
-  return P::kNone;
+  ElementwisePath path = P::kNone;
+  if (!ReadPath<operators::ElementwiseParam>(k, &path)) {
+    ReadPath<operators::FusionElementwiseActivationParam>(k, &path);
+  }
+  return path;
 }
 
 template <typename T>

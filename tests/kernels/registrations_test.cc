@@ -1,13 +1,24 @@
-// The registration rows of the feed, fetch, reshape-family, transpose and
-// arg_max kernels: one creator per row recording its own op type and alias,
-// the name text of each kernel, and the fatal read of a parameter holder
-// that is empty or holds another record.
+// The kernel registry as a whole: every kernel key with its aliases in the
+// stated order, the default choice of every op type, the checks every row
+// passes (an operator for its op type, a creator that records its own key,
+// a "def" or single kernel per place unless listed with its reason), and
+// the fatal read of a parameter holder that is empty or holds another record.
+//
+// A new kernel adds its row to Listing() (and, for a new op type, to
+// DefaultChoices()); a place with several kernels and none "def" adds its
+// reason to Exceptions().
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/kernel_registry.h"
+#include "core/op_registry.h"
+#include "core/op_zent.h"
+#include "core/program.h"
 #include "kernels/host/reshape_compute.h"
 #include "operators/params/io.h"
 #include "tests/support/op_harness.h"
@@ -18,47 +29,249 @@ namespace zent {
 namespace {
 
 constexpr TargetType kHost = TargetType::kHost;
-constexpr TargetType kARM = TargetType::kARM;
 constexpr PrecisionType kAny = PrecisionType::kAny;
 
+std::string PlaceName(const Place& p) {
+  return std::string(TargetToStr(p.target)) + "/" + PrecisionToStr(p.precision) + "/" +
+         DataLayoutToStr(p.layout);
+}
+
+// One row per (op type, place): "op_type target/precision/layout" and its
+// aliases in the stated order.
 struct Row {
-  std::string op_type;
-  Place place;
+  std::string key;
   std::vector<std::string> aliases;
-  std::string name;
 };
 
-TEST(KernelRegistrations, EachRowCreatesItsOwnNamedKernel) {
-  const Place host(kHost, kAny, DataLayoutType::kAny);
-  const Place arm(kARM, kAny, DataLayoutType::kNCHW);
-  const std::vector<Row> rows = {
-      {"feed", host, {"def"}, "feed:host/any/any"},
-      {"fetch", host, {"def"}, "fetch:host/any/any"},
-      {"reshape", host, {"def"}, "reshape:host/any/any"},
-      {"reshape2", host, {"def"}, "reshape2:host/any/any"},
-      {"flatten", host, {"def"}, "flatten:host/any/any"},
-      {"flatten2", host, {"def"}, "flatten2:host/any/any"},
-      {"squeeze", host, {"def"}, "squeeze:host/any/any"},
-      {"squeeze2", host, {"def"}, "squeeze2:host/any/any"},
-      {"unsqueeze", host, {"def"}, "unsqueeze:host/any/any"},
-      {"unsqueeze2", host, {"def"}, "unsqueeze2:host/any/any"},
-      {"transpose", arm, {"def"}, "transpose:arm/any/NCHW"},
-      {"transpose2", arm, {"def"}, "transpose2:arm/any/NCHW"},
-      {"arg_max", arm, {"fp32", "int64", "int32", "int16", "uint8"}, "arg_max:arm/any/NCHW"},
+const std::vector<Row>& Listing() {
+  static const std::vector<Row> rows = {
+      {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"batch_norm arm/float/NCHW", {"def"}},
+      {"concat arm/any/NCHW", {"def"}},
+      {"conv2d arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
+      {"elementwise_add arm/int32_t/NCHW", {"def"}},
+      {"elementwise_add arm/int64_t/NCHW", {"def"}},
+      {"elementwise_div arm/float/NCHW", {"def"}},
+      {"elementwise_div arm/int32_t/NCHW", {"def"}},
+      {"elementwise_div arm/int64_t/NCHW", {"def"}},
+      {"elementwise_floordiv arm/float/NCHW", {"def", "int64"}},
+      {"elementwise_floordiv arm/int32_t/NCHW", {"def"}},
+      {"elementwise_floordiv arm/int64_t/NCHW", {"def"}},
+      {"elementwise_max arm/float/NCHW", {"def"}},
+      {"elementwise_min arm/float/NCHW", {"def"}},
+      {"elementwise_mod arm/float/NCHW", {"int64", "int32_mod"}},
+      {"elementwise_mod arm/int64_t/NCHW", {"def"}},
+      {"elementwise_mul arm/float/NCHW", {"def", "int32", "int64"}},
+      {"elementwise_mul arm/int32_t/NCHW", {"def"}},
+      {"elementwise_mul arm/int64_t/NCHW", {"def"}},
+      {"elementwise_pow arm/float/NCHW", {"def"}},
+      {"elementwise_pow arm/int32_t/NCHW", {"def"}},
+      {"elementwise_sub arm/float/NCHW", {"def", "int32", "int64"}},
+      {"elementwise_sub arm/int32_t/NCHW", {"def"}},
+      {"elu arm/float/NCHW", {"def"}},
+      {"fc arm/float/NCHW", {"def"}},
+      {"feed host/any/any", {"def"}},
+      {"fetch host/any/any", {"def"}},
+      {"flatten host/any/any", {"def"}},
+      {"flatten2 host/any/any", {"def"}},
+      {"fusion_elementwise_add_activation arm/float/NCHW", {"def"}},
+      {"fusion_elementwise_div_activation arm/float/NCHW", {"def"}},
+      {"fusion_elementwise_max_activation arm/float/NCHW", {"def"}},
+      {"fusion_elementwise_min_activation arm/float/NCHW", {"def"}},
+      {"fusion_elementwise_mul_activation arm/float/NCHW", {"def"}},
+      {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
+      {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
+      {"leaky_relu arm/float/NCHW", {"def"}},
+      {"matmul arm/float/NCHW", {"def"}},
+      {"mul arm/float/NCHW", {"def"}},
+      {"pad2d arm/float/NCHW", {"def"}},
+      {"pool2d arm/float/NCHW", {"def"}},
+      {"prelu arm/float/NCHW", {"def"}},
+      {"relu arm/float/NCHW", {"def"}},
+      {"relu6 arm/float/NCHW", {"def"}},
+      {"reshape host/any/any", {"def"}},
+      {"reshape2 host/any/any", {"def"}},
+      {"scale arm/float/NCHW", {"int32", "int64", "def"}},
+      {"scale arm/int32_t/NCHW", {"def"}},
+      {"scale arm/int64_t/NCHW", {"def"}},
+      {"sigmoid arm/float/NCHW", {"def"}},
+      {"softmax arm/float/NCHW", {"def"}},
+      {"squeeze host/any/any", {"def"}},
+      {"squeeze2 host/any/any", {"def"}},
+      {"sync_batch_norm arm/float/NCHW", {"def"}},
+      {"tanh arm/float/NCHW", {"def"}},
+      {"thresholded_relu arm/float/NCHW", {"def"}},
+      {"transpose arm/any/NCHW", {"def"}},
+      {"transpose2 arm/any/NCHW", {"def"}},
+      {"unsqueeze host/any/any", {"def"}},
+      {"unsqueeze2 host/any/any", {"def"}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.op_type);
-    EXPECT_EQ(test::RegisteredAliases(r.op_type, r.place), r.aliases);
-    for (const std::string& alias : r.aliases) {
-      std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel(r.op_type, r.place, alias);
-      ASSERT_NE(k, nullptr);
-      EXPECT_EQ(k->op_type(), r.op_type);
-      EXPECT_EQ(k->name(), r.name);
-      EXPECT_EQ(k->place(), r.place);
-      EXPECT_EQ(k->doc(), "");
-      EXPECT_EQ(k->AuxObject(), nullptr);
+  return rows;
+}
+
+// The places with several kernels and none "def", each with its reason.
+const std::map<std::string, std::string>& Exceptions() {
+  static const std::map<std::string, std::string> reasons = {
+      {"arg_max arm/any/NCHW",
+       "one kernel per value type, named by its alias; a model names it through the kernel "
+       "type, and without one the fp32 row, first in the table, runs"},
+      {"elementwise_mod arm/float/NCHW",
+       "integer kernels under the float place, one per element type, named by alias; without "
+       "a kernel type the int64 row, first in the table, runs"},
+  };
+  return reasons;
+}
+
+// The kernel a program takes without the kernel-type attribute:
+// op type -> "alias@target/precision/layout".
+const std::map<std::string, std::string>& DefaultChoices() {
+  static const std::map<std::string, std::string> choices = {
+      {"arg_max", "fp32@arm/any/NCHW"},
+      {"batch_norm", "def@arm/float/NCHW"},
+      {"concat", "def@arm/any/NCHW"},
+      {"conv2d", "def@arm/float/NCHW"},
+      {"depthwise_conv2d", "def@arm/float/NCHW"},
+      {"elementwise_add", "def@arm/float/NCHW"},
+      {"elementwise_div", "def@arm/float/NCHW"},
+      {"elementwise_floordiv", "def@arm/float/NCHW"},
+      {"elementwise_max", "def@arm/float/NCHW"},
+      {"elementwise_min", "def@arm/float/NCHW"},
+      {"elementwise_mod", "int64@arm/float/NCHW"},
+      {"elementwise_mul", "def@arm/float/NCHW"},
+      {"elementwise_pow", "def@arm/float/NCHW"},
+      {"elementwise_sub", "def@arm/float/NCHW"},
+      {"elu", "def@arm/float/NCHW"},
+      {"fc", "def@arm/float/NCHW"},
+      {"feed", "def@host/any/any"},
+      {"fetch", "def@host/any/any"},
+      {"flatten", "def@host/any/any"},
+      {"flatten2", "def@host/any/any"},
+      {"fusion_elementwise_add_activation", "def@arm/float/NCHW"},
+      {"fusion_elementwise_div_activation", "def@arm/float/NCHW"},
+      {"fusion_elementwise_max_activation", "def@arm/float/NCHW"},
+      {"fusion_elementwise_min_activation", "def@arm/float/NCHW"},
+      {"fusion_elementwise_mul_activation", "def@arm/float/NCHW"},
+      {"fusion_elementwise_sub_activation", "def@arm/float/NCHW"},
+      {"leaky_relu", "def@arm/float/NCHW"},
+      {"matmul", "def@arm/float/NCHW"},
+      {"mul", "def@arm/float/NCHW"},
+      {"pad2d", "def@arm/float/NCHW"},
+      {"pool2d", "def@arm/float/NCHW"},
+      {"prelu", "def@arm/float/NCHW"},
+      {"relu", "def@arm/float/NCHW"},
+      {"relu6", "def@arm/float/NCHW"},
+      {"reshape", "def@host/any/any"},
+      {"reshape2", "def@host/any/any"},
+      {"scale", "def@arm/float/NCHW"},
+      {"sigmoid", "def@arm/float/NCHW"},
+      {"softmax", "def@arm/float/NCHW"},
+      {"squeeze", "def@host/any/any"},
+      {"squeeze2", "def@host/any/any"},
+      {"sync_batch_norm", "def@arm/float/NCHW"},
+      {"tanh", "def@arm/float/NCHW"},
+      {"thresholded_relu", "def@arm/float/NCHW"},
+      {"transpose", "def@arm/any/NCHW"},
+      {"transpose2", "def@arm/any/NCHW"},
+      {"unsqueeze", "def@host/any/any"},
+      {"unsqueeze2", "def@host/any/any"},
+  };
+  return choices;
+}
+
+// Op types a library unit registered (tests register their own types, and
+// stand-in rows through ReplaceForTest, which the listing marks).
+bool IsLibraryOpType(const std::string& type) {
+  return !KernelCreatorRegistry::Global().UnitOf(type).empty();
+}
+
+std::vector<Row> RegistryListing() {
+  std::vector<Row> rows;
+  for (const std::string& type : KernelCreatorRegistry::Global().OpTypes()) {
+    if (!IsLibraryOpType(type)) continue;
+    for (const KernelKey& key : KernelCreatorRegistry::Global().Keys(type)) {
+      if (key.test_only) continue;
+      const std::string name = type + " " + PlaceName(key.place);
+      if (rows.empty() || rows.back().key != name) rows.push_back({name, {}});
+      rows.back().aliases.push_back(key.alias);
     }
   }
+  return rows;
+}
+
+TEST(KernelRegistrations, TheListingIsTheTable) {
+  const std::vector<Row> listed = RegistryListing();
+  const std::vector<Row>& table = Listing();
+  const size_t n = std::max(listed.size(), table.size());
+  for (size_t i = 0; i < n; ++i) {
+    ASSERT_LT(i, listed.size()) << "listed in the table, not registered: " << table[i].key;
+    ASSERT_LT(i, table.size()) << "registered, not in the table: " << listed[i].key;
+    EXPECT_EQ(listed[i].key, table[i].key);
+    EXPECT_EQ(listed[i].aliases, table[i].aliases) << listed[i].key;
+  }
+}
+
+TEST(KernelRegistrations, EveryKernelHasItsOperatorAndRecordsItsOwnKey) {
+  const std::vector<std::string> op_types = OpCreatorRegistry::Global().OpTypes();
+  for (const std::string& type : KernelCreatorRegistry::Global().OpTypes()) {
+    if (!IsLibraryOpType(type)) continue;
+    SCOPED_TRACE(type);
+    EXPECT_TRUE(std::binary_search(op_types.begin(), op_types.end(), type))
+        << "kernels without an operator";
+    for (const KernelKey& key : KernelCreatorRegistry::Global().Keys(type)) {
+      if (key.test_only) continue;
+      std::unique_ptr<KernelBase> k = KernelCreatorRegistry::Global().CreateKernel(key);
+      ASSERT_NE(k, nullptr);
+      EXPECT_EQ(k->op_type(), type);
+      EXPECT_EQ(k->alias(), key.alias);
+      EXPECT_EQ(k->place(), key.place);
+      EXPECT_EQ(k->name(), type + ":" + PlaceName(key.place));
+      EXPECT_EQ(k->doc(), "");
+      EXPECT_EQ(k->AuxObject(), nullptr);
+      EXPECT_FALSE(k->param().valid());
+      EXPECT_EQ(k->context(), nullptr);
+    }
+  }
+}
+
+TEST(KernelRegistrations, EachPlaceHasADefOrASingleKernelOrAListedReason) {
+  std::vector<std::string> unexplained;
+  for (const Row& r : RegistryListing()) {
+    const bool has_def =
+        std::find(r.aliases.begin(), r.aliases.end(), "def") != r.aliases.end();
+    const bool listed = Exceptions().count(r.key) != 0;
+    if (has_def || r.aliases.size() == 1) {
+      EXPECT_FALSE(listed) << r.key << " needs no exception";
+    } else if (!listed) {
+      unexplained.push_back(r.key);
+    }
+  }
+  EXPECT_TRUE(unexplained.empty()) << "places with several kernels, none \"def\": "
+                                   << ::testing::PrintToString(unexplained);
+}
+
+// The choice is built as a program builds it, so renaming or moving a
+// source file cannot change it unnoticed.
+TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
+  std::map<std::string, std::string> chosen;
+  for (const std::string& type : KernelCreatorRegistry::Global().OpTypes()) {
+    if (!IsLibraryOpType(type)) continue;
+    std::shared_ptr<OpZent> op = OpCreatorRegistry::Global().Create(type);
+    ASSERT_NE(op, nullptr) << type;
+    std::unique_ptr<KernelBase> k = ChooseDefaultKernel(op.get(), type);
+    ASSERT_NE(k, nullptr) << type;
+    chosen[type] = k->alias() + "@" + PlaceName(k->place());
+  }
+  EXPECT_EQ(chosen, DefaultChoices());
+}
+
+TEST(KernelRegistrationsDeathTest, ADuplicateRegistrationIsFatal) {
+  EXPECT_DEATH(RegisterKernel<kernels::host::ReshapeCompute>(
+                   "reshape", kHost, kAny, DataLayoutType::kAny, "def"),
+               test::LiteralPattern("kernel registered twice: reshape/def on host/any/any"));
+  EXPECT_DEATH(OpCreatorRegistry::Global().Register("reshape", OpCreator()),
+               test::LiteralPattern("operator type registered twice: reshape"));
 }
 
 template <typename KernelT>

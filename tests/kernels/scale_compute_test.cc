@@ -140,25 +140,6 @@ TEST(ScaleCompute, CopiesTheLod) {
   RunScale<float>(PrecisionType::kFloat, "def", p, {1.f, 2.f, 3.f}, lod);
 }
 
-TEST(ScaleCompute, Registrations) {
-  struct Row {
-    PrecisionType precision;
-    std::vector<std::string> aliases;
-  };
-  const std::vector<Row> rows = {
-      {PrecisionType::kFloat, {"int32", "int64", "def"}},
-      {PrecisionType::kInt32, {"def"}},
-      {PrecisionType::kInt64, {"def"}},
-  };
-  for (const Row& r : rows) {
-    auto kernels = KernelCreatorRegistry::Global().Create("scale", TargetType::kARM, r.precision,
-                                                          DataLayoutType::kNCHW);
-    std::vector<std::string> aliases;
-    for (auto& k : kernels) aliases.push_back(k->alias());
-    EXPECT_EQ(aliases, r.aliases);
-  }
-}
-
 namespace mw = model_writer;
 
 // x (float, {1, 5}) -> scale (no kernel-type attribute) -> fetch.

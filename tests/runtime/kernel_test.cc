@@ -9,6 +9,7 @@
 #include "core/kernel_registry.h"
 #include "core/type_system.h"
 #include "tests/runtime/test_ops.h"
+#include "tests/support/op_harness.h"
 
 namespace morvik {
 namespace zent {
@@ -60,14 +61,14 @@ TEST(ParseKernelTypeDeathTest, WrongPartCountIsFatal) {
 using HostFloatAffine = AffineKernel<TargetType::kHost, PrecisionType::kFloat,
                                      DataLayoutType::kNCHW>;
 
-TEST(KernelCreatorRegistry, KeepsCreatorsInRegistrationOrderPerExactKey) {
+TEST(KernelCreatorRegistry, KeepsCreatorsInTheStatedOrderPerExactKey) {
   KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
   RegisterKernel<HostFloatAffine>("rt_reg_order", TargetType::kHost, PrecisionType::kFloat,
                                   DataLayoutType::kNCHW, "int32");
   RegisterKernel<HostFloatAffine>("rt_reg_order", TargetType::kHost, PrecisionType::kFloat,
                                   DataLayoutType::kNCHW, "def");
   RegisterKernel<HostFloatAffine>("rt_reg_order", TargetType::kHost, PrecisionType::kFloat,
-                                  DataLayoutType::kNCHW, "def");
+                                  DataLayoutType::kNCHW, "int64");
   RegisterKernel<HostFloatAffine>("rt_reg_order", TargetType::kHost, PrecisionType::kAny,
                                   DataLayoutType::kAny, "any");
 
@@ -76,13 +77,15 @@ TEST(KernelCreatorRegistry, KeepsCreatorsInRegistrationOrderPerExactKey) {
   ASSERT_EQ(kernels.size(), 3u);
   EXPECT_EQ(kernels[0]->alias(), "int32");
   EXPECT_EQ(kernels[1]->alias(), "def");
-  EXPECT_EQ(kernels[2]->alias(), "def");
-  EXPECT_NE(kernels[1].get(), kernels[2].get()) << "one new kernel per creator";
+  EXPECT_EQ(kernels[2]->alias(), "int64");
   for (const auto& k : kernels) {
     EXPECT_EQ(k->op_type(), "rt_reg_order");
     EXPECT_FALSE(k->param().valid()) << "creators bind no parameter";
     EXPECT_EQ(k->context(), nullptr) << "creators install no context";
   }
+  auto again = registry.Create("rt_reg_order", TargetType::kHost, PrecisionType::kFloat,
+                               DataLayoutType::kNCHW);
+  EXPECT_NE(kernels[0].get(), again[0].get()) << "one new kernel per creator and call";
   // The registry does no widening, and unknown names give nothing.
   EXPECT_EQ(registry.Create("rt_reg_order", TargetType::kHost, PrecisionType::kAny,
                             DataLayoutType::kAny).size(), 1u);
@@ -92,6 +95,54 @@ TEST(KernelCreatorRegistry, KeepsCreatorsInRegistrationOrderPerExactKey) {
                               DataLayoutType::kNCHW).empty());
   EXPECT_TRUE(registry.Create("rt_never_registered", TargetType::kHost, PrecisionType::kFloat,
                               DataLayoutType::kNCHW).empty());
+
+  // The listing: places in enum order (kFloat before kAny), then the
+  // stated order; one kernel per exact key.
+  std::vector<std::string> listed;
+  for (const KernelKey& key : registry.Keys("rt_reg_order")) {
+    listed.push_back(key.alias + "@" + TargetToStr(key.place.target) + "/" +
+                     PrecisionToStr(key.place.precision) + "/" +
+                     DataLayoutToStr(key.place.layout));
+    std::unique_ptr<KernelBase> k = registry.CreateKernel(key);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->alias(), key.alias);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"int32@host/float/NCHW", "def@host/float/NCHW",
+                                              "int64@host/float/NCHW", "any@host/any/any"}));
+  EXPECT_TRUE(registry.Keys("rt_never_registered").empty());
+  EXPECT_EQ(registry.CreateKernel({"rt_reg_order", Place(TargetType::kHost), "none"}), nullptr);
+}
+
+TEST(KernelCreatorRegistryDeathTest, TheSameKeyTwiceAndASecondUnitAreFatal) {
+  EXPECT_DEATH(
+      {
+        RegisterKernel<HostFloatAffine>("rt_reg_twice", TargetType::kHost,
+                                        PrecisionType::kFloat, DataLayoutType::kNCHW, "def");
+        RegisterKernel<HostFloatAffine>("rt_reg_twice", TargetType::kHost,
+                                        PrecisionType::kFloat, DataLayoutType::kNCHW, "def");
+      },
+      test::LiteralPattern("kernel registered twice: rt_reg_twice/def on host/float/NCHW"));
+  // A library op type's table is its unit's alone.
+  EXPECT_DEATH(RegisterKernel<HostFloatAffine>("feed", TargetType::kHost, PrecisionType::kFloat,
+                                               DataLayoutType::kNCHW, "other"),
+               test::LiteralPattern("kernels of feed register from two units, 'feed_compute' "
+                                    "and '': one unit states their order"));
+}
+
+TEST(KernelCreatorRegistry, ReplaceForTestKeepsThePlaceOfTheRowItReplaces) {
+  KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
+  using ArmAffine = AffineKernel<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW>;
+  for (const char* alias : {"a", "b", "a"}) {
+    RegisterKernelForTest<ArmAffine>("rt_reg_replace", TargetType::kHost, PrecisionType::kFloat,
+                                     DataLayoutType::kNCHW, alias);
+  }
+  auto kernels = registry.Create("rt_reg_replace", TargetType::kHost, PrecisionType::kFloat,
+                                 DataLayoutType::kNCHW);
+  ASSERT_EQ(kernels.size(), 2u);
+  EXPECT_EQ(kernels[0]->alias(), "a");
+  EXPECT_EQ(kernels[1]->alias(), "b");
+  EXPECT_EQ(registry.UnitOf("rt_reg_replace"), "");
+  EXPECT_EQ(registry.UnitOf("feed"), "feed_compute");
 }
 
 TEST(KernelCreatorRegistry, RegistrationFetchesTheDeclaredTypes) {

@@ -1,6 +1,8 @@
 // Operator base: registry, attaching, candidate kernels, shape cache, OpInfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +11,7 @@
 #include "core/op_registry.h"
 #include "core/op_zent.h"
 #include "tests/runtime/test_ops.h"
+#include "tests/support/op_harness.h"
 
 namespace morvik {
 namespace zent {
@@ -31,23 +34,34 @@ class OtherOp : public TestOp {
   std::string OpDebugName() const override { return "other"; }
 };
 
-TEST(OpCreatorRegistry, LaterRegistrationReplacesAndUnknownGivesNothing) {
+TEST(OpCreatorRegistry, ReplaceForTestSwapsAndUnknownGivesNothing) {
   OpCreatorRegistry& registry = OpCreatorRegistry::Global();
   EXPECT_EQ(registry.Create("rt_never_registered"), nullptr);
   EXPECT_FALSE(registry.Lookup("rt_never_registered"));
 
   RegisterOperator<TestOp>("rt_twice");
   EXPECT_EQ(registry.Create("rt_twice")->OpDebugName(), "test_op");
-  RegisterOperator<OtherOp>("rt_twice");
+  OpCreator previous = registry.ReplaceForTest("rt_twice", MakeOpCreator<OtherOp>("rt_twice"));
+  EXPECT_EQ(previous()->OpDebugName(), "test_op");
   std::shared_ptr<OpZent> a = registry.Create("rt_twice");
   std::shared_ptr<OpZent> b = registry.Create("rt_twice");
   EXPECT_EQ(a->OpDebugName(), "other");
   EXPECT_EQ(a->op_type(), "rt_twice");
   EXPECT_NE(a.get(), b.get()) << "every call makes a fresh operator";
+  const std::vector<std::string> types = registry.OpTypes();
+  EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+  EXPECT_EQ(std::count(types.begin(), types.end(), "rt_twice"), 1);
 
   // Restoring an empty creator makes the type unknown again.
-  registry.Register("rt_twice", OpCreator());
+  registry.ReplaceForTest("rt_twice", OpCreator());
   EXPECT_EQ(registry.Create("rt_twice"), nullptr);
+  const std::vector<std::string> after = registry.OpTypes();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "rt_twice"), 0);
+}
+
+TEST(OpCreatorRegistryDeathTest, ASecondCreatorForATypeIsFatal) {
+  EXPECT_DEATH(RegisterOperator<TestOp>("conv2d"),
+               test::LiteralPattern("operator type registered twice: conv2d"));
 }
 
 // An operator description with the given inputs and outputs, held with its

@@ -198,7 +198,7 @@ TEST(RuntimeProgram, OperatorWithoutKernelWarnsWhenBuilt) {
 
 TEST(RuntimeProgramDeathTest, OperatorWithoutKernelStopsWhenItsTurnComes) {
   test::RegisterTestOp("rt_before");
-  RegisterKernel<MarkerKernel>("rt_before", kHost, kFloat, kNCHW, "def");
+  RegisterKernelForTest<MarkerKernel>("rt_before", kHost, kFloat, kNCHW, "def");
   test::RegisterTestOp("rt_nokernel_run");
   mw::ProgramBuilder builder;
   mw::BlockDef& b = builder.AddBlock();
@@ -380,7 +380,7 @@ class NestedProgramTest : public ::testing::Test {
   }
   static void RegisterOnce() {
     static const bool done = [] {
-      RegisterKernel<NestingKernel>("while", kHost, kTestP, kTestL, "rt_nest");
+      RegisterKernelForTest<NestingKernel>("while", kHost, kTestP, kTestL, "rt_nest");
       test::RegisterTestOp("rt_nested_affine");
       test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_nested_affine", "def");
       return true;

@@ -160,12 +160,12 @@ class AffineKernel : public KernelZent<T, P, L> {
 inline void RegisterTestOp(const std::string& type, TestOpConfig config = {}) {
   TestOpConfigs()[type] = config;
   TestOpCountsByType()[type] = TestOpCounts();
-  RegisterOperator<TestOp>(type);
+  OpCreatorRegistry::Global().ReplaceForTest(type, MakeOpCreator<TestOp>(type));
 }
 
 template <TargetType T, PrecisionType P, DataLayoutType L>
 void RegisterAffineKernel(const std::string& type, const std::string& alias) {
-  RegisterKernel<AffineKernel<T, P, L>>(type, T, P, L, alias, {TensorTypeOf(T, P, L)});
+  RegisterKernelForTest<AffineKernel<T, P, L>>(type, T, P, L, alias, {TensorTypeOf(T, P, L)});
 }
 
 // Replaces the creator of an operator type for the life of the object and
@@ -176,7 +176,7 @@ class ScopedOpType {
       : type_(type), saved_(OpCreatorRegistry::Global().Lookup(type)) {
     RegisterTestOp(type, config);
   }
-  ~ScopedOpType() { OpCreatorRegistry::Global().Register(type_, saved_); }
+  ~ScopedOpType() { OpCreatorRegistry::Global().ReplaceForTest(type_, saved_); }
 
  private:
   std::string type_;

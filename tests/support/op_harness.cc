@@ -30,8 +30,8 @@ class ParamRecordingKernel : public KernelZent<kRecordTarget, kRecordPrecision, 
 void RegisterRecordingKernel(const std::string& op_type) {
   static std::set<std::string> registered;
   if (!registered.insert(op_type).second) return;
-  RegisterKernel<ParamRecordingKernel>(op_type, kRecordTarget, kRecordPrecision, kRecordLayout,
-                                       kRecordAlias);
+  RegisterKernelForTest<ParamRecordingKernel>(op_type, kRecordTarget, kRecordPrecision,
+                                              kRecordLayout, kRecordAlias);
 }
 
 template <typename T>

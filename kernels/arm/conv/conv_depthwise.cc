@@ -20,7 +20,7 @@ void FloatDepthwiseConv::PrepareForRun() {
 }
 
 void FloatDepthwiseConv::ReInitWhenNeeded() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const DDim& x_dims = param.x->dims();
   // The paddings are shared with the operator and decide the layout too.
   if (x_dims == cached_input_dims_ && *param.paddings == cached_paddings_) return;
@@ -48,7 +48,7 @@ void FloatDepthwiseConv::ReInitWhenNeeded() {
 
 void FloatDepthwiseConv::Run() {
   MORVIK_CHECK_KERNEL_CONTEXT();
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const DDim& x = param.x->dims();
   const DDim& o = param.output->dims();
   const float* weights =

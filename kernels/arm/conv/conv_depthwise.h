@@ -13,6 +13,7 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/tensor.h"
+#include "kernels/arm/arm_kernel.h"
 #include "operators/params/conv.h"
 
 namespace morvik {
@@ -33,7 +34,7 @@ class DepthwiseConv;
 
 template <>
 class DepthwiseConv<PrecisionType::kFloat, PrecisionType::kFloat>
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::ConvParam> {
  public:
   // The math entries' signature.
   using Routine = void (*)(const float* din, float* dout, int num, int oc, int oh, int ow, int ic,

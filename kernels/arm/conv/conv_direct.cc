@@ -63,7 +63,7 @@ int64_t direct_conv_workspace_bytes(int ic, int oh, int ow, int kw, int sw, int 
 }
 
 void FloatDirectConv::PrepareForRun() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const int sw = param.strides[1];
   const int kh = static_cast<int>(param.filter->dims()[2]);
   const int kw = static_cast<int>(param.filter->dims()[3]);
@@ -74,7 +74,7 @@ void FloatDirectConv::PrepareForRun() {
 }
 
 void FloatDirectConv::ReInitWhenNeeded() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const DDim& x_dims = param.x->dims();
   const int threads = context()->GetArmContext().threads();
   const int llc_size = DeviceInfo::Global().llc_size();
@@ -94,7 +94,7 @@ void FloatDirectConv::ReInitWhenNeeded() {
 }
 
 void FloatDirectConv::Run() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   CHECK_EQ(param.strides[0], 2);
   CHECK_EQ(param.strides[1], 2);
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);

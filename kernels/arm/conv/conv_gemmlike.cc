@@ -19,7 +19,7 @@ namespace arm {
 using FloatGemmLikeConv = GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>;
 
 void FloatGemmLikeConv::PrepareForRun() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   // sgemv, sgemm_prepack and their epilogues fuse these.
   CheckConvWriterActivation(param.activation_param, "gemm_like");
   ReInitWhenNeeded();
@@ -27,7 +27,7 @@ void FloatGemmLikeConv::PrepareForRun() {
 
 void FloatGemmLikeConv::ReInitWhenNeeded() {
   MORVIK_CHECK_KERNEL_CONTEXT();
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const DDim& x_dims = param.x->dims();
   if (x_dims == cached_input_dims_) return;
   const DDim& f_dims = param.filter->dims();
@@ -60,7 +60,7 @@ void FloatGemmLikeConv::ReInitWhenNeeded() {
 }
 
 void FloatGemmLikeConv::Run() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
   const DDim& x_dims = param.x->dims();
   const DDim& o_dims = param.output->dims();

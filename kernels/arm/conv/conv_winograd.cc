@@ -20,13 +20,13 @@ using FloatWinogradConv = WinogradConv<PrecisionType::kFloat, PrecisionType::kFl
 
 void FloatWinogradConv::PrepareForRun() {
   CHECK(this->context()) << "the convolution implementation has no context";
-  CheckConvWriterActivation(Param<operators::ConvParam>().activation_param, "winograd");
+  CheckConvWriterActivation(Param().activation_param, "winograd");
   ReInitWhenNeeded();
 }
 
 void FloatWinogradConv::ReInitWhenNeeded() {
   CHECK(this->context()) << "the convolution implementation has no context";
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   const DDim& x_dims = param.x->dims();
   // The per-thread tile buffers make the workspace follow the thread count
   // as well as the shape.
@@ -60,7 +60,7 @@ void FloatWinogradConv::ReInitWhenNeeded() {
 }
 
 void FloatWinogradConv::Run() {
-  const operators::ConvParam& param = Param<operators::ConvParam>();
+  const operators::ConvParam& param = Param();
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
   const DDim& x_dims = param.x->dims();
   const DDim& o_dims = param.output->dims();

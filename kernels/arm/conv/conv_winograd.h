@@ -10,9 +10,13 @@
 #include "core/dim.h"
 #include "core/kernel.h"
 #include "core/tensor.h"
+#include "kernels/arm/arm_kernel.h"
 
 namespace morvik {
 namespace zent {
+namespace operators {
+struct ConvParam;
+}  // namespace operators
 namespace kernels {
 namespace arm {
 
@@ -21,7 +25,7 @@ class WinogradConv;
 
 template <>
 class WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>
-    : public KernelZent<TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW> {
+    : public ArmKernel<operators::ConvParam> {
  public:
   void PrepareForRun() override;
   void ReInitWhenNeeded() override;
