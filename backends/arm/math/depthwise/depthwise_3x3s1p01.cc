@@ -125,7 +125,7 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = bands + omp_get_thread_num() * band_size;
+        float* band = banded ? bands + omp_get_thread_num() * band_size : nullptr;
         if (banded) dw::CopyPlane(in, ih, iw, iw, band + P * band_w + P, band_w);
         for (int i = 0; i < oh; i += 4) {
           const int nrows = std::min(4, oh - i);

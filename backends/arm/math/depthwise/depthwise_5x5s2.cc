@@ -73,7 +73,7 @@ inline void EdgeBlock8(const float* const* rows, int col, int iw, const float32x
     if (hi > lo) std::memcpy(win[r] + lo, rows[r] + col + lo, sizeof(float) * (hi - lo));
     w[r] = win[r];
   }
-  Block8<A>(w, k, b, act_c, out);
+  Block8<A, true>(w, k, b, act_c, out);
 }
 
 // Planes up to kBandedMaxWidth wide are first copied into a zero-bordered
@@ -101,7 +101,7 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   dw::ForEachPlainChannel<25>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = bands + omp_get_thread_num() * band_size;
+        float* band = banded ? bands + omp_get_thread_num() * band_size : nullptr;
         if (banded) {
           dw::CopyPlane(in, std::min(ih, band_h - 2), std::min(iw, band_w - 2), iw,
                         band + 2 * band_w + 2, band_w);
