@@ -17,6 +17,9 @@
 # Usage: benchmarks/mca_sgemm.sh [cpu ...]   (default: cortex-a76 cortex-a55)
 #        MCA_SOURCE=backends/arm/math/gemm/gemm_blocked.cc benchmarks/mca_sgemm.sh
 #        (one unit for every core: its innermost loop with the most fmla)
+#
+# Recorded outputs: benchmarks/results/gemm.md (the 8x12 tiles),
+# winograd.md (gemm_blocked.cc) and conv.md (conv3x3s2_direct.cc).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 CXX=${CXX:-aarch64-linux-gnu-g++}

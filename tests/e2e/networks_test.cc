@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "tests/support/arm_math_harness.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/scoped_device.h"
 #include "tests/support/temp_tree.h"
@@ -69,25 +70,13 @@ std::vector<float> RunOn(MorvikPredictor* p, const std::vector<RefTensor>& input
 
 // Every element within rel_tol of the reference, relative to its own
 // magnitude but to no less than a hundredth of the largest (values that
-// cancel to near zero carry the rounding of their terms); the worst one
-// reported.
+// cancel to near zero carry the rounding of their terms).
 void ExpectClose(const std::vector<float>& got, const std::vector<int64_t>& shape,
                  const RefTensor& want, double rel_tol, const std::string& what) {
   ASSERT_EQ(shape, want.shape) << what;
-  ASSERT_EQ(got.size(), want.data.size()) << what;
   double largest = 0;
   for (double w : want.data) largest = std::max(largest, std::abs(w));
-  size_t bad = 0, worst = 0;
-  double worst_err = 0;
-  for (size_t i = 0; i < got.size(); ++i) {
-    const double err =
-        std::abs(got[i] - want.data[i]) / std::max(std::abs(want.data[i]), 1e-2 * largest);
-    if (!(err <= rel_tol)) ++bad;
-    if (!(err <= worst_err)) worst_err = err, worst = i;
-  }
-  EXPECT_EQ(bad, 0u) << what << ": " << bad << " of " << got.size()
-                     << " elements off; worst relative error " << worst_err << " at " << worst
-                     << " (got " << got[worst] << ", want " << want.data[worst] << ")";
+  EXPECT_TRUE(test::ExpectNear(want.data, got, rel_tol, rel_tol * 1e-2 * largest)) << what;
 }
 
 // The classifier's probabilities say something: neither one class taking

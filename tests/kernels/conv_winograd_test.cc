@@ -124,7 +124,7 @@ class WinogradUnderTest {
 
  private:
   std::vector<float> Values(size_t n, uint32_t seed) const {
-    return data_ == Data::kSmallInts ? test::SmallInts(n, seed) : test::RandomFloats(n, seed);
+    return test::SmallIntsOrRandom(n, seed, data_ != Data::kSmallInts);
   }
   // The tensor becomes a fresh one of `dims` over the guarded memory.
   static void Borrow(TensorZent* t, GuardedBuffer<float>* buf, const DDim& dims) {

@@ -83,10 +83,10 @@ std::vector<float> NaiveFc(const std::vector<float>& x, const std::vector<float>
 struct FcFixture {
   FcFixture(int k, int n, bool with_bias, bool padded, const std::string& act, bool random)
       : k(k), n(n), ld(padded ? n + 4 : n), random(random) {
-    w = test::ProductData(static_cast<size_t>(k) * ld, 41, random);
+    w = test::SmallIntsOrRandom(static_cast<size_t>(k) * ld, 41, random);
     for (int q = 0; q < k; ++q)
       for (int j = n; j < ld; ++j) w[q * ld + j] = test::Canary<float>();
-    b = test::ProductData(n, 42, random);
+    b = test::SmallIntsOrRandom(n, 42, random);
     test::SetTensor(&wt, {k, ld}, w);
     test::SetTensor(&bias, {n}, b);
     p.input = &x;
@@ -102,7 +102,7 @@ struct FcFixture {
   std::vector<float> SetInput(const FcShape& s, uint32_t seed) {
     int kk = 0;
     const int64_t m = Rows(s, &kk);
-    const std::vector<float> in = test::ProductData(m * kk, seed, random);
+    const std::vector<float> in = test::SmallIntsOrRandom(m * kk, seed, random);
     test::SetTensor(&x, s.x, in);
     test::PrepareOutput(&out, OutDims(s));
     return NaiveFc(in, w, p.bias != nullptr ? b.data() : nullptr, m, kk, n, ld, p.activation_type,

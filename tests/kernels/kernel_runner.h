@@ -61,11 +61,6 @@ inline void PrepareOutput(TensorZent* out, const std::vector<int64_t>& dims) {
   FillCanary(out->mutable_data<float>(), static_cast<size_t>(out->numel()));
 }
 
-// Operands of the matrix-product tests: small integers, whose products and
-// sums are exact, or random floats.
-inline std::vector<float> ProductData(size_t n, uint32_t seed, bool random) {
-  return random ? RandomFloats(n, seed) : SmallInts(n, seed);
-}
 // A product's result: bit for bit on small integers, within a relative 1e-5
 // on random data.
 inline ::testing::AssertionResult ProductMatches(const std::vector<float>& want,

@@ -70,8 +70,8 @@ TEST(MulCompute, AgainstNaiveProduct) {
       SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString());
       const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
       const int64_t n = Count(c.y, c.ync, c.y.size());
-      const auto xv = test::ProductData(Numel(c.x), 1, random);
-      const auto yv = test::ProductData(Numel(c.y), 2, random);
+      const auto xv = test::SmallIntsOrRandom(Numel(c.x), 1, random);
+      const auto yv = test::SmallIntsOrRandom(Numel(c.y), 2, random);
       TensorZent x, y, out;
       test::SetTensor(&x, c.x, xv);
       test::SetTensor(&y, c.y, yv);
@@ -158,8 +158,8 @@ class MatMulRun {
  public:
   // The naive result is computed only for shapes the product accepts.
   void Set(const MatMulCase& c, bool random, uint32_t seed, bool valid = true) {
-    xv_ = test::ProductData(Numel(c.x), seed, random);
-    yv_ = test::ProductData(Numel(c.y), seed + 1, random);
+    xv_ = test::SmallIntsOrRandom(Numel(c.x), seed, random);
+    yv_ = test::SmallIntsOrRandom(Numel(c.y), seed + 1, random);
     test::SetTensor(&x_, c.x, xv_);
     test::SetTensor(&y_, c.y, yv_);
     test::PrepareOutput(&out_, c.out);

@@ -21,8 +21,6 @@ namespace arm {
 namespace math {
 namespace {
 
-using mtest::AllNear;
-
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -68,27 +66,29 @@ std::vector<ChunkedCase> ChunkedCases() {
 TEST(Activation, ChunkedRoutinesOverSizesAndChunkCounts) {
   for (const ChunkedCase& c : ChunkedCases()) {
     const std::vector<float> data = c.small_ints
-                                        ? mtest::SmallInts(mtest::kLarge, int(c.lo), int(c.hi), 11)
-                                        : mtest::Uniform(mtest::kLarge, c.lo, c.hi, 12);
+                                        ? test::SmallInts(mtest::kLarge, 11, int(c.lo), int(c.hi))
+                                        : test::RandomFloats(mtest::kLarge, 12, c.lo, c.hi);
     for (int n : mtest::EdgeSizes()) {
       const std::vector<float> x(data.begin(), data.begin() + n);
       const std::vector<double> want = Apply(x, c.ref);
       for (int threads : {0, 1, 3, 4}) {
         std::vector<float> out(n, 99.0f);
         c.run(x.data(), out.data(), n, threads);
-        EXPECT_TRUE(AllNear(out, want, c.abs_tol, c.rel_tol))
+        EXPECT_TRUE(test::ExpectNear(want, out, c.rel_tol, c.abs_tol))
             << c.name << " size " << n << " threads " << threads;
         std::vector<float> in_place = x;
         c.run(in_place.data(), in_place.data(), n, threads);
-        EXPECT_TRUE(mtest::SameBits(in_place, out)) << c.name << " in place, size " << n;
+        EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " in place, size " << n;
       }
     }
     // The chunk count, not the team, decides the split.
-    EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] {
+    SCOPED_TRACE(c.name);
+    test::ScopedDevice dev;
+    test::RunAtThreadCounts<float>(dev, [&] {
       std::vector<float> out(data.size());
       c.run(data.data(), out.data(), static_cast<int>(data.size()), 4);
       return out;
-    })) << c.name;
+    });
   }
 }
 
@@ -138,24 +138,26 @@ std::vector<SerialCase> SerialCases() {
 
 TEST(Activation, SerialRoutinesOverSizes) {
   for (const SerialCase& c : SerialCases()) {
-    const std::vector<float> data = mtest::Uniform(mtest::kLarge, c.lo, c.hi, 13);
+    const std::vector<float> data = test::RandomFloats(mtest::kLarge, 13, c.lo, c.hi);
     for (int n : mtest::EdgeSizes()) {
       const std::vector<float> x(data.begin(), data.begin() + n);
       std::vector<float> out(n, 99.0f);
       c.run(x.data(), out.data(), n);
-      EXPECT_TRUE(AllNear(out, Apply(x, c.ref), c.abs_tol, c.rel_tol)) << c.name << " size " << n;
+      EXPECT_TRUE(test::ExpectNear(Apply(x, c.ref), out, c.rel_tol, c.abs_tol))
+          << c.name << " size " << n;
       std::vector<float> in_place = x;
       c.run(in_place.data(), in_place.data(), n);
-      EXPECT_TRUE(mtest::SameBits(in_place, out)) << c.name << " in place, size " << n;
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " in place, size " << n;
     }
   }
   // The dropout routines split blocks of 16 over the team.
-  const std::vector<float> data = mtest::Uniform(mtest::kLarge, -5, 5, 14);
-  EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] {
+  const std::vector<float> data = test::RandomFloats(mtest::kLarge, 14, -5, 5);
+  test::ScopedDevice dev;
+  test::RunAtThreadCounts<float>(dev, [&] {
     std::vector<float> out(data.size());
     dropout_down(data.data(), out.data(), static_cast<int>(data.size()), 0.3f);
     return out;
-  }));
+  });
 }
 
 // size 7 on one chunk: elements 0-3 take the vector step, 4-6 the scalar
@@ -250,8 +252,8 @@ TEST(Activation, PreluModes) {
   };
   for (const Shape& s : {Shape{2, 3, 5}, Shape{2, 3, 17}, Shape{1, 4, 35}, Shape{0, 3, 4}}) {
     const int n = s.outer * s.channels * s.inner;
-    const std::vector<float> x = mtest::SmallInts(n, -8, 8, 15);
-    const std::vector<float> alpha = mtest::SmallInts(std::max(n, 1), 1, 4, 16);
+    const std::vector<float> x = test::SmallInts(n, 15, -8, 8);
+    const std::vector<float> alpha = test::SmallInts(std::max(n, 1), 16, 1, 4);
     for (const std::string mode : {"all", "channel", "element"}) {
       std::vector<float> want(n);
       for (int i = 0; i < n; ++i) {
@@ -265,7 +267,9 @@ TEST(Activation, PreluModes) {
         return out;
       };
       EXPECT_EQ(run(), want) << mode << " " << s.outer << "x" << s.channels << "x" << s.inner;
-      EXPECT_TRUE(mtest::SameUnderTeamsOf1And4(run)) << mode;
+      SCOPED_TRACE(mode);
+      test::ScopedDevice dev;
+      test::RunAtThreadCounts<float>(dev, run);
     }
   }
 }

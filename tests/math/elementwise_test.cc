@@ -22,9 +22,6 @@ namespace arm {
 namespace math {
 namespace {
 
-using mtest::AllEqual;
-using mtest::AllNear;
-
 // ARM integer results, written out: wrapping, division truncating with a
 // zero divisor giving 0 and MIN / -1 giving MIN.
 template <typename T>
@@ -137,8 +134,8 @@ std::vector<Case<T>> IntCases() {
 template <typename T>
 void IntOperands(size_t n, std::vector<T>* x, std::vector<T>* y, uint32_t seed) {
   const T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
-  *x = mtest::RandomInts<T>(n, lo, hi, seed);
-  *y = mtest::RandomInts<T>(n, lo, hi, seed + 1);
+  *x = test::RandomInts<T>(n, seed, lo, hi);
+  *y = test::RandomInts<T>(n, seed + 1, lo, hi);
   for (size_t i = 0; i < n; ++i) {
     if (i % 3 == 0) (*y)[i] = static_cast<T>(i % 19) - 9;  // includes 0 and -1
     if (i % 5 == 1) (*y)[i] = -1;
@@ -153,15 +150,15 @@ void ExpectMatches(const Case<T>& c, const std::vector<T>& got, const std::vecto
   if constexpr (std::is_integral<T>::value) {
     std::vector<T> want(x.size());
     for (size_t i = 0; i < x.size(); ++i) want[i] = c.ref(x[i], y_of_element[i]);
-    EXPECT_TRUE(AllEqual(got, want)) << c.name << " " << where;
+    EXPECT_TRUE(test::BitEqual(want, got)) << c.name << " " << where;
   } else {
     std::vector<double> want(x.size());
     for (size_t i = 0; i < x.size(); ++i) want[i] = c.ref(x[i], y_of_element[i]);
     if (c.rel_tol == 0) {
-      EXPECT_TRUE(AllEqual(got, std::vector<float>(want.begin(), want.end())))
+      EXPECT_TRUE(test::BitEqual(std::vector<float>(want.begin(), want.end()), got))
           << c.name << " " << where;
     } else {
-      EXPECT_TRUE(AllNear(got, want, 1e-6, c.rel_tol)) << c.name << " " << where;
+      EXPECT_TRUE(test::ExpectNear(want, got, c.rel_tol, 1e-6)) << c.name << " " << where;
     }
   }
 }
@@ -177,14 +174,16 @@ void CheckSameShape(const Case<T>& c, const std::vector<T>& x, const std::vector
   std::vector<T> in_x = x, in_y = y;
   c.same(in_x.data(), y.data(), in_x.data(), n);
   c.same(x.data(), in_y.data(), in_y.data(), n);
-  EXPECT_TRUE(mtest::SameBits(in_x, out)) << c.name << " out == x, " << where;
-  EXPECT_TRUE(mtest::SameBits(in_y, out)) << c.name << " out == y, " << where;
+  EXPECT_TRUE(test::BitEqual(out, in_x)) << c.name << " out == x, " << where;
+  EXPECT_TRUE(test::BitEqual(out, in_y)) << c.name << " out == y, " << where;
   if (n == mtest::kLarge) {
-    EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] {
+    SCOPED_TRACE(c.name);
+    test::ScopedDevice dev;
+    test::RunAtThreadCounts<T>(dev, [&] {
       std::vector<T> o(n);
       c.same(x.data(), y.data(), o.data(), n);
       return o;
-    })) << c.name;
+    });
   }
 }
 
@@ -212,13 +211,14 @@ void CheckBroadcast(const Case<T>& c, const Shape& s, const std::vector<T>& x,
   ExpectMatches(c, out, xs, y_of_element, where);
   std::vector<T> in_place = xs;
   c.broadcast(in_place.data(), ys.data(), in_place.data(), s.batch, s.channels, s.inner);
-  EXPECT_TRUE(mtest::SameBits(in_place, out)) << c.name << " out == x, " << where;
-  EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] {
+  EXPECT_TRUE(test::BitEqual(out, in_place)) << c.name << " out == x, " << where;
+  SCOPED_TRACE(c.name + " " + where);
+  test::ScopedDevice dev;
+  test::RunAtThreadCounts<T>(dev, [&] {
     std::vector<T> o(n);
     c.broadcast(xs.data(), ys.data(), o.data(), s.batch, s.channels, s.inner);
     return o;
-  })) << c.name
-      << " " << where;
+  });
 }
 
 template <typename T>
@@ -239,13 +239,14 @@ void RunCases(const std::vector<Case<T>>& cases, std::vector<T> x, std::vector<T
 TEST(Elementwise, FloatOnSmallIntegersAndRandomData) {
   const size_t n = 4 * mtest::kLarge;
   // Small integers: exact wherever the routine is exact.
-  std::vector<float> x = mtest::SmallInts(n, -8, 8, 1);
-  std::vector<float> y = mtest::SmallInts(n, 1, 8, 2);
+  std::vector<float> x = test::SmallInts(n, 1, -8, 8);
+  std::vector<float> y = test::SmallInts(n, 2, 1, 8);
   for (size_t i = 0; i < n; i += 3) y[i] = -y[i];
   RunCases(FloatCases(), x, y);
   // Random values: the same IEEE operations stay exact, the estimates within
   // their tolerance (negative bases make the power NaN in both).
-  RunCases(FloatCases(), mtest::Uniform(n, -4.0f, 4.0f, 3), mtest::Uniform(n, -3.0f, 3.0f, 4));
+  RunCases(FloatCases(), test::RandomFloats(n, 3, -4.0f, 4.0f),
+           test::RandomFloats(n, 4, -3.0f, 3.0f));
 }
 
 TEST(Elementwise, Int32WrapsAndDividesAsArm) {
@@ -266,8 +267,8 @@ TEST(Elementwise, Int64WrapsAndDividesAsArm) {
 
 TEST(Elementwise, Int32Power) {
   const size_t n = 4 * mtest::kLarge;
-  std::vector<int32_t> x = mtest::RandomInts<int32_t>(n, -3, 3, 7);
-  std::vector<int32_t> y = mtest::RandomInts<int32_t>(n, -2, 33, 8);
+  std::vector<int32_t> x = test::RandomInts<int32_t>(n, 7, -3, 3);
+  std::vector<int32_t> y = test::RandomInts<int32_t>(n, 8, -2, 33);
   RunCases<int32_t>(
       {{"pow", elementwise_pow<int32_t>, elementwise_pow_broadcast<int32_t>, RefPowInt, 0}}, x, y);
 }
@@ -327,7 +328,7 @@ TEST(Elementwise, IntegerSemantics) {
 TEST(Elementwise, FloatBroadcastDivisionSteps) {
   // Rows of 20: one 16-element step (times the reciprocal), one 4-element
   // step (division).
-  std::vector<float> x = mtest::Uniform(40, -100.0f, 100.0f, 9);
+  std::vector<float> x = test::RandomFloats(40, 9, -100.0f, 100.0f);
   const std::vector<float> y = {3.0f, 7.0f};
   std::vector<float> out(40), out_relu(40);
   elementwise_div_broadcast<float>(x.data(), y.data(), out.data(), 1, 2, 20);

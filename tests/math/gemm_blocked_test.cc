@@ -64,7 +64,7 @@ TEST(SgemmPrepackC4, MatchesPlainLoopOnIntegersAndReals) {
                        std::to_string(K) + (ints ? " ints" : " reals"));
           const Guard guard = index++ % 2 ? Guard::kBefore : Guard::kAfter;
           auto gen = [&](size_t n, uint32_t seed) {
-            return ints ? test::SmallInts(n, seed) : test::RandomFloats(n, seed);
+            return test::SmallIntsOrRandom(n, seed, !ints);
           };
           const auto a = gen(static_cast<size_t>(M) * K, index);
           const auto b = gen(static_cast<size_t>(K) * N, index + 7);

@@ -38,7 +38,7 @@ Padded Make(const std::vector<int>& d, bool nhwc, const Pads& p) {
     t.input.Resize({n, c, h, w});
     t.output.Resize({n, c, ho, wo});
   }
-  const std::vector<float> data = mtest::SmallInts(size_t(n * c * h * w), -50, 50, 51);
+  const std::vector<float> data = test::SmallInts(size_t(n * c * h * w), 51, -50, 50);
   std::copy(data.begin(), data.end(), t.input.mutable_data<float>());
   return t;
 }
@@ -73,9 +73,10 @@ TEST(Pad2d, ModesLayoutsAndShapes) {
                                     " pads " + std::to_string(p.top) + "," +
                                     std::to_string(p.bottom) + "," + std::to_string(p.left) + "," +
                                     std::to_string(p.right);
-          EXPECT_TRUE(mtest::AllEqual(RunPad(&t, nhwc, p, mode, 1.5f), want)) << where;
-          EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] { return RunPad(&t, nhwc, p, mode, 1.5f); }))
-              << where;
+          EXPECT_TRUE(test::BitEqual(want, RunPad(&t, nhwc, p, mode, 1.5f))) << where;
+          SCOPED_TRACE(where);
+          test::ScopedDevice dev;
+          test::RunAtThreadCounts<float>(dev, [&] { return RunPad(&t, nhwc, p, mode, 1.5f); });
         }
       }
     }

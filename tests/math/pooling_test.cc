@@ -259,7 +259,7 @@ TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
     const size_t in_size = size_t(kNum) * kChannels * c.hin * c.win;
     // Mixed signs, and all negative so that padding must never win a maximum.
     for (int offset : {0, -20}) {
-      std::vector<float> in = mtest::SmallInts(in_size, -9, 9, 21);
+      std::vector<float> in = test::SmallInts(in_size, 21, -9, 9);
       for (float& v : in) v = offset == 0 ? v : std::fabs(v) + offset;
       auto run = [&] {
         std::vector<float> out(size_t(kNum) * kChannels * hout * wout, 123.0f);
@@ -274,12 +274,14 @@ TEST(Pooling, EveryRoutineAgainstNaiveWindows) {
       const std::vector<double> want =
           fixed ? RefFixed(in, c, hout, wout) : RefBasic(in, ref_case, hout, wout);
       if (c.type == "max") {
-        EXPECT_TRUE(mtest::AllEqual(out, std::vector<float>(want.begin(), want.end())))
+        EXPECT_TRUE(test::BitEqual(std::vector<float>(want.begin(), want.end()), out))
             << Describe(c) << " offset " << offset;
       } else {
-        EXPECT_TRUE(mtest::AllNear(out, want, 1e-6, 1e-6)) << Describe(c) << " offset " << offset;
+        EXPECT_TRUE(test::ExpectNear(want, out, 1e-6, 1e-6)) << Describe(c) << " offset " << offset;
       }
-      EXPECT_TRUE(mtest::SameUnderTeamsOf1And4(run)) << Describe(c);
+      SCOPED_TRACE(Describe(c));
+      test::ScopedDevice dev;
+      test::RunAtThreadCounts<float>(dev, run);
     }
   }
   for (R r : kPoolingRoutines) {
@@ -329,14 +331,14 @@ TEST(Pooling, FixedRoutinesOnSingleRowInputs) {
   // valid columns only; the maximum never takes the padding.
   for (int win : {1, 2, 5, 9, 13}) {
     PoolCase c{1, win, {3, 3}, {1, 1}, {1, 1, 1, 1}, false, "avg", true, false, false, R::kBasic};
-    std::vector<float> in = mtest::SmallInts(size_t(kNum) * kChannels * win, -9, -1, 22);
+    std::vector<float> in = test::SmallInts(size_t(kNum) * kChannels * win, 22, -9, -1);
     std::vector<float> out(in.size());
     pooling3x3s1p1_avg(in.data(), out.data(), ArgsOf(c, 1, win));
-    EXPECT_TRUE(mtest::AllNear(out, RefFixed(in, c, 1, win), 1e-6, 1e-6)) << win;
+    EXPECT_TRUE(test::ExpectNear(RefFixed(in, c, 1, win), out, 1e-6, 1e-6)) << win;
     c.type = "max";
     pooling3x3s1p1_max(in.data(), out.data(), ArgsOf(c, 1, win));
     const std::vector<double> want = RefFixed(in, c, 1, win);
-    EXPECT_TRUE(mtest::AllEqual(out, std::vector<float>(want.begin(), want.end()))) << win;
+    EXPECT_TRUE(test::BitEqual(std::vector<float>(want.begin(), want.end()), out)) << win;
   }
 }
 

@@ -67,26 +67,28 @@ void CheckForms(const std::vector<Form<T>>& forms, const std::vector<T>& data, T
       std::vector<T> want(n), out(n, T(55));
       for (int i = 0; i < n; ++i) want[i] = f.act(Affine(x[i], s, b));
       f.run(x.data(), out.data(), n);
-      EXPECT_TRUE(mtest::AllEqual(out, want)) << f.name << " n=" << n;
+      EXPECT_TRUE(test::BitEqual(want, out)) << f.name << " n=" << n;
       std::vector<T> in_place = x;
       f.run(in_place.data(), in_place.data(), n);
-      EXPECT_TRUE(mtest::SameBits(in_place, out)) << f.name << " in place, n=" << n;
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << f.name << " in place, n=" << n;
     }
-    EXPECT_TRUE(mtest::SameUnderTeamsOf1And4([&] {
+    SCOPED_TRACE(f.name);
+    test::ScopedDevice dev;
+    test::RunAtThreadCounts<T>(dev, [&] {
       std::vector<T> out(data.size());
       f.run(data.data(), out.data(), static_cast<int>(data.size()));
       return out;
-    })) << f.name;
+    });
   }
 }
 
 TEST(Scale, Float) {
-  const std::vector<float> data = mtest::Uniform(mtest::kLarge, -20.0f, 20.0f, 41);
+  const std::vector<float> data = test::RandomFloats(mtest::kLarge, 41, -20.0f, 20.0f);
   CheckForms<float>(Forms<float>(0.37f, -1.25f, 6.0f, 0.125f), data, 0.37f, -1.25f);
 }
 
 TEST(Scale, Int32Wraps) {
-  std::vector<int32_t> data = mtest::RandomInts<int32_t>(mtest::kLarge, INT_MIN, INT_MAX, 42);
+  std::vector<int32_t> data = test::RandomInts<int32_t>(mtest::kLarge, 42, INT_MIN, INT_MAX);
   for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<int32_t>(i % 11) - 5;
   data[1] = 1 << 30;  // * 4 wraps to 0
   CheckForms<int32_t>(Forms<int32_t>(4, 0, 6, 0), data, 4, 0);
@@ -97,7 +99,7 @@ TEST(Scale, Int32Wraps) {
 }
 
 TEST(Scale, Int64Wraps) {
-  std::vector<int64_t> data = mtest::RandomInts<int64_t>(mtest::kLarge, INT64_MIN, INT64_MAX, 43);
+  std::vector<int64_t> data = test::RandomInts<int64_t>(mtest::kLarge, 43, INT64_MIN, INT64_MAX);
   for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<int64_t>(i % 11) - 5;
   CheckForms<int64_t>(Forms<int64_t>(-3, 7, 6, 2), data, -3, 7);
   CheckForms<int64_t>(Forms<int64_t>(5, -1, 6, 0), data, 5, -1);
@@ -111,9 +113,9 @@ TEST(Scale, PerChannel) {
        {Shape{1, 1, 1}, Shape{2, 3, 7}, Shape{2, 3, 16}, Shape{1, 4, 23}, Shape{3, 5, 35},
         Shape{0, 2, 4}, Shape{2, 0, 4}, Shape{2, 7, mtest::kLarge / 7}}) {
     const size_t n = size_t(s.outer) * s.channels * s.inner;
-    const std::vector<float> x = mtest::Uniform(n, -9.0f, 9.0f, 44);
-    const std::vector<float> sc = mtest::Uniform(std::max(s.channels, 1), -2.0f, 2.0f, 45);
-    const std::vector<float> bi = mtest::Uniform(std::max(s.channels, 1), -2.0f, 2.0f, 46);
+    const std::vector<float> x = test::RandomFloats(n, 44, -9.0f, 9.0f);
+    const std::vector<float> sc = test::RandomFloats(std::max(s.channels, 1), 45, -2.0f, 2.0f);
+    const std::vector<float> bi = test::RandomFloats(std::max(s.channels, 1), 46, -2.0f, 2.0f);
     std::vector<float> want(n);
     for (size_t i = 0; i < n; ++i) {
       const int c = (i / s.inner) % s.channels;
@@ -125,8 +127,9 @@ TEST(Scale, PerChannel) {
                                bi.data());
       return out;
     };
-    EXPECT_TRUE(mtest::AllEqual(run(), want)) << s.outer << "x" << s.channels << "x" << s.inner;
-    EXPECT_TRUE(mtest::SameUnderTeamsOf1And4(run));
+    EXPECT_TRUE(test::BitEqual(want, run())) << s.outer << "x" << s.channels << "x" << s.inner;
+    test::ScopedDevice dev;
+    test::RunAtThreadCounts<float>(dev, run);
   }
 }
 

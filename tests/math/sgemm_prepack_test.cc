@@ -44,7 +44,7 @@ void RunCase(const GemmCase& c) {
   const int brows = c.trans_b ? c.N : c.K;
   const int ldc = c.N + c.ldc_extra;
   auto gen = [&](size_t n, uint32_t seed) {
-    return c.small_ints ? test::SmallInts(n, seed) : test::RandomFloats(n, seed);
+    return test::SmallIntsOrRandom(n, seed, !c.small_ints);
   };
   const auto a = gen(static_cast<size_t>(c.M) * c.K, c.seed);
   const auto b = gen(static_cast<size_t>(brows) * ldb, c.seed + 1);

@@ -176,7 +176,7 @@ struct Case {
 void RunCase(const Case& c, int arch, int threads) {
   SCOPED_TRACE(c.Name());
   auto gen = [&](size_t n, uint32_t seed) {
-    return c.small_ints ? test::SmallInts(n, seed) : test::RandomFloats(n, seed);
+    return test::SmallIntsOrRandom(n, seed, !c.small_ints);
   };
   const auto a = gen(static_cast<size_t>(c.M) * c.N, c.seed);
   const auto x = gen(c.N, c.seed + 1);

@@ -74,7 +74,7 @@ TEST(Softmax, EveryVariantOnTheShapesItTakes) {
   std::vector<bool> used(Variants().size(), false);
   for (const Shape& s : shapes) {
     const size_t n = size_t(s.outer) * s.axis * s.inner;
-    std::vector<float> x = mtest::Uniform(n, -10.0f, 10.0f, 31);
+    std::vector<float> x = test::RandomFloats(n, 31, -10.0f, 10.0f);
     // One line with a value far above the rest: the others underflow.
     if (n > 0) {
       x[0] = 100.0f;
@@ -94,11 +94,13 @@ TEST(Softmax, EveryVariantOnTheShapesItTakes) {
         return out;
       };
       const std::vector<float> out = run();
-      EXPECT_TRUE(mtest::AllNear(out, want, 2e-6, var.estimate ? 1e-5 : 1e-6)) << where;
+      EXPECT_TRUE(test::ExpectNear(want, out, var.estimate ? 1e-5 : 1e-6, 2e-6)) << where;
       std::vector<float> in_place = x;
       var.run(in_place.data(), in_place.data(), s);
-      EXPECT_TRUE(mtest::SameBits(in_place, out)) << where << " in place";
-      EXPECT_TRUE(mtest::SameUnderTeamsOf1And4(run)) << where;
+      EXPECT_TRUE(test::BitEqual(out, in_place)) << where << " in place";
+      SCOPED_TRACE(where);
+      test::ScopedDevice dev;
+      test::RunAtThreadCounts<float>(dev, run);
     }
   }
   for (size_t v = 0; v < used.size(); ++v) EXPECT_TRUE(used[v]) << Variants()[v].name;
@@ -106,7 +108,7 @@ TEST(Softmax, EveryVariantOnTheShapesItTakes) {
 
 TEST(Softmax, SingleElementAxis) {
   // 1 exactly with a division, the refined estimate of 1 otherwise.
-  const std::vector<float> x = mtest::Uniform(16, -3.0f, 3.0f, 32);
+  const std::vector<float> x = test::RandomFloats(16, 32, -3.0f, 3.0f);
   std::vector<float> out(16);
   softmax_basic(x.data(), out.data(), 1, 8, 2);
   for (float v : out) EXPECT_EQ(v, 1.0f);

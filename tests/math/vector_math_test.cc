@@ -27,11 +27,11 @@ std::vector<float> Lanes(const std::vector<float>& x, F f) {
 }
 
 TEST(VectorMath, ExponentialAcrossItsRange) {
-  std::vector<float> x = mtest::Uniform(4 * 512, -87.0f, 88.0f, 61);
+  std::vector<float> x = test::RandomFloats(4 * 512, 61, -87.0f, 88.0f);
   const std::vector<float> y = Lanes(x, exp_f32x4);
   std::vector<double> want(x.size());
   for (size_t i = 0; i < x.size(); ++i) want[i] = std::exp(double(x[i]));
-  EXPECT_TRUE(mtest::AllNear(y, want, 0, 3e-7));
+  EXPECT_TRUE(test::ExpectNear(want, y, 3e-7, 0));
   // Exact at 0; the clamp sends large negative arguments to 0.
   const std::vector<float> edges = Lanes({0.0f, -100.0f, -kInf, 1.0f}, exp_f32x4);
   EXPECT_EQ(edges[0], 1.0f);
@@ -41,12 +41,12 @@ TEST(VectorMath, ExponentialAcrossItsRange) {
 }
 
 TEST(VectorMath, LogarithmAndItsInvalidLanes) {
-  std::vector<float> x = mtest::Uniform(4 * 256, -30.0f, 30.0f, 62);
+  std::vector<float> x = test::RandomFloats(4 * 256, 62, -30.0f, 30.0f);
   for (float& v : x) v = std::pow(10.0f, v);
   const std::vector<float> y = Lanes(x, log_f32x4);
   std::vector<double> want(x.size());
   for (size_t i = 0; i < x.size(); ++i) want[i] = std::log(double(x[i]));
-  EXPECT_TRUE(mtest::AllNear(y, want, 2e-7, 2e-7));
+  EXPECT_TRUE(test::ExpectNear(want, y, 2e-7, 2e-7));
   const std::vector<float> edges =
       Lanes({1.0f, 0.0f, -2.0f, kInf, kNaN, -kInf, 2.0f, 0.5f}, log_f32x4);
   EXPECT_EQ(edges[0], 0.0f);
@@ -66,12 +66,12 @@ TEST(VectorMath, LogarithmAndItsInvalidLanes) {
 }
 
 TEST(VectorMath, RefinedReciprocal) {
-  std::vector<float> x = mtest::Uniform(4 * 256, 1e-3f, 1e3f, 63);
+  std::vector<float> x = test::RandomFloats(4 * 256, 63, 1e-3f, 1e3f);
   std::vector<double> want(x.size());
   for (size_t i = 0; i < x.size(); ++i) want[i] = 1.0 / x[i];
   // An 8-bit estimate: one Newton step leaves about 2^-16, two about 2^-23.
-  EXPECT_TRUE(mtest::AllNear(Lanes(x, recip_f32x4<1>), want, 0, 2e-5));
-  EXPECT_TRUE(mtest::AllNear(Lanes(x, recip_f32x4<2>), want, 0, 2.5e-7));
+  EXPECT_TRUE(test::ExpectNear(want, Lanes(x, recip_f32x4<1>), 2e-5, 0));
+  EXPECT_TRUE(test::ExpectNear(want, Lanes(x, recip_f32x4<2>), 2.5e-7, 0));
   // The estimate of 1 is 511/512; one step gives 1 - 2^-18.
   const std::vector<float> one = Lanes({1, 1, 1, 1}, recip_f32x4<1>);
   EXPECT_EQ(one[0], 0.999996185302734375f);

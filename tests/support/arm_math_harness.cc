@@ -34,11 +34,8 @@ GuardedRegion::~GuardedRegion() {
 }
 
 std::vector<float> SmallInts(size_t n, uint32_t seed, int lo, int hi) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int> dist(lo, hi);
-  std::vector<float> v(n);
-  for (auto& x : v) x = static_cast<float>(dist(gen));
-  return v;
+  const std::vector<int> v = RandomInts<int>(n, seed, lo, hi);
+  return std::vector<float>(v.begin(), v.end());
 }
 
 std::vector<float> RandomFloats(size_t n, uint32_t seed, float lo, float hi) {
@@ -49,16 +46,9 @@ std::vector<float> RandomFloats(size_t n, uint32_t seed, float lo, float hi) {
   return v;
 }
 
-std::vector<int32_t> RandomInts(size_t n, uint32_t seed, int32_t lo, int32_t hi) {
-  std::mt19937 gen(seed);
-  std::uniform_int_distribution<int32_t> dist(lo, hi);
-  std::vector<int32_t> v(n);
-  for (auto& x : v) x = dist(gen);
-  return v;
-}
-
-::testing::AssertionResult ExpectNear(const std::vector<float>& expected,
-                                      const std::vector<float>& actual, float rel) {
+template <typename E>
+::testing::AssertionResult ExpectNear(const std::vector<E>& expected,
+                                      const std::vector<float>& actual, double rel, double abs) {
   if (expected.size() != actual.size()) {
     return ::testing::AssertionFailure()
            << "sizes differ: " << expected.size() << " vs " << actual.size();
@@ -66,18 +56,24 @@ std::vector<int32_t> RandomInts(size_t n, uint32_t seed, int32_t lo, int32_t hi)
   int bad = 0;
   ::testing::AssertionResult result = ::testing::AssertionFailure();
   for (size_t i = 0; i < expected.size(); ++i) {
-    const float e = expected[i], a = actual[i];
+    const double e = expected[i], a = actual[i];
     bool ok;
     if (std::isnan(e) || std::isnan(a)) {
       ok = std::isnan(e) && std::isnan(a);
+    } else if (std::isinf(e) || std::isinf(a)) {
+      ok = e == a;
     } else {
-      ok = std::fabs(a - e) <= rel * std::fmax(std::fabs(e), 1.f);
+      ok = std::fabs(a - e) <= std::fmax(rel * std::fabs(e), abs);
     }
     if (!ok && bad++ < 5) result << "[" << i << "] expected " << e << " got " << a << "; ";
   }
   if (bad == 0) return ::testing::AssertionSuccess();
   return result << bad << " of " << expected.size() << " differ";
 }
+template ::testing::AssertionResult ExpectNear(const std::vector<float>&, const std::vector<float>&,
+                                               double, double);
+template ::testing::AssertionResult ExpectNear(const std::vector<double>&,
+                                               const std::vector<float>&, double, double);
 
 float RefActivation(float x, const FusedActivation& act) {
   // FMAX and FMIN keep a NaN, so every fused activation does.

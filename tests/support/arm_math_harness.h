@@ -8,8 +8,10 @@
 // Canaries           FillCanary / FirstChanged: outputs are filled with a
 //                    bit pattern no routine produces, and every element a
 //                    routine must not write is checked for it afterwards.
-// Data               SmallInts (exact fp32 products), RandomFloats, RandomInts.
-// Comparison         ExpectNear (relative tolerance), BitEqual.
+// Data               SmallInts (exact fp32 products), RandomFloats, RandomInts,
+//                    SmallIntsOrRandom (one of the first two).
+// Comparison         ExpectNear (a tolerance), BitEqual; both take the
+//                    expected values first.
 // Threads            RunAtThreadCounts repeats a case at 1, 3 and 4 threads
 //                    of a ScopedDevice and compares the results bit for bit.
 // References         RefActivation, RefInt8, RefPackA, RefGemm, RefPad2d,
@@ -25,7 +27,9 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "backends/arm/math/activation/fused_activation.h"
@@ -112,18 +116,49 @@ int64_t FirstChanged(const T* data, size_t n, const std::function<bool(size_t)>&
 // Integers in [lo, hi] as floats: sums of products stay exact.
 std::vector<float> SmallInts(size_t n, uint32_t seed, int lo = -3, int hi = 3);
 std::vector<float> RandomFloats(size_t n, uint32_t seed, float lo = -1.f, float hi = 1.f);
-std::vector<int32_t> RandomInts(size_t n, uint32_t seed, int32_t lo, int32_t hi);
-
-// |actual - expected| <= rel * max(|expected|, 1) element by element (NaN
-// only matches NaN); reports the first few differences.
-::testing::AssertionResult ExpectNear(const std::vector<float>& expected,
-                                      const std::vector<float>& actual, float rel);
+// Integers of T (16 bits or wider) in [lo, hi].
 template <typename T>
-::testing::AssertionResult BitEqual(const std::vector<T>& a, const std::vector<T>& b) {
-  if (a.size() != b.size()) return ::testing::AssertionFailure() << "sizes differ";
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0) {
-      return ::testing::AssertionFailure() << "first difference at " << i;
+std::vector<T> RandomInts(size_t n, uint32_t seed, T lo, T hi) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<T> dist(lo, hi);
+  std::vector<T> v(n);
+  for (auto& x : v) x = dist(gen);
+  return v;
+}
+// SmallInts(n, seed), or RandomFloats(n, seed) when random: the two kinds
+// of operands of a product (exact, and within a tolerance).
+inline std::vector<float> SmallIntsOrRandom(size_t n, uint32_t seed, bool random) {
+  return random ? RandomFloats(n, seed) : SmallInts(n, seed);
+}
+
+// |actual - expected| <= max(rel * |expected|, abs) element by element: a
+// relative tolerance with an absolute floor for values near zero, by
+// default rel itself (rel * max(|expected|, 1)); rel = abs = 0 is equality
+// of values. NaN only matches NaN, an infinity only itself. Reports the
+// first few differences. The expected values are floats or doubles.
+template <typename E>
+::testing::AssertionResult ExpectNear(const std::vector<E>& expected,
+                                      const std::vector<float>& actual, double rel, double abs);
+template <typename E>
+::testing::AssertionResult ExpectNear(const std::vector<E>& expected,
+                                      const std::vector<float>& actual, double rel) {
+  return ExpectNear(expected, actual, rel, rel);
+}
+// The same bits element by element.
+template <typename T>
+::testing::AssertionResult BitEqual(const std::vector<T>& expected, const std::vector<T>& actual) {
+  if (expected.size() != actual.size()) {
+    return ::testing::AssertionFailure()
+           << "sizes differ: " << expected.size() << " vs " << actual.size();
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (std::memcmp(&expected[i], &actual[i], sizeof(T)) != 0) {
+      ::testing::AssertionResult r = ::testing::AssertionFailure();
+      r << "first difference at " << i;
+      if constexpr (std::is_arithmetic<T>::value) {
+        r << ": expected " << +expected[i] << ", got " << +actual[i];
+      }
+      return r;
     }
   }
   return ::testing::AssertionSuccess();

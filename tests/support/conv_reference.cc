@@ -78,9 +78,7 @@ std::vector<float> Activated(const std::vector<double>& ref, const FusedActivati
 }
 
 ConvData MakeConvData(const ConvShape& c, bool small_ints, uint32_t seed) {
-  auto gen = [&](size_t n, uint32_t s) {
-    return small_ints ? SmallInts(n, s) : RandomFloats(n, s);
-  };
+  auto gen = [&](size_t n, uint32_t s) { return SmallIntsOrRandom(n, s, !small_ints); };
   ConvData d;
   d.in = gen(c.in_size(), seed);
   d.w = gen(c.filter_size(), seed + 1);
