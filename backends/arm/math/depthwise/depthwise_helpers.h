@@ -48,8 +48,7 @@ inline const float* RowOrZero(const float* plane, int y, int ih, int iw, const f
 // to dst, its rows dst_stride floats apart: the interior of a zero-bordered
 // band, whose border the routine zeroes once for all channels. Reads
 // nothing outside the rows x cols values.
-inline void CopyPlane(const float* in, int rows, int cols, int stride, float* dst,
-                      int dst_stride) {
+inline void CopyPlane(const float* in, int rows, int cols, int stride, float* dst, int dst_stride) {
   for (int y = 0; y < rows; ++y) {
     const float* src = in + static_cast<int64_t>(y) * stride;
     float* d = dst + static_cast<int64_t>(y) * dst_stride;
