@@ -43,7 +43,9 @@ TEST(CalibOnce, ConvertsOnTheFirstRunOnly) {
                                        DataLayoutType::kNHWC, "test_counting");
   model_writer::ProgramBuilder builder;
   model_writer::BlockDef& b = builder.AddBlock();
-  b.AddTensorVar("x", model_writer::var_type::kFP32, {2});
+  // x stands for a weight the scope already holds, so the program reads
+  // data it has.
+  b.AddTensorVar("x", model_writer::var_type::kFP32, {2}, /*persistable=*/true);
   b.AddTensorVar("y", model_writer::var_type::kFP32, {2});
   b.AddOp("calib_once")
       .Input("Input", {"x"})
