@@ -14,6 +14,18 @@
 //       kind in one image. Counters: layers, median_ms, min_ms.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
+//   Ssd/<part>/threads:<n>
+//       the full-size detector (300 x 300, 21 classes, 1917 priors), whole,
+//       its backbone (image to the head convolutions) and its
+//       post-processing (the head outputs fed) as models of their own; the
+//       counters of Network/. Inputs of the parts come from one run of the
+//       whole model, so the post-processing sees real scores.
+//   SsdOp/<type>/threads:1
+//       prior_box, box_coder and multiclass_nms alone on those inputs, and
+//       multiclass_nms with every box passing the score threshold.
+//   DecodeCenterSize/<vector|host>/boxes:<n>
+//       decoding n boxes on one thread: the vector routine against the
+//       host box_coder kernel.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 #include <sched.h>
@@ -26,6 +38,9 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "benchmarks/peak_probe.h"
+#include "backends/arm/math/detection/box_coder.h"
+#include "kernels/host/box_coder_host_compute.h"
 #include "tools/networks/networks.h"
 #include "tools/networks/weights.h"
 
@@ -56,12 +71,17 @@ const nw::Network& FullNetwork(const std::string& name) {
   return it->second;
 }
 
-// One model ready to run: predictor created on this thread, inputs written.
+// Values of named tensors, to feed models with.
+using TensorValues = std::map<std::string, std::vector<float>>;
+
+// One model ready to run: predictor created on this thread, inputs written
+// (from `values` when it has them, else pseudo-random).
 struct Loaded {
   std::shared_ptr<api::MorvikPredictor> predictor;
   int threads_used;
 
-  Loaded(const nw::Network& net, int threads, api::PowerMode mode) {
+  Loaded(const nw::Network& net, int threads, api::PowerMode mode,
+         const TensorValues* values = nullptr) {
     api::MobileConfig config(mode, threads);
     config.set_model_from_buffer(net.ToBytes());
     threads_used = config.threads();
@@ -72,7 +92,13 @@ struct Loaded {
       in->Resize(shape);
       int64_t n = 1;
       for (int64_t d : shape) n *= d;
-      const std::vector<float> v = nw::WeightStream(3, net.inputs[i]).Uniform(n, -1.0f, 1.0f);
+      std::vector<float> v;
+      if (values != nullptr && values->count(net.inputs[i])) {
+        v = values->at(net.inputs[i]);
+      } else {
+        v = nw::WeightStream(3, net.inputs[i]).Uniform(n, -1.0f, 1.0f);
+      }
+      if (static_cast<int64_t>(v.size()) != n) std::abort();
       std::copy(v.begin(), v.end(), in->mutable_data<float>());
     }
   }
@@ -99,16 +125,21 @@ void TimeRuns(benchmark::State& state, const F& run) {
   state.counters["min_ms"] = ms.front();
 }
 
-void BM_Network(benchmark::State& state, const std::string& name, int threads,
-                api::PowerMode mode) {
-  UnpinThreads();
-  Loaded model(FullNetwork(name), threads, mode);
+// The first run timed apart (first_ms), two warm-up runs, then one run per
+// iteration.
+void TimeModel(benchmark::State& state, const Loaded& model) {
   const auto t0 = std::chrono::steady_clock::now();
   model.predictor->Run();
   state.counters["first_ms"] = Ms(t0);
   for (int i = 0; i < 2; ++i) model.predictor->Run();
   TimeRuns(state, [&] { model.predictor->Run(); });
   state.counters["threads_used"] = model.threads_used;
+}
+
+void BM_Network(benchmark::State& state, const std::string& name, int threads,
+                api::PowerMode mode) {
+  UnpinThreads();
+  TimeModel(state, Loaded(FullNetwork(name), threads, mode));
 }
 
 // "conv2d 3x3 s2", "depthwise_conv2d 3x3 s1", "pool2d", ...
@@ -173,7 +204,166 @@ void BM_MobileNetV1Layer(benchmark::State& state, const Layer* layer, int thread
   state.SetLabel(ShapeText(layer->model.shapes.at(layer->model.outputs[0])));
 }
 
+// The detector at full size, whole or in parts.
+const nw::Network& FullSsd(nw::SsdOptions::Part part) {
+  static std::map<nw::SsdOptions::Part, nw::Network> nets;
+  auto it = nets.find(part);
+  if (it == nets.end()) {
+    nw::SsdOptions ssd;
+    ssd.part = part;
+    it = nets.emplace(part, nw::MobileNetSsd(nw::NetworkOptions{300, 1.0f, 21}, ssd)).first;
+  }
+  return it->second;
+}
+
+// Every tensor of one run of the whole detector.
+const TensorValues& SsdValues() {
+  static const TensorValues values = [] {
+    const nw::Network& net = FullSsd(nw::SsdOptions::Part::kWhole);
+    Loaded model(net, 4, api::kPowerNoBind);
+    model.predictor->Run();
+    TensorValues v;
+    for (const auto& kv : net.shapes) {
+      std::unique_ptr<const api::Tensor> t = model.predictor->GetTensor(kv.first);
+      if (t == nullptr) continue;
+      int64_t n = 1;
+      for (int64_t d : t->shape()) n *= d;
+      v[kv.first].assign(t->data<float>(), t->data<float>() + n);
+    }
+    return v;
+  }();
+  return values;
+}
+
+// Multiply-adds of the convolutions of a network.
+double ConvMacs(const nw::Network& net) {
+  double macs = 0;
+  for (const mw::OpDef& op : net.block().ops) {
+    if (op.type != "conv2d" && op.type != "depthwise_conv2d") continue;
+    std::string filter, output;
+    for (const mw::OpVarDef& in : op.inputs) {
+      if (in.parameter == "Filter") filter = in.arguments->front();
+    }
+    for (const mw::OpVarDef& o : op.outputs) {
+      if (o.parameter == "Output") output = o.arguments->front();
+    }
+    const std::vector<int64_t>& w = *net.FindParam(filter)->dims;
+    double n = static_cast<double>(w[1] * w[2] * w[3]);
+    for (int64_t d : net.shapes.at(output)) n *= static_cast<double>(d);
+    macs += n;
+  }
+  return macs;
+}
+
+void BM_Ssd(benchmark::State& state, nw::SsdOptions::Part part, int threads) {
+  UnpinThreads();
+  const nw::Network& net = FullSsd(part);
+  TimeModel(state, Loaded(net, threads, api::kPowerNoBind, &SsdValues()));
+  // The convolutions' rate against the probed peak of the threads.
+  const double gflops = 2 * ConvMacs(net) / (state.counters["median_ms"] * 1e6);
+  state.counters["conv_GFLOPS"] = gflops;
+  if (gflops > 0) state.counters["pct_peak"] = 100 * gflops / (threads * PeakGflops());
+}
+
+// The first operator of the type in the whole detector, alone; with
+// `all_pass` the score threshold lets every box through.
+nw::Network SsdOp(const std::string& type, bool all_pass) {
+  const nw::Network& net = FullSsd(nw::SsdOptions::Part::kWhole);
+  for (size_t i = 0; i < net.block().ops.size(); ++i) {
+    if (net.block().ops[i].type != type) continue;
+    nw::Network one = nw::SingleOpNetwork(net, i);
+    for (mw::OpDef& op : one.program.block(0).ops) {
+      if (!all_pass || op.type != type) continue;
+      for (mw::AttrDef& a : op.attrs) {
+        if (a.name == "score_threshold") a.float_value = -1.0f;
+      }
+    }
+    return one;
+  }
+  std::abort();
+}
+
+void BM_SsdOp(benchmark::State& state, const std::string& type, bool all_pass) {
+  UnpinThreads();
+  Loaded model(SsdOp(type, all_pass), 1, api::kPowerNoBind, &SsdValues());
+  for (int i = 0; i < 3; ++i) model.predictor->Run();
+  TimeRuns(state, [&] { model.predictor->Run(); });
+  std::unique_ptr<const api::Tensor> out = model.predictor->GetOutput(0);
+  state.SetLabel(ShapeText(out->shape()));
+}
+
+// n boxes decoded against n priors with variance rows, on one thread.
+void BM_DecodeCenterSize(benchmark::State& state, bool vector) {
+  UnpinThreads();
+  omp_set_num_threads(1);
+  const int n = static_cast<int>(state.range(0));
+  std::vector<float> prior = nw::WeightStream(1, "prior").Uniform(n * 4, 0.0f, 0.5f);
+  for (int i = 0; i < n; ++i) prior[i * 4 + 2] += 0.3f, prior[i * 4 + 3] += 0.3f;
+  const std::vector<float> var = nw::WeightStream(2, "var").Uniform(n * 4, 0.1f, 0.2f);
+  const std::vector<float> deltas = nw::WeightStream(3, "deltas").Uniform(n * 4, -1.0f, 1.0f);
+  std::vector<float> out(n * 4);
+  if (vector) {
+    TimeRuns(state, [&] {
+      arm::math::decode_center_size(1, deltas.data(), prior.data(), var.data(),
+                                    arm::math::kBoxVarianceTensor, n, true, out.data());
+    });
+  } else {
+    TensorZent p, v, t, o;
+    for (auto* x : {&p, &v}) x->Resize({n, 4});
+    t.Resize({1, n, 4});
+    std::copy(prior.begin(), prior.end(), p.mutable_data<float>());
+    std::copy(var.begin(), var.end(), v.mutable_data<float>());
+    std::copy(deltas.begin(), deltas.end(), t.mutable_data<float>());
+    operators::BoxCoderParam param;
+    param.prior_box = &p;
+    param.prior_box_var = &v;
+    param.target_box = &t;
+    param.proposals = &o;
+    param.code_type = "decode_center_size";
+    kernels::host::BoxCoderCompute kernel;
+    kernel.SetParam(param);
+    TimeRuns(state, [&] { kernel.Launch(); });
+  }
+  state.counters["ns_per_box"] = state.counters["median_ms"] * 1e6 / n;
+}
+
 void Register() {
+  using Part = nw::SsdOptions::Part;
+  const std::pair<const char*, Part> parts[] = {
+      {"whole", Part::kWhole}, {"backbone", Part::kBackbone}, {"postprocess", Part::kPostprocess}};
+  for (int threads : {1, 4}) {
+    for (const auto& part : parts) {
+      benchmark::RegisterBenchmark(
+          (std::string("Ssd/") + part.first + "/threads:" + std::to_string(threads)).c_str(),
+          BM_Ssd, part.second, threads)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(1.0);
+    }
+  }
+  const std::pair<const char*, bool> ops[] = {{"prior_box", false},
+                                              {"box_coder", false},
+                                              {"multiclass_nms", false},
+                                              {"multiclass_nms", true}};
+  for (const auto& op : ops) {
+    benchmark::RegisterBenchmark((std::string("SsdOp/") + op.first +
+                                  (op.second ? "_all_pass" : "") + "/threads:1")
+                                     .c_str(),
+                                 BM_SsdOp, std::string(op.first), op.second)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.5);
+  }
+  for (bool vector : {true, false}) {
+    benchmark::RegisterBenchmark(vector ? "DecodeCenterSize/vector" : "DecodeCenterSize/host",
+                                 BM_DecodeCenterSize, vector)
+        ->Arg(1917)
+        ->Arg(20000)
+        ->ArgName("boxes")
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.5);
+  }
   // No-bind first: the pinned modes follow, each from an unpinned start.
   const api::PowerMode modes[] = {api::kPowerNoBind, api::kPowerHigh,     api::kPowerLow,
                                   api::kPowerFull,   api::kPowerRandHigh, api::kPowerRandLow};

@@ -2,10 +2,27 @@
 
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
+#include "utils/logging.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
+
+BoxVarianceSource CheckBoxCoderVariance(const BoxCoderParam& param) {
+  const DDim& prior_dims = param.prior_box->dims();
+  CHECK(prior_dims.size() == 2 && prior_dims[1] == 4)
+      << "box_coder: PriorBox is " << prior_dims << ", not [M, 4]";
+  if (param.prior_box_var != nullptr) {
+    CHECK(param.prior_box_var->dims() == prior_dims)
+        << "box_coder: PriorBoxVar is " << param.prior_box_var->dims() << ", PriorBox "
+        << prior_dims;
+    return BoxVarianceSource::kTensor;
+  }
+  if (param.variance.empty()) return BoxVarianceSource::kNone;
+  CHECK_GE(param.variance.size(), 4u) << "box_coder: the variance list holds "
+                                      << param.variance.size() << " values, not 4";
+  return BoxVarianceSource::kList;
+}
 
 bool BoxCoderOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.prior_box = BindInput(op_desc, scope, "PriorBox", kVarLabel);

@@ -11,6 +11,15 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
+// Where the kernels take the variances from: the "PriorBoxVar" tensor, the
+// "variance" list, or nowhere (no scaling).
+enum class BoxVarianceSource { kNone, kList, kTensor };
+
+// The checks both box_coder kernels make at every run, and the variance
+// source they imply: "PriorBoxVar", when bound, has the dims of "PriorBox";
+// without it the list holds four values or none.
+BoxVarianceSource CheckBoxCoderVariance(const BoxCoderParam& param);
+
 class BoxCoderOpZent : public OpWithParam<BoxCoderParam> {
  public:
   explicit BoxCoderOpZent(const std::string& type) : OpWithParam(type) {}

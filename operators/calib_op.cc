@@ -82,4 +82,5 @@ bool CalibOpZent::AttachImpl(const OpDescAPI& op_desc, Scope* scope) {
 
 MORVIK_REGISTER_OPERATORS(calib_op) {
   morvik::zent::RegisterOperator<morvik::zent::operators::CalibOpZent>("calib");
+  morvik::zent::RegisterOperator<morvik::zent::operators::CalibOnceOp>("calib_once");
 }

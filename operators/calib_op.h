@@ -34,6 +34,17 @@ class CalibOpZent : public OpWithParam<CalibParam> {
   bool AttachImpl(const OpDescAPI& op_desc, Scope* scope) override;
 };
 
+// calib_once: calib run a single time, on the first run of the program
+// (converted weights, for example); later runs keep its output.
+class CalibOnceOp : public CalibOpZent {
+ public:
+  explicit CalibOnceOp(const std::string& type) : CalibOpZent(type) {}
+  ~CalibOnceOp() override = default;
+
+  bool RunsOnce() const override { return true; }
+  std::string OpDebugName() const override { return "calib_once_op"; }
+};
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

@@ -1,4 +1,5 @@
-// Parameter records of detection: box_coder, multiclass_nms, yolo_box, prior_box.
+// Parameter records of detection: box_coder, multiclass_nms, yolo_box, prior_box,
+// density_prior_box, decode_bboxes.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,29 @@ struct PriorBoxParam : ParamBase {
   bool flatten_to_2d{false};   // density variant only
   std::vector<std::string> order;
   bool min_max_aspect_ratios_order{false};
+};
+
+// density_prior_box: the prior-box record with the dense boxes' sizes,
+// ratios and one density per fixed size.
+struct DensityPriorBoxParam : PriorBoxParam {
+  std::vector<float> fixed_sizes;
+  std::vector<float> fixed_ratios;
+  std::vector<int> density_sizes;
+};
+
+// decode_bboxes: "Loc" holds batch_num x num_priors boxes, "Prior" the
+// num_priors prior boxes followed by their variances.
+struct DecodeBboxesParam : ParamBase {
+  const TensorZent* loc_data{nullptr};    // "Loc"
+  const TensorZent* prior_data{nullptr};  // "Prior"
+  TensorZent* bbox_data{nullptr};         // "Bbox"
+  int32_t batch_num{0};
+  int32_t num_priors{0};
+  int32_t num_loc_classes{0};
+  int32_t background_label_id{0};
+  bool share_location{true};
+  bool variance_encoded_in_target{false};
+  std::string code_type;
 };
 
 }  // namespace operators

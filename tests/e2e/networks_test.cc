@@ -20,7 +20,6 @@
 #include "tests/support/scoped_device.h"
 #include "tests/support/temp_tree.h"
 #include "tools/networks/networks.h"
-#include "tools/networks/weights.h"
 
 namespace morvik {
 namespace zent {
@@ -36,15 +35,6 @@ using zent_api_dranex::MorvikPredictor;
 // stays two orders of magnitude inside this (about 1e-6); a wrong layer is
 // off by orders of magnitude more.
 constexpr double kRelTol = 1e-4;
-
-RefTensor Image(const std::vector<int64_t>& shape, uint64_t seed) {
-  RefTensor t{shape, {}};
-  int64_t n = 1;
-  for (int64_t d : shape) n *= d;
-  const std::vector<float> v = nw::WeightStream(seed, "image").Uniform(n, -1.0f, 1.0f);
-  t.data.assign(v.begin(), v.end());
-  return t;
-}
 
 std::shared_ptr<MorvikPredictor> Predictor(MobileConfig config, int threads) {
   config.set_threads(threads);
@@ -127,7 +117,7 @@ class ReducedNetwork : public ::testing::TestWithParam<Variant> {
 TEST_P(ReducedNetwork, MatchesTheReferenceAtOneAndFourThreadsFromMemoryAndFile) {
   const Variant& v = GetParam();
   const nw::Network net = v.build(v.options);
-  const RefTensor image = Image(net.shapes.at(net.inputs[0]), 11);
+  const RefTensor image = test::RandomImage(net.shapes.at(net.inputs[0]), 11);
   const RefTensor want = test::ReferenceForward(net, {image}).at(0);
   ExpectInformative(want);
 
@@ -155,7 +145,7 @@ TEST_P(ReducedNetwork, MatchesTheReferenceAtOneAndFourThreadsFromMemoryAndFile) 
   }
 
   // Later runs see new images: nothing of the first run is left behind.
-  const RefTensor other = Image(image.shape, 12);
+  const RefTensor other = test::RandomImage(image.shape, 12);
   const RefTensor want_other = test::ReferenceForward(net, {other}).at(0);
   for (size_t i = 0; i < predictors.size(); ++i) {
     ExpectClose(RunOn(predictors[i].get(), {other}, &shape), shape, want_other, kRelTol,
@@ -177,7 +167,7 @@ TEST(E2eNetworks, AnotherImageSizeOnTheSamePredictor) {
   std::shared_ptr<MorvikPredictor> p = Predictor(config, 2);
   std::vector<int64_t> shape;
   for (int size : {72, 40, 72}) {
-    const RefTensor image = Image({1, 3, size, size}, 20 + size);
+    const RefTensor image = test::RandomImage({1, 3, size, size}, 20 + size);
     const RefTensor want = test::ReferenceForward(net, {image}).at(0);
     ExpectClose(RunOn(p.get(), {image}, &shape), shape, want, kRelTol,
                 "image " + std::to_string(size));
@@ -195,7 +185,7 @@ TEST(E2eNetworks, SingleOperatorModelsOfMobileNetV1) {
     if (type == "feed" || type == "fetch") continue;
     const nw::Network one = nw::SingleOpNetwork(net, i);
     std::vector<RefTensor> inputs;
-    for (const std::string& in : one.inputs) inputs.push_back(Image(one.shapes.at(in), 30 + i));
+    for (const std::string& in : one.inputs) inputs.push_back(test::RandomImage(one.shapes.at(in), 30 + i));
     const RefTensor want = test::ReferenceForward(one, inputs).at(0);
     MobileConfig config;
     config.set_model_from_buffer(one.ToBytes());
@@ -223,7 +213,7 @@ TEST(E2eNetworksConcurrent, PredictorsOnTheirOwnThreads) {
     std::shared_ptr<MorvikPredictor> p = Predictor(config, 1);
     std::vector<int64_t> shape;
     for (int r = 0; r < kRuns; ++r) {
-      images[t].push_back(Image(net.shapes.at(net.inputs[0]), 100 + 10 * t + r));
+      images[t].push_back(test::RandomImage(net.shapes.at(net.inputs[0]), 100 + 10 * t + r));
       alone[t].push_back(RunOn(p.get(), {images[t][r]}, &shape));
     }
   }
@@ -255,7 +245,7 @@ TEST_P(FullNetwork, MatchesTheReferenceAtFourThreads) {
   test::ScopedDevice dev;
   const nw::Network net = GetParam().build(nw::NetworkOptions());
   ASSERT_EQ(net.shapes.at(net.inputs[0]), (std::vector<int64_t>{1, 3, 224, 224}));
-  const RefTensor image = Image(net.shapes.at(net.inputs[0]), 5);
+  const RefTensor image = test::RandomImage(net.shapes.at(net.inputs[0]), 5);
   const RefTensor want = test::ReferenceForward(net, {image}).at(0);
   ExpectInformative(want);
   MobileConfig config;

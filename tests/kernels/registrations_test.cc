@@ -19,6 +19,7 @@
 #include "core/op_registry.h"
 #include "core/op_zent.h"
 #include "core/program.h"
+#include "kernels/host/multiclass_nms_compute.h"
 #include "kernels/host/reshape_compute.h"
 #include "operators/params/io.h"
 #include "tests/support/op_harness.h"
@@ -47,11 +48,15 @@ const std::vector<Row>& Listing() {
   static const std::vector<Row> rows = {
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"batch_norm arm/float/NCHW", {"def"}},
+      {"box_coder host/float/NCHW", {"def"}},
+      {"box_coder arm/float/NCHW", {"def"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
       {"crop host/float/any", {"def"}},
       {"crop host/int32_t/any", {"def"}},
       {"crop_tensor host/float/any", {"def", "int32_precision"}},
+      {"decode_bboxes arm/float/NCHW", {"def"}},
+      {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
       {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
       {"elementwise_add arm/int32_t/NCHW", {"def"}},
@@ -95,11 +100,15 @@ const std::vector<Row>& Listing() {
       {"matmul arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
+      {"multiclass_nms host/float/NCHW", {"def"}},
+      {"multiclass_nms2 host/float/NCHW", {"def"}},
+      {"multiclass_nms3 host/float/NCHW", {"def"}},
       {"pad2d host/float/NCHW", {"def"}},
       {"pad2d arm/float/NCHW", {"def"}},
       {"pad3d host/float/NCHW", {"def"}},
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
+      {"prior_box host/float/NCHW", {"def"}},
       {"relu arm/float/NCHW", {"def"}},
       {"relu6 arm/float/NCHW", {"def"}},
       {"reshape host/any/any", {"def"}},
@@ -157,10 +166,12 @@ const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
       {"arg_max", "fp32@arm/any/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
+      {"box_coder", "def@host/float/NCHW"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
       {"crop", "def@host/float/any"},
       {"crop_tensor", "def@host/float/any"},
+      {"density_prior_box", "def@host/float/NCHW"},
       {"depthwise_conv2d", "def@arm/float/NCHW"},
       {"elementwise_add", "def@arm/float/NCHW"},
       {"elementwise_div", "def@arm/float/NCHW"},
@@ -189,10 +200,14 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"leaky_relu", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
+      {"multiclass_nms", "def@host/float/NCHW"},
+      {"multiclass_nms2", "def@host/float/NCHW"},
+      {"multiclass_nms3", "def@host/float/NCHW"},
       {"pad2d", "def@host/float/NCHW"},
       {"pad3d", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
+      {"prior_box", "def@host/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
       {"relu6", "def@arm/float/NCHW"},
       {"reshape", "def@host/any/any"},
@@ -223,6 +238,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
 // another change; until then no program can create them.
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
+      {"decode_bboxes", "the operator comes with the box decoding operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},
       {"unbind", "the operator comes with the recurrent operators"},
@@ -338,6 +354,13 @@ TEST(KernelRegistrations, OneClassServesEveryOpTypeItIsRegisteredFor) {
   ExpectClassServes<kernels::host::ReshapeCompute>({"reshape", "reshape2", "flatten", "flatten2"});
   ExpectClassServes<kernels::host::SqueezeCompute>({"squeeze", "squeeze2"});
   ExpectClassServes<kernels::host::UnsqueezeCompute>({"unsqueeze", "unsqueeze2"});
+  using Nms = kernels::host::MulticlassNmsCompute<float, kHost, PrecisionType::kFloat>;
+  for (const char* type : {"multiclass_nms", "multiclass_nms2", "multiclass_nms3"}) {
+    std::unique_ptr<KernelBase> k = test::CreateRegisteredKernel(
+        type, Place(kHost, PrecisionType::kFloat, DataLayoutType::kNCHW));
+    ASSERT_NE(k, nullptr);
+    EXPECT_NE(dynamic_cast<Nms*>(k.get()), nullptr) << type;
+  }
 }
 
 TEST(KernelRegistrationsDeathTest, RunReadsItsOwnRecordOnly) {

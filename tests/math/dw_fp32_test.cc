@@ -89,11 +89,13 @@ bool ExpectRaw(const DwCase& c) {
 const std::vector<std::array<int, 4>> kPads = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0},
                                                {0, 1, 0, 1}, {1, 1, 0, 0}, {2, 2, 2, 2},
                                                {0, 3, 1, 3}};
+// Planes up to 64 columns take the banded forms, wider ones read their
+// rows in place: widths on both sides.
 #if defined(__aarch64__)
 // Under qemu: the width thresholds and one width of each column plan.
-const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 16, 17, 31};
+const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 16, 17, 31, 64, 65, 66};
 #else
-const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 31, 32};
+const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 31, 32, 64, 65, 66, 67};
 #endif
 const std::vector<int> kChannels = {1, 4, 5, 6, 8, 9, 12};
 
@@ -270,6 +272,23 @@ TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneAndFourThreads) {
       ASSERT_LE(std::fabs(one[j] - want), 1.5 * 1e-6 * (mag[j] + 1e-6)) << "at " << j;
     }
   }
+}
+
+// The table reaches every routine of the list.
+TEST(DepthwiseConvFp32, TheTableReachesEveryRoutine) {
+  std::vector<int> hits(kDepthwiseFp32RoutineCount, 0);
+  for (const DwCase& c : Table()) {
+    SCOPED_TRACE(c.Name());
+    const auto rec = test::MakeConvRecord(c.Shape(), c.bias, c.act.act);
+    DepthwiseFp32Routine routine;
+    ASSERT_TRUE(choose_depthwise_fp32_routine(c.k, MakeConvGeometry(rec->param), c.iw, &routine));
+    ++hits[static_cast<int>(routine)];
+  }
+  for (DepthwiseFp32Routine r : kDepthwiseFp32Routines) {
+    EXPECT_GT(hits[static_cast<int>(r)], 0) << depthwise_fp32_routine_name(r);
+  }
+  EXPECT_STREQ(depthwise_fp32_routine_name(DepthwiseFp32Routine::k5x5s2Pad2Wide),
+               "conv_depthwise_5x5s2p2_fp32");
 }
 
 DwCase DeathCase(int k, int stride, std::array<int, 4> pads, int iw, NamedAct act) {

@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/box_reference.h"
+#include "tools/networks/weights.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -44,6 +46,11 @@ float AttrFloat(const mw::OpDef& op, const std::string& name) {
 std::vector<int32_t> AttrInts(const mw::OpDef& op, const std::string& name) {
   return Attr(op, name).int32_list.value();
 }
+std::vector<double> AttrFloats(const mw::OpDef& op, const std::string& name) {
+  const mw::AttrDef* a = FindAttr(op, name);
+  if (a == nullptr || !a->float_list) return {};
+  return std::vector<double>(a->float_list->begin(), a->float_list->end());
+}
 bool AttrBool(const mw::OpDef& op, const std::string& name, bool absent) {
   const mw::AttrDef* a = FindAttr(op, name);
   return a == nullptr ? absent : a->bool_value.value();
@@ -60,6 +67,14 @@ std::string Arg(const std::vector<mw::OpVarDef>& vars, const std::string& parame
     }
   }
   return "";
+}
+
+// Every argument of an input.
+std::vector<std::string> Args(const std::vector<mw::OpVarDef>& vars, const std::string& parameter) {
+  for (const mw::OpVarDef& v : vars) {
+    if (v.parameter == parameter && v.arguments) return *v.arguments;
+  }
+  return {};
 }
 
 class Forward {
@@ -86,6 +101,8 @@ class Forward {
  private:
   static std::string Output(const mw::OpDef& op) {
     if (op.type == "conv2d" || op.type == "depthwise_conv2d") return Arg(op.outputs, "Output");
+    if (op.type == "prior_box") return Arg(op.outputs, "Boxes");
+    if (op.type == "box_coder") return Arg(op.outputs, "OutputBox");
     return Arg(op.outputs, op.type == "batch_norm" ? "Y" : "Out");
   }
 
@@ -130,6 +147,11 @@ class Forward {
       return y;
     }
     if (t == "fc") return Fc(op);
+    if (t == "transpose2") return Transpose(op);
+    if (t == "concat") return Concat(op);
+    if (t == "prior_box") return PriorBox(op);
+    if (t == "box_coder") return BoxCoder(op);
+    if (t == "multiclass_nms") return MulticlassNms(op);
     if (t == "softmax") return Softmax(op);
     if (t == "reshape2" || t == "flatten2") {
       RefTensor y = Get(Arg(op.inputs, "X"));
@@ -335,15 +357,146 @@ class Forward {
     return y;
   }
 
+  RefTensor Transpose(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "X"));
+    const std::vector<int32_t> axis = AttrInts(op, "axis");
+    const size_t rank = x.shape.size();
+    CHECK_EQ(axis.size(), rank);
+    std::vector<int64_t> strides(rank, 1);
+    for (size_t i = rank - 1; i > 0; --i) strides[i - 1] = strides[i] * x.shape[i];
+    RefTensor y;
+    for (int32_t a : axis) y.shape.push_back(x.shape[a]);
+    y.data.resize(x.data.size());
+    std::vector<int64_t> o(rank, 0);
+    for (size_t n = 0; n < y.data.size(); ++n) {
+      int64_t src = 0;
+      for (size_t k = 0; k < rank; ++k) src += o[k] * strides[axis[k]];
+      y.data[n] = x.data[src];
+      for (size_t k = rank; k-- > 0;) {
+        if (++o[k] < y.shape[k]) break;
+        o[k] = 0;
+      }
+    }
+    return y;
+  }
+
+  RefTensor Concat(const mw::OpDef& op) {
+    std::vector<const RefTensor*> xs;
+    for (const std::string& name : Args(op.inputs, "X")) xs.push_back(&Get(name));
+    CHECK(!xs.empty());
+    const int axis = AttrInt(op, "axis");
+    RefTensor y{xs[0]->shape, {}};
+    y.shape[axis] = 0;
+    for (const RefTensor* x : xs) y.shape[axis] += x->shape[axis];
+    int64_t outer = 1;
+    for (int i = 0; i < axis; ++i) outer *= y.shape[i];
+    for (int64_t o = 0; o < outer; ++o) {
+      for (const RefTensor* x : xs) {
+        const int64_t chunk = Count(x->shape) / outer;
+        y.data.insert(y.data.end(), x->data.begin() + o * chunk, x->data.begin() + (o + 1) * chunk);
+      }
+    }
+    return y;
+  }
+
+  // The boxes; the variances go to the second output directly.
+  RefTensor PriorBox(const mw::OpDef& op) {
+    const RefTensor& feature = Get(Arg(op.inputs, "Input"));
+    const RefTensor& image = Get(Arg(op.inputs, "Image"));
+    RefPriorBoxSpec spec;
+    spec.min_sizes = AttrFloats(op, "min_sizes");
+    spec.max_sizes = AttrFloats(op, "max_sizes");
+    spec.aspect_ratios = AttrFloats(op, "aspect_ratios");
+    spec.flip = AttrBool(op, "flip", true);
+    spec.clip = AttrBool(op, "clip", true);
+    spec.min_max_order = AttrBool(op, "min_max_aspect_ratios_order", false);
+    spec.step_w = AttrFloat(op, "step_w");
+    spec.step_h = AttrFloat(op, "step_h");
+    spec.offset = AttrFloat(op, "offset");
+    CHECK(FindAttr(op, "img_w") == nullptr && FindAttr(op, "img_h") == nullptr);
+    const std::vector<double> variances = AttrFloats(op, "variances");
+    CHECK_EQ(variances.size(), 4u);
+    const int64_t h = feature.shape[2], w = feature.shape[3];
+    RefTensor boxes;
+    boxes.data = RefPriorBoxes(h, w, image.shape[2], image.shape[3], spec);
+    boxes.shape = {h, w, static_cast<int64_t>(boxes.data.size()) / (h * w * 4), 4};
+    RefTensor vars{boxes.shape, {}};
+    for (size_t i = 0; i < boxes.data.size(); ++i) vars.data.push_back(variances[i % 4]);
+    vars_[Arg(op.outputs, "Variances")] = std::move(vars);
+    return boxes;
+  }
+
+  RefTensor BoxCoder(const mw::OpDef& op) {
+    const RefTensor& prior = Get(Arg(op.inputs, "PriorBox"));
+    const RefTensor& target = Get(Arg(op.inputs, "TargetBox"));
+    const std::string var_name = Arg(op.inputs, "PriorBoxVar");
+    RefVariance var;
+    if (!var_name.empty()) {
+      var.kind = RefVariance::kRows;
+      var.values = Get(var_name).data;
+    } else if (!AttrFloats(op, "variance").empty()) {
+      var.kind = RefVariance::kList;
+      var.values = AttrFloats(op, "variance");
+    }
+    const bool normalized = AttrBool(op, "box_normalized", true);
+    const std::string code = AttrString(op, "code_type", "");
+    const int64_t m = prior.shape[0];
+    if (code == "encode_center_size") {
+      return {{target.shape[0], m, 4},
+              RefBoxEncode(target.data.data(), target.shape[0], prior.data.data(), m, var,
+                           normalized)};
+    }
+    CHECK(code == "decode_center_size") << code;
+    const bool axis1 = FindAttr(op, "axis") != nullptr && AttrInt(op, "axis") == 1;
+    return {target.shape, RefBoxDecode(target.data.data(), target.shape[0], target.shape[1], 4,
+                                       prior.data.data(), var, normalized, axis1)};
+  }
+
+  RefTensor MulticlassNms(const mw::OpDef& op) {
+    const RefTensor& boxes = Get(Arg(op.inputs, "BBoxes"));
+    const RefTensor& scores = Get(Arg(op.inputs, "Scores"));
+    CHECK_EQ(scores.shape.size(), 3u) << "only the batched layout";
+    CHECK_EQ(boxes.shape[2], 4);
+    RefNmsParams p;
+    p.background_label = AttrInt(op, "background_label");
+    p.nms_top_k = AttrInt(op, "nms_top_k");
+    p.keep_top_k = AttrInt(op, "keep_top_k");
+    p.score_threshold = AttrFloat(op, "score_threshold");
+    p.nms_threshold = AttrFloat(op, "nms_threshold");
+    p.nms_eta = AttrFloat(op, "nms_eta");
+    p.normalized = AttrBool(op, "normalized", true);
+    const RefNmsResult r =
+        RefMulticlassNms(boxes.data, scores.data, static_cast<int>(scores.shape[0]),
+                         static_cast<int>(scores.shape[1]), static_cast<int>(scores.shape[2]), p,
+                         &margin_);
+    if (r.rows.empty()) return {{1, 1}, {-1.0}, {{0, 1}}};
+    return {{static_cast<int64_t>(r.rows.size() / 6), 6}, r.rows, {r.offsets}};
+  }
+
   const networks::Network& net_;
   std::map<std::string, RefTensor> vars_;
+
+ public:
+  Margin margin_;
 };
 
 }  // namespace
 
+RefTensor RandomImage(const std::vector<int64_t>& shape, uint64_t seed) {
+  RefTensor t{shape, {}};
+  const std::vector<float> v =
+      networks::WeightStream(seed, "image").Uniform(Count(shape), -1.0f, 1.0f);
+  t.data.assign(v.begin(), v.end());
+  return t;
+}
+
 std::vector<RefTensor> ReferenceForward(const networks::Network& net,
-                                        const std::vector<RefTensor>& inputs) {
-  return Forward(net).Run(inputs);
+                                        const std::vector<RefTensor>& inputs,
+                                        double* decision_margin) {
+  Forward forward(net);
+  std::vector<RefTensor> out = forward.Run(inputs);
+  if (decision_margin != nullptr) *decision_margin = forward.margin_.value;
+  return out;
 }
 
 }  // namespace test

@@ -67,6 +67,14 @@ std::string NetBuilder::Image(int channels) {
   return image;
 }
 
+std::string NetBuilder::Input(const std::string& name, std::vector<int64_t> shape) {
+  const std::string& var = Var(name, std::move(shape));
+  block_->AddFeed(var, static_cast<int32_t>(net_.inputs.size()))
+      .KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+  net_.inputs.push_back(var);
+  return var;
+}
+
 std::string NetBuilder::Activation(const std::string& in, Act act) {
   const std::string& out = Var(in + "." + ActName(act), shape(in));
   mw::OpDef& op = ArmOp(ActName(act)).Input("X", {in}).Output("Out", {out});
@@ -258,9 +266,160 @@ std::string NetBuilder::Softmax(const std::string& in) {
 }
 
 Network NetBuilder::Finish(const std::string& out) {
-  block_->AddFetch(out, 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
-  net_.outputs.push_back(out);
+  return Finish(std::vector<std::string>{out});
+}
+
+Network NetBuilder::Finish(const std::vector<std::string>& outs) {
+  for (const std::string& out : outs) {
+    block_->AddFetch(out, static_cast<int32_t>(net_.outputs.size()))
+        .KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+    net_.outputs.push_back(out);
+  }
   return std::move(net_);
+}
+
+std::string NetBuilder::Softmax(const std::string& in, int axis, const std::string& out) {
+  const std::string& y = Var(out, shape(in));
+  ArmOp("softmax").Input("X", {in}).Output("Out", {y}).SetInt("axis", axis);
+  return y;
+}
+
+std::string NetBuilder::Conv(const std::string& in, const std::string& prefix, int oc,
+                             int kernel, int padding, float gain,
+                             const std::vector<float>& bias) {
+  const std::vector<int64_t>& s = shape(in);
+  const int ic = static_cast<int>(s[1]);
+  const int fan_in = ic * kernel * kernel;
+  CHECK_EQ(bias.size(), static_cast<size_t>(oc)) << prefix;
+  const float bound = gain * WeightBound(fan_in, Act::kNone);
+  Param(prefix + ".w", {oc, ic, kernel, kernel},
+        WeightStream(options_.seed, prefix + ".w")
+            .Uniform(static_cast<size_t>(oc) * fan_in, -bound, bound));
+  Param(prefix + ".b", {oc}, bias);
+  const std::string& out =
+      Var(prefix + ".out", {s[0], oc, OutSize(static_cast<int>(s[2]), kernel, 1, padding),
+                            OutSize(static_cast<int>(s[3]), kernel, 1, padding)});
+  ArmOp("conv2d")
+      .Input("Input", {in})
+      .Input("Filter", {prefix + ".w"})
+      .Input("Bias", {prefix + ".b"})
+      .Output("Output", {out})
+      .SetInts("strides", {1, 1})
+      .SetInts("paddings", {padding, padding})
+      .SetInt("groups", 1)
+      .SetInts("dilations", {1, 1})
+      .SetString("padding_algorithm", "EXPLICIT")
+      .SetString("data_format", "NCHW");
+  return out;
+}
+
+std::string NetBuilder::Transpose(const std::string& in, const std::vector<int32_t>& axis) {
+  const std::vector<int64_t>& s = shape(in);
+  std::vector<int64_t> t;
+  for (int32_t a : axis) t.push_back(s[a]);
+  const std::string& out = Var(in + ".t", t);
+  std::vector<int64_t> xshape = {0};
+  xshape.insert(xshape.end(), s.begin(), s.end());
+  const std::string& xs = Var(in + ".t_xshape", xshape);
+  ArmOp("transpose2")
+      .Input("X", {in})
+      .Output("Out", {out})
+      .Output("XShape", {xs})
+      .SetInts("axis", axis);
+  return out;
+}
+
+std::string NetBuilder::Reshape(const std::string& in, const std::vector<int32_t>& target) {
+  const std::vector<int64_t>& s = shape(in);
+  int64_t total = 1, known = 1;
+  for (int64_t d : s) total *= d;
+  std::vector<int64_t> t;
+  int unknown = -1;
+  for (size_t i = 0; i < target.size(); ++i) {
+    const int64_t d = target[i] == 0 ? s.at(i) : target[i];
+    if (d == -1) unknown = static_cast<int>(i);
+    else known *= d;
+    t.push_back(d);
+  }
+  if (unknown >= 0) t[unknown] = total / known;
+  const std::string out = ToMatrix("reshape2", in, ".r");
+  net_.shapes[out] = t;
+  block_->ops.back().SetInts("shape", target);
+  return out;
+}
+
+std::string NetBuilder::Concat(const std::vector<std::string>& ins, int axis,
+                               const std::string& out) {
+  std::vector<int64_t> s = shape(ins.at(0));
+  s[axis] = 0;
+  for (const std::string& in : ins) s[axis] += shape(in)[axis];
+  const std::string& y = Var(out, s);
+  ArmOp("concat").Input("X", ins).Output("Out", {y}).SetInt("axis", axis);
+  return y;
+}
+
+std::pair<std::string, std::string> NetBuilder::PriorBox(const std::string& feature,
+                                                         const std::string& image,
+                                                         const std::string& prefix,
+                                                         const PriorBoxSpec& spec) {
+  const std::vector<int64_t>& f = shape(feature);
+  // The ratios are taken to be distinct and none 1.
+  const size_t ratios = 1 + spec.aspect_ratios.size() * (spec.flip ? 2 : 1);
+  const int64_t p =
+      static_cast<int64_t>(ratios * spec.min_sizes.size() + spec.max_sizes.size());
+  const std::string& boxes = Var(prefix + ".boxes", {f[2], f[3], p, 4});
+  const std::string& vars = Var(prefix + ".variances", {f[2], f[3], p, 4});
+  block_->AddOp("prior_box")
+      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW))
+      .Input("Input", {feature})
+      .Input("Image", {image})
+      .Output("Boxes", {boxes})
+      .Output("Variances", {vars})
+      .SetFloats("min_sizes", spec.min_sizes)
+      .SetFloats("max_sizes", spec.max_sizes)
+      .SetFloats("aspect_ratios", spec.aspect_ratios)
+      .SetFloats("variances", spec.variances)
+      .SetBool("flip", spec.flip)
+      .SetBool("clip", spec.clip)
+      .SetFloat("step_w", 0.0f)
+      .SetFloat("step_h", 0.0f)
+      .SetFloat("offset", 0.5f);
+  return {boxes, vars};
+}
+
+std::string NetBuilder::DecodeBoxes(const std::string& prior, const std::string& prior_var,
+                                    const std::string& target, bool host) {
+  const std::string& out = Var(target + ".decoded", shape(target));
+  mw::OpDef& op = host ? block_->AddOp("box_coder").KernelType("def", TARGET(kHost),
+                                                                PRECISION(kFloat),
+                                                                DATALAYOUT(kNCHW))
+                       : ArmOp("box_coder");
+  op.Input("PriorBox", {prior})
+      .Input("PriorBoxVar", {prior_var})
+      .Input("TargetBox", {target})
+      .Output("OutputBox", {out})
+      .SetString("code_type", "decode_center_size")
+      .SetBool("box_normalized", true)
+      .SetInt("axis", 0);
+  return out;
+}
+
+std::string NetBuilder::MulticlassNms(const std::string& boxes, const std::string& scores,
+                                      const NmsSpec& spec) {
+  const std::string& out = Var("detections", {1, 6});
+  block_->AddOp("multiclass_nms")
+      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW))
+      .Input("BBoxes", {boxes})
+      .Input("Scores", {scores})
+      .Output("Out", {out})
+      .SetInt("background_label", spec.background_label)
+      .SetFloat("score_threshold", spec.score_threshold)
+      .SetInt("nms_top_k", spec.nms_top_k)
+      .SetFloat("nms_threshold", spec.nms_threshold)
+      .SetFloat("nms_eta", spec.nms_eta)
+      .SetInt("keep_top_k", spec.keep_top_k)
+      .SetBool("normalized", true);
+  return out;
 }
 
 }  // namespace networks

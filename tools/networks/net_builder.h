@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/networks/networks.h"
@@ -29,12 +30,27 @@ struct ConvSpec {
   float gain_lo = 0.9f, gain_hi = 1.1f;
 };
 
+// One map's prior boxes ("prior_box"): sizes in pixels of the image.
+struct PriorBoxSpec {
+  std::vector<float> min_sizes, max_sizes, aspect_ratios;
+  std::vector<float> variances = {0.1f, 0.1f, 0.2f, 0.2f};
+  bool flip = true, clip = false;
+};
+
+// "multiclass_nms" over [N, M, 4] boxes and [N, C, M] scores.
+struct NmsSpec {
+  float score_threshold = 0.01f, nms_threshold = 0.45f, nms_eta = 1.0f;
+  int nms_top_k = 400, keep_top_k = 200, background_label = 0;
+};
+
 class NetBuilder {
  public:
   NetBuilder(std::string name, const NetworkOptions& options);
 
   // The image, fed at column 0: {-1, channels, size, size}.
   std::string Image(int channels);
+  // A further fed variable, at the next column.
+  std::string Input(const std::string& name, std::vector<int64_t> shape);
   // Convolution and batch norm and activation, folded and fused or as
   // separate operators (the options decide). "depthwise_conv2d" when every
   // channel is its own group.
@@ -51,8 +67,36 @@ class NetBuilder {
   std::string Fc(const std::string& in, const std::string& prefix, int out_features);
   // The class probabilities, "probabilities".
   std::string Softmax(const std::string& in);
+  // Softmax along `axis`, into `out`.
+  std::string Softmax(const std::string& in, int axis, const std::string& out);
+
+  // Detection layers.
+  // A convolution with bias and no batch norm, its weights `gain` times the
+  // usual bound and its bias given.
+  std::string Conv(const std::string& in, const std::string& prefix, int out_channels,
+                   int kernel, int padding, float gain, const std::vector<float>& bias);
+  // "transpose2": output axis i is input axis axis[i].
+  std::string Transpose(const std::string& in, const std::vector<int32_t>& axis);
+  // "reshape2" to `shape` (0 keeps the extent, -1 takes the rest).
+  std::string Reshape(const std::string& in, const std::vector<int32_t>& shape);
+  std::string Concat(const std::vector<std::string>& ins, int axis, const std::string& out);
+  // "prior_box" of a feature map (only its extents are read) over the image:
+  // boxes and variances [H, W, P, 4].
+  std::pair<std::string, std::string> PriorBox(const std::string& feature,
+                                                const std::string& image,
+                                                const std::string& prefix,
+                                                const PriorBoxSpec& spec);
+  // "box_coder" decoding [N, M, 4] offsets against [M, 4] priors on axis 0,
+  // with PriorBoxVar, on ARM or on the host.
+  std::string DecodeBoxes(const std::string& prior, const std::string& prior_var,
+                          const std::string& target, bool host);
+  // The detections [K, 6] (label, score, box) with their LoD.
+  std::string MulticlassNms(const std::string& boxes, const std::string& scores,
+                            const NmsSpec& spec);
   // Fetches `out` at column 0.
   Network Finish(const std::string& out);
+  // Fetches each of `outs` at its column.
+  Network Finish(const std::vector<std::string>& outs);
 
   const std::vector<int64_t>& shape(const std::string& var) const { return net_.shapes.at(var); }
   int channels(const std::string& var) const { return static_cast<int>(shape(var)[1]); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/networks/net_builder.h"
+#include "tools/networks/weights.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -52,13 +53,14 @@ int MakeDivisible(float v, int divisor) {
 // reach the clip.
 constexpr float kReluSixGain = 5.0f;
 
-}  // namespace
-
-Network MobileNetV1(const NetworkOptions& opt) {
-  NetBuilder b("mobilenet_v1", opt);
+// The convolutions of MobileNetV1 from the image: the first layer and
+// thirteen depthwise separable blocks. The outputs of blocks 11 and 13 (19
+// and 10 cells at 300 x 300) go to *taps when given.
+std::string MobileNetV1Features(NetBuilder* b, const NetworkOptions& opt,
+                                const std::string& image, std::vector<std::string>* taps) {
   ConvSpec first{Scaled(32, opt.width), 3, 2, 1, 1, Act::kRelu6};
   first.gain_lo = kReluSixGain, first.gain_hi = 1.2f * kReluSixGain;
-  std::string x = b.ConvBn(b.Image(3), "conv1", first);
+  std::string x = b->ConvBn(image, "conv1", first);
   struct Block {
     int out, stride;
   };
@@ -67,10 +69,38 @@ Network MobileNetV1(const NetworkOptions& opt) {
   int i = 0;
   for (const Block& blk : blocks) {
     ++i;
-    const int in = b.channels(x);
-    x = b.ConvBn(x, "dw" + std::to_string(i), {in, 3, blk.stride, 1, in, Act::kRelu6});
-    x = b.ConvBn(x, "pw" + std::to_string(i), {Scaled(blk.out, opt.width), 1, 1, 0, 1, Act::kRelu6});
+    const int in = b->channels(x);
+    x = b->ConvBn(x, "dw" + std::to_string(i), {in, 3, blk.stride, 1, in, Act::kRelu6});
+    x = b->ConvBn(x, "pw" + std::to_string(i),
+                  {Scaled(blk.out, opt.width), 1, 1, 0, 1, Act::kRelu6});
+    if (taps != nullptr && (i == 11 || i == 13)) taps->push_back(x);
   }
+  return x;
+}
+
+// The class head's bias, [priors per cell][classes]: the background well
+// ahead; of the other classes a few per cent (none on the first map)
+// clearly above the score threshold for the boxes of their slot, the rest
+// clearly below, so that the scores keep away from the threshold.
+std::vector<float> ConfidenceBias(uint64_t seed, const std::string& head, bool active, int priors,
+                                  int classes) {
+  WeightStream w(seed, head + ".conf.b");
+  std::vector<float> bias(static_cast<size_t>(priors) * classes);
+  for (int k = 0; k < priors; ++k) {
+    bias[k * classes] = 5.5f;
+    for (int c = 1; c < classes; ++c) {
+      const bool on = active && w.Uniform(0.0f, 1.0f) < 0.03f;
+      bias[k * classes + c] = on ? w.Uniform(1.0f, 2.5f) : w.Uniform(-2.0f, -1.0f);
+    }
+  }
+  return bias;
+}
+
+}  // namespace
+
+Network MobileNetV1(const NetworkOptions& opt) {
+  NetBuilder b("mobilenet_v1", opt);
+  std::string x = MobileNetV1Features(&b, opt, b.Image(3), nullptr);
   const std::vector<int64_t>& s = b.shape(x);
   x = b.GlobalAvgPool(x, /*adaptive=*/false,
                       {static_cast<int32_t>(s[2]), static_cast<int32_t>(s[3])});
@@ -135,6 +165,82 @@ Network ResNet18(const NetworkOptions& opt) {
   }
   x = b.GlobalAvgPool(x, /*adaptive=*/false, {1, 1});
   return b.Finish(b.Softmax(b.Fc(x, "fc", opt.num_classes)));
+}
+
+Network MobileNetSsd(const NetworkOptions& opt, const SsdOptions& ssd) {
+  NetBuilder b("mobilenet_ssd", opt);
+  const int classes = opt.num_classes;
+  const float scale = static_cast<float>(opt.input_size) / 300.0f;
+  // Cells of each map at 300 x 300: 19, 10, 5, 3, 2, 1.
+  const float min_sizes[] = {60, 105, 150, 195, 240, 285};
+  const float max_sizes[] = {0, 150, 195, 240, 285, 300};
+  const int priors[] = {3, 6, 6, 6, 6, 6};
+
+  std::string image;
+  std::vector<std::string> heads;  // loc, conf of each map
+  if (ssd.part != SsdOptions::Part::kPostprocess) {
+    image = b.Image(3);
+    std::vector<std::string> maps;
+    std::string x = MobileNetV1Features(&b, opt, image, &maps);
+    const int extras[][2] = {{256, 512}, {128, 256}, {128, 256}, {64, 128}};
+    for (int e = 0; e < 4; ++e) {
+      const std::string name = "extra" + std::to_string(e + 1);
+      x = b.ConvBn(x, name + ".1x1", {Scaled(extras[e][0], opt.width), 1, 1, 0, 1, Act::kRelu6});
+      x = b.ConvBn(x, name + ".3x3", {Scaled(extras[e][1], opt.width), 3, 2, 1, 1, Act::kRelu6});
+      maps.push_back(x);
+    }
+    // Heads: boxes near their priors (small offsets), the background class
+    // well ahead of the others.
+    for (int m = 0; m < 6; ++m) {
+      const std::string name = "head" + std::to_string(m);
+      const int p = priors[m];
+      heads.push_back(b.Conv(maps[m], name + ".loc", p * 4, 3, 1, 0.05f,
+                             WeightStream(opt.seed, name + ".loc.b").Uniform(p * 4, -0.1f, 0.1f)));
+      heads.push_back(b.Conv(maps[m], name + ".conf", p * classes, 3, 1, 0.1f,
+                             ConfidenceBias(opt.seed, name, m > 0, p, classes)));
+    }
+    if (ssd.part == SsdOptions::Part::kBackbone) return b.Finish(heads);
+  } else {
+    // The head outputs of the whole network, fed.
+    int size = (opt.input_size + 1) / 2;  // conv1
+    const int strides[] = {1, 2, 1, 2, 1, 2, 1, 1, 1, 1, 1, 2, 1};
+    std::vector<int> cells;
+    for (int i = 0; i < 13; ++i) {
+      size = (size + 2 - 3) / strides[i] + 1;
+      if (i == 10 || i == 12) cells.push_back(size);
+    }
+    for (int e = 0; e < 4; ++e) cells.push_back(size = (size + 2 - 3) / 2 + 1);
+    for (int m = 0; m < 6; ++m) {
+      const std::string name = "head" + std::to_string(m);
+      for (const char* kind : {".loc.out", ".conf.out"}) {
+        const int c = priors[m] * (kind[1] == 'l' ? 4 : classes);
+        heads.push_back(b.Input(name + kind, {1, c, cells[m], cells[m]}));
+      }
+    }
+    image = b.Input("image", {1, 3, opt.input_size, opt.input_size});
+  }
+
+  std::vector<std::string> locs, confs, boxes, vars;
+  for (int m = 0; m < 6; ++m) {
+    const std::string& loc = heads[2 * m];
+    const std::string& conf = heads[2 * m + 1];
+    locs.push_back(b.Reshape(b.Transpose(loc, {0, 2, 3, 1}), {0, -1, 4}));
+    confs.push_back(b.Reshape(b.Transpose(conf, {0, 2, 3, 1}), {0, -1, classes}));
+    PriorBoxSpec spec;
+    spec.min_sizes = {min_sizes[m] * scale};
+    if (m > 0) spec.max_sizes = {max_sizes[m] * scale};
+    spec.aspect_ratios = m == 0 ? std::vector<float>{2} : std::vector<float>{2, 3};
+    const auto pv = b.PriorBox(loc, image, "prior" + std::to_string(m), spec);
+    boxes.push_back(b.Reshape(pv.first, {-1, 4}));
+    vars.push_back(b.Reshape(pv.second, {-1, 4}));
+  }
+  const std::string loc = b.Concat(locs, 1, "mbox_loc");
+  const std::string conf = b.Concat(confs, 1, "mbox_conf");
+  const std::string prior = b.Concat(boxes, 0, "mbox_priors");
+  const std::string prior_var = b.Concat(vars, 0, "mbox_prior_variances");
+  const std::string scores = b.Transpose(b.Softmax(conf, 2, "mbox_conf_softmax"), {0, 2, 1});
+  const std::string decoded = b.DecodeBoxes(prior, prior_var, loc, ssd.host_box_coder);
+  return b.Finish(b.MulticlassNms(decoded, scores, NmsSpec()));
 }
 
 namespace {

@@ -62,6 +62,26 @@ Network MobileNetV1(const NetworkOptions& options);
 Network MobileNetV2(const NetworkOptions& options, int channel_divisor = 8);
 Network ResNet18(const NetworkOptions& options);
 
+// A single-shot detector on a MobileNetV1 backbone: the 19 x 19 and 10 x 10
+// maps of the backbone (at 300 x 300) and four extra maps down to 1 x 1,
+// each with a box and a class head and its prior boxes (3 per cell on the
+// first map, 6 on the others: 1917 at 300 x 300); the heads transposed,
+// flattened and joined, softmax over the classes, the boxes decoded against
+// the priors ("box_coder") and "multiclass_nms" giving the detections
+// [K, 6] with their LoD. num_classes counts the background (21 for VOC).
+// The head weights keep the boxes near their priors and let the background
+// dominate, so that a few per cent of the boxes pass the score threshold.
+struct SsdOptions {
+  enum class Part {
+    kWhole,        // image -> detections
+    kBackbone,     // image -> the twelve head outputs
+    kPostprocess,  // the twelve head outputs and the image -> detections
+  };
+  Part part = Part::kWhole;
+  bool host_box_coder = false;  // the host kernel instead of the ARM one
+};
+Network MobileNetSsd(const NetworkOptions& options, const SsdOptions& ssd = SsdOptions());
+
 // The networks by name: "mobilenet_v1", "mobilenet_v2", "resnet18".
 struct NetworkEntry {
   const char* name;

@@ -8,8 +8,8 @@ namespace zent {
 
 void conv_3x3s1_depthwise_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               const ConvGeometry& geom, FusedActivation act_param,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
+  const FusedActivation& act_param = geom.act;
   const int code = dw::FusedCode(act_param);
   // Band: oh + 2 rows of round_up(ow + 2, 4) pixels; each pixel is the
   // product of the first tap, eight fused taps, then the bias.
@@ -20,8 +20,8 @@ void conv_3x3s1_depthwise_fp32(const float* din, float* dout, int num, int oc, i
 
 void conv_3x3s2_depthwise_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               const ConvGeometry& geom, FusedActivation act,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
+  const FusedActivation& act = geom.act;
   const int code = dw::FusedCode(act);
   // Band: 2 oh + 1 rows of round_up(2 ow + 1, 4) pixels; each pixel starts
   // at the bias and takes the nine taps.

@@ -1,7 +1,10 @@
 // Depthwise 3x3 stride 1 for paddings 0 and 1, straight from the NCHW
 // planes: rows outside the image read a zero row, and the blocks that reach
-// past the left or right edge read a zero-filled copy of their window, so
-// no load leaves the input or the zero row.
+// past the left or right edge read a zero-filled copy of their window (or,
+// on planes up to kBandedMaxWidth wide, a zero-bordered copy of the whole
+// plane), so no load leaves the input, the zero row or the copy.
+#include <omp.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,12 +99,23 @@ inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_
 
 // Rows of at least 4 outputs: groups of 4 output rows from 6 input rows;
 // per group a first block (P = 1) with input column -1 as zero, blocks of 4
-// columns, and a final block ending at the last column.
+// columns, and a final block ending at the last column. Planes up to
+// kBandedMaxWidth wide are first copied into a zero-bordered band (rows
+// -P .. round_up(oh, 4) + 1 - P, columns -P .. ow + 1 - P), so the edge
+// blocks read it in place; wider planes give the edge blocks a
+// zero-filled copy of their window. Both read the same values.
 template <int P, int A>
 void Normal(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const float* zero = dw::ZeroRow(iw + 6, ctx);
+  const bool banded = iw <= dw::kBandedMaxWidth;
+  const int band_w = ow + 2, band_h = dw::RoundUp4(oh) + 2;
+  const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
+  const int64_t zero_size = iw + 6;
+  const int64_t bands_size = banded ? dw::Threads(ctx) * band_size : 0;
+  // The zero row, then the bands, their borders zero for every channel.
+  float* zero = dw::ZeroRow(zero_size + bands_size, ctx);
+  float* bands = zero + zero_size;
   int t = ow / 4, r = ow % 4;
   // The last column needs the right padding: the final block computes it.
   if (r == 0 && ow >= iw - 1 + P) {
@@ -111,11 +125,36 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        float* band = banded ? bands + omp_get_thread_num() * band_size : nullptr;
+        if (banded) dw::CopyPlane(in, ih, iw, iw, band + P * band_w + P, band_w);
         for (int i = 0; i < oh; i += 4) {
-          const float* rows[6];
-          for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
           const int nrows = std::min(4, oh - i);
           float* orow = out + static_cast<int64_t>(i) * ow;
+          if (banded) {
+            // rows[q] at input column -P of input row i - P + q.
+            const float* rows[6];
+            for (int q = 0; q < 6; ++q) rows[q] = band + static_cast<int64_t>(i + q) * band_w;
+            auto at = [&](int off, const float** rp) {
+              for (int q = 0; q < 6; ++q) rp[q] = rows[q] + off;
+            };
+            const float* rp[6];
+            int j = 0;
+            if (P == 1) {
+              Tile4x4<A, true>(rows, k, b, act_c, orow, ow, nrows);
+              j = 4;
+            }
+            for (; j < 4 * t; j += 4) {
+              at(j, rp);
+              Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
+            }
+            if (P == 1 || r > 0) {
+              at(ow - 4, rp);
+              Tile4x4<A, false>(rp, k, b, act_c, orow + ow - 4, ow, nrows);
+            }
+            continue;
+          }
+          const float* rows[6];
+          for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
           int j = 0;
           if (P == 1) {
             EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
@@ -134,27 +173,29 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
 }
 
 // Rows of at most 4 outputs: pairs of output rows, each row one block of
-// four values from a zero-filled copy of its input rows.
+// four values. The plane is first copied into a zero-bordered band of the
+// thread's workspace: round_up(oh, 2) + 2 rows (input rows from -P) of 8
+// floats (input columns -P .. 7 - P).
 template <int P, int A>
 void Narrow(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const int copy = std::min(iw, 8 - P);
+  constexpr int kBandW = 8;
+  const int band_h = (oh + 1) / 2 * 2 + 2;
+  const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
+  const int64_t bands_size = dw::Threads(ctx) * band_size;
+  float* bands = dw::ZeroRow(bands_size, ctx);
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        float* band = bands + omp_get_thread_num() * band_size;
+        dw::CopyPlane(in, std::min(ih, band_h - P), std::min(iw, kBandW - P), iw,
+                      band + P * kBandW + P, kBandW);
         for (int i = 0; i < oh; i += 2) {
-          // Row q holds input columns -P .. 7 - P.
-          float buf[4][8];
-          for (int q = 0; q < 4; ++q) {
-            std::memset(buf[q], 0, sizeof(buf[q]));
-            const int y = i - P + q;
-            if (y < 0 || y >= ih) continue;
-            const float* src = in + static_cast<int64_t>(y) * iw;
-            for (int x = 0; x < copy; ++x) buf[q][x + P] = src[x];
-          }
           for (int rr = 0; rr < 2 && i + rr < oh; ++rr) {
-            auto x = [&](int R, int S) { return vld1q_f32(buf[rr + R] + S); };
+            auto x = [&](int R, int S) {
+              return vld1q_f32(band + static_cast<int64_t>(i + rr + R) * kBandW + S);
+            };
             float32x4_t v;
             if (P == 0) {
               // By kernel column: (c2 + c0) + c1, c2 starting at the bias.
@@ -188,9 +229,11 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
 
 void conv_depthwise_3x3s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               int pad, bool flag_bias, FusedActivation act_param,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
   (void)oc;
+  const int pad = geom.pad_top;
+  const bool flag_bias = geom.flag_bias;
+  const FusedActivation& act_param = geom.act;
   const int narrow_below[2] = {6, 5};
   dw::RunSmallPadForm(
       [](auto p, auto n, auto a) -> dw::SmallPadForm {

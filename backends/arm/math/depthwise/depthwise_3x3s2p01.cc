@@ -2,7 +2,10 @@
 // planes: eight input columns split into even and odd lanes serve four
 // outputs per tap. Rows outside the image read a zero row; the ninth
 // column of the last block is read only inside the row, and narrow rows
-// work on a zero-filled copy, so no load leaves the input or the zero row.
+// work on a zero-bordered copy of the plane, so no load leaves the input,
+// the zero row or the copy.
+#include <omp.h>
+
 #include <algorithm>
 
 #include "backends/arm/math/depthwise/depthwise_3x3.h"
@@ -128,28 +131,29 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
 }
 
 // Rows of fewer columns: one output row of at most four values per step
-// from a zero-filled copy of the first 8 columns of three input rows.
+// from three input rows. The plane is first copied into a zero-bordered
+// band of the thread's workspace: 2 oh + 1 rows (input rows -P ..
+// 2 oh - P) of 12 floats (input columns -1 .. 10).
 template <int P, int A>
 void Narrow(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const int copy = std::min(iw, 8);
+  constexpr int kBandW = 12;
+  const int band_h = 2 * oh + 1;
+  const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
+  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+        float* band = bands + omp_get_thread_num() * band_size;
+        dw::CopyPlane(in, std::min(ih, band_h - P), iw, iw, band + P * kBandW + 1, kBandW);
         for (int i = 0; i < oh; ++i) {
           Cols3 x[3];
           for (int q = 0; q < 3; ++q) {
-            // Input columns -1 .. 10 at 0 .. 11.
-            float buf[12] = {0.f};
-            const int y = 2 * i - P + q;
-            if (y >= 0 && y < ih) {
-              const float* src = in + static_cast<int64_t>(y) * iw;
-              for (int c = 0; c < copy; ++c) buf[c + 1] = src[c];
-            }
             // Output o reads columns 2 o - P .. 2 o - P + 2.
-            const float32x4x2_t eo = vld2q_f32(buf + 1 - P);
-            x[q] = {eo.val[0], eo.val[1], vld2q_f32(buf + 3 - P).val[0]};
+            const float* row = band + static_cast<int64_t>(2 * i + q) * kBandW;
+            const float32x4x2_t eo = vld2q_f32(row + 1 - P);
+            x[q] = {eo.val[0], eo.val[1], vld2q_f32(row + 3 - P).val[0]};
           }
           const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
           dw::StoreLanes(out + static_cast<int64_t>(i) * ow, Act<A>(v, act_c), ow);
@@ -161,9 +165,11 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
 
 void conv_depthwise_3x3s2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               int pad, bool flag_bias, FusedActivation act,
-                               Context<TargetType::kARM>* ctx) {
+                               const ConvGeometry& geom, ARMContext* ctx) {
   (void)oc;
+  const int pad = geom.pad_top;
+  const bool flag_bias = geom.flag_bias;
+  const FusedActivation& act = geom.act;
   const int narrow_below[2] = {9, 8};
   dw::RunSmallPadForm(
       [](auto p, auto n, auto a) -> dw::SmallPadForm {

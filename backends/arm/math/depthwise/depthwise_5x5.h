@@ -5,8 +5,8 @@
 //
 // Weights: as stored (25 floats per channel) for the stride-2 padding-2
 // routine, blocks of 4 channels [block][25 taps][4 lanes] (lanes past ic
-// zero) for the others. Every routine reserves the workspace it uses
-// before taking it.
+// zero) for the others. Every routine has the signature DepthwiseFp32Fn of
+// dw_fp32.h and reserves the workspace it uses before taking it.
 #pragma once
 
 #include "backends/arm/math/activation/fused_activation.h"
@@ -22,27 +22,24 @@ namespace zent {
 // it to write_to_output_c4_fp32, which applies the activation of
 // geom.act (relu, relu6, leaky_relu or hard_swish; any other
 // type with has_active is fatal "this act_type: " n " fuse not support").
-void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weights,
-                               const float* bias, bool flag_bias, int num, int ic, int ih, int iw,
-                               int oh, int ow, int pad_left, int pad_top,
-                               const ConvGeometry& geom, Context<TargetType::kARM>* ctx);
+void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                               int ic, int ih, int iw, const float* weights, const float* bias,
+                               const ConvGeometry& geom, ARMContext* ctx);
 
 // Stride 2, top and left padding 2, right and bottom up to 2, iw >= 17,
 // raw weights: eight outputs per block from the NCHW rows. Activations
 // none, relu and relu6 of geom.act; any other type with
 // has_active is fatal.
-void conv_depthwise_5x5s2p2_fp32(float* dout, const float* din, const float* weights,
-                                 const float* bias, bool flag_bias, int num, int oc, int oh, int ow,
-                                 int ic, int ih, int iw, const ConvGeometry& geom,
-                                 Context<TargetType::kARM>* ctx);
+void conv_depthwise_5x5s2p2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                                 int ic, int ih, int iw, const float* weights, const float* bias,
+                                 const ConvGeometry& geom, ARMContext* ctx);
 
 // Stride 2, any padding (geom.pad_top and geom.pad_left; bias when geom.flag_bias
 // is set), on c4 bands of the whole padded plane. Activations relu, relu6
 // and leaky_relu; any other type with has_active is fatal.
 void conv_depthwise_5x5s2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
-                               const ConvGeometry& geom, FusedActivation act,
-                               Context<TargetType::kARM>* ctx);
+                               const ConvGeometry& geom, ARMContext* ctx);
 
 }  // namespace zent
 }  // namespace morvik

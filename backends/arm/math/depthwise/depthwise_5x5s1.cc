@@ -35,10 +35,12 @@ int RowBlock(int llc, int threads, int W, int oh) {
 
 }  // namespace
 
-void conv_depthwise_5x5s1_fp32(float* dout, const float* din, const float* weights,
-                               const float* bias, bool flag_bias, int num, int ic, int ih, int iw,
-                               int oh, int ow, int pad_left, int pad_top,
-                               const ConvGeometry& geom, Context<TargetType::kARM>* ctx) {
+void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
+                               int ic, int ih, int iw, const float* weights, const float* bias,
+                               const ConvGeometry& geom, ARMContext* ctx) {
+  (void)oc;
+  const bool flag_bias = geom.flag_bias;
+  const int pad_left = geom.pad_left, pad_top = geom.pad_top;
   const FusedActivation act(geom.act);
   // The writer's activations, refused here before any thread starts.
   if (act.has_active && act.active_type != ActivationType::kRelu &&

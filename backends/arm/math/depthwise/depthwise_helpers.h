@@ -44,6 +44,30 @@ inline const float* RowOrZero(const float* plane, int y, int ih, int iw, const f
   return y < 0 || y >= ih ? zero : plane + static_cast<int64_t>(y) * iw;
 }
 
+// Copies `rows` x `cols` of a plane whose rows are `stride` floats apart
+// to dst, its rows dst_stride floats apart: the interior of a zero-bordered
+// band, whose border the routine zeroes once for all channels. Reads
+// nothing outside the rows x cols values.
+inline void CopyPlane(const float* in, int rows, int cols, int stride, float* dst, int dst_stride) {
+  for (int y = 0; y < rows; ++y) {
+    const float* src = in + static_cast<int64_t>(y) * stride;
+    float* d = dst + static_cast<int64_t>(y) * dst_stride;
+    if (cols < 4) {
+      for (int x = 0; x < cols; ++x) d[x] = src[x];
+      continue;
+    }
+    int x = 0;
+    for (; x + 4 <= cols; x += 4) vst1q_f32(d + x, vld1q_f32(src + x));
+    // The last, overlapping block of four.
+    if (x < cols) vst1q_f32(d + cols - 4, vld1q_f32(src + cols - 4));
+  }
+}
+
+// Planes at most this wide are copied whole into a zero-bordered band of
+// the thread's workspace (CopyPlane), so that every block reads it
+// directly; wider planes read their rows in place.
+constexpr int kBandedMaxWidth = 64;
+
 // The team of the parallel loops: the context's thread count.
 inline int Threads(ARMContext* ctx) { return std::max(ctx->threads(), 1); }
 
