@@ -18,6 +18,7 @@
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
 #include "operators/params/concat_split.h"
+#include "operators/params/detection.h"
 #include "operators/params/fill.h"
 #include "operators/params/grid.h"
 #include "tests/support/op_harness.h"
@@ -315,6 +316,82 @@ std::map<std::string, CaseFn> Descriptions() {
       k->SetParam(param);
     };
     c.result = "a";
+    return c;
+  };
+  // Detection: a batch of no images, a feature map of no rows.
+  d["box_coder"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("PriorBox", {"prior"})
+                        .Input("TargetBox", {"x"})
+                        .Output("OutputBox", {"y"})
+                        .SetString("code_type", "decode_center_size")
+                        .SetBool("box_normalized", true)
+                        .SetInt("axis", 0),
+                    {Values("prior", {3, 4}), Empty("x", {0, 3, 4}, p), Out("y")}};
+  };
+  for (const char* t : {"prior_box", "density_prior_box"}) {
+    const bool density = std::string(t) == "density_prior_box";
+    d[t] = [density](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("Input", {"x"})
+                         .Input("Image", {"img"})
+                         .Output("Boxes", {"y"})
+                         .Output("Variances", {"v"})
+                         .SetFloats("variances", {0.1f, 0.1f, 0.2f, 0.2f})
+                         .SetBool("clip", true)
+                         .SetFloat("offset", 0.5f);
+      if (density) {
+        op.SetFloats("fixed_sizes", {2.f})
+            .SetFloats("fixed_ratios", {1.f})
+            .SetInts("densities", {1});
+      } else {
+        op.SetFloats("min_sizes", {2.f})
+            .SetFloats("max_sizes", {})
+            .SetFloats("aspect_ratios", {1.f})
+            .SetBool("flip", true);
+      }
+      return ZeroCase{
+          op, {Empty("x", {1, 2, 0, 3}, p), Empty("img", {1, 3, 8, 8}, p), Out("y"), Out("v")}};
+    };
+  }
+  for (const char* t : {"multiclass_nms", "multiclass_nms2", "multiclass_nms3"}) {
+    const bool rois = std::string(t) == "multiclass_nms3";
+    d[t] = [rois](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("BBoxes", {"x"})
+                         .Input("Scores", {"s"})
+                         .Output("Out", {"y"})
+                         .Output("Index", {"i"})
+                         .SetInt("background_label", 0)
+                         .SetInt("keep_top_k", 2)
+                         .SetInt("nms_top_k", 2)
+                         .SetFloat("score_threshold", 0.1f)
+                         .SetFloat("nms_threshold", 0.5f)
+                         .SetFloat("nms_eta", 1.f)
+                         .SetBool("normalized", true);
+      ZeroCase c{op, {Empty("x", {0, 3, 4}, p), Empty("s", {0, 2, 3}, p), Out("y"), Out("i")}};
+      if (rois) {
+        c.op.Output("NmsRoisNum", {"n"});
+        c.tensors.push_back(Out("n"));
+      }
+      return c;
+    };
+  }
+  d["decode_bboxes"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::DecodeBboxesParam param;
+      param.loc_data = h->tensor("loc");
+      param.prior_data = h->tensor("prior");
+      param.bbox_data = h->tensor("y");
+      param.batch_num = 0;
+      param.num_priors = 3;
+      param.num_loc_classes = 1;
+      param.code_type = "center_size";
+      k->SetParam(param);
+    };
+    c.result = "y";
     return c;
   };
   return d;
