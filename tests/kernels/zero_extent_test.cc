@@ -237,9 +237,9 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("")
                         .Input("Input", {"x"})
                         .Output("Out", {"y"})
-                        .SetInts("axes", {1})
-                        .SetInts("starts", {0})
-                        .SetInts("ends", {2})
+                        .SetInts("axes", {0})
+                        .SetInts("starts", {-1})
+                        .SetInts("ends", {1})
                         .SetInts("infer_flags", {1})
                         .SetInts("decrease_axis", {}),
                     {Empty("x", {0, 3, 4}, p), Out("y")}};
@@ -248,10 +248,10 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("")
                         .Input("Input", {"x"})
                         .Output("Out", {"y"})
-                        .SetInts("axes", {1})
-                        .SetInts("starts", {0})
-                        .SetInts("ends", {3})
-                        .SetInts("strides", {2})
+                        .SetInts("axes", {0})
+                        .SetInts("starts", {-1})
+                        .SetInts("ends", {-100})
+                        .SetInts("strides", {-1})
                         .SetInts("infer_flags", {1})
                         .SetInts("decrease_axis", {}),
                     {Empty("x", {0, 3, 4}, p), Out("y")}};
@@ -260,13 +260,13 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("")
                         .Input("X", {"x"})
                         .Output("Out", {"a", "b"})
-                        .SetInt("axis", 1)
-                        .SetInt("num", 0)
-                        .SetInts("sections", {1, 2}),
+                        .SetInt("axis", 0)
+                        .SetInt("num", 2)
+                        .SetInts("sections", {}),
                     {Empty("x", {0, 3, 4}, p), Out("a"), Out("b")}};
   };
   d["stack"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Y", {"y"}).SetInt("axis", 1),
+    return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Y", {"y"}).SetInt("axis", 0),
                     {Empty("a", {0, 3, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
   };
   d["unstack"] = [](PrecisionType p) {
