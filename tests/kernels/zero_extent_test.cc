@@ -17,6 +17,10 @@
 
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "operators/params/concat_split.h"
+#include "operators/params/detection.h"
+#include "operators/params/fill.h"
+#include "operators/params/grid.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -29,11 +33,15 @@ using test::TensorSpec;
 namespace mw = model_writer;
 
 // An operator description with its tensors, the zero extent in the first
-// input, for elements of type `p`.
+// input, for elements of type `p`. A kernel without an operator gets its
+// record from `bind` instead, over the same tensors, and `result` names the
+// output that must stay empty.
 struct ZeroCase {
   mw::OpDef op;
   std::vector<TensorSpec> tensors;
   std::vector<std::string> arrays = {};  // tensor-array variables (feed, fetch)
+  std::function<void(test::OpHarness*, KernelBase*)> bind = nullptr;
+  std::string result = "";
 };
 using CaseFn = std::function<ZeroCase(PrecisionType p)>;
 
@@ -41,7 +49,8 @@ TensorSpec Empty(const std::string& name, std::vector<int64_t> dims, PrecisionTy
   return {name, std::move(dims), {}, {}, p};
 }
 TensorSpec Out(const std::string& name) { return {name, {}}; }
-TensorSpec Values(const std::string& name, std::vector<int64_t> dims, PrecisionType p = PrecisionType::kFloat) {
+TensorSpec Values(const std::string& name, std::vector<int64_t> dims,
+                  PrecisionType p = PrecisionType::kFloat) {
   int64_t n = 1;
   for (int64_t d : dims) n *= d;
   return {name, std::move(dims), {}, std::vector<double>(static_cast<size_t>(n), 1.0), p};
@@ -67,6 +76,11 @@ CaseFn Binary(std::function<mw::OpDef(mw::OpDef)> attrs, std::vector<int64_t> y_
     return ZeroCase{attrs(MakeOp("").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"z"})),
                     {Empty("x", {0, 3, 4}, p), Empty("y", y_dims, p), Out("z")}};
   };
+}
+
+TensorSpec Int32s(const std::string& name, std::vector<double> values) {
+  return {
+      name, {static_cast<int64_t>(values.size())}, {}, std::move(values), PrecisionType::kInt32};
 }
 
 mw::OpDef Same(mw::OpDef op) { return op; }
@@ -110,25 +124,28 @@ std::map<std::string, CaseFn> Descriptions() {
       },
       {0, 2, 3, 3});
   d["prelu"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("X", {"x"}).Input("Alpha", {"a"}).Output("Out", {"y"}).SetString(
-            "mode", "all"),
-        {Empty("x", {0, 3, 4}, p), Values("a", {1}), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Alpha", {"a"})
+                        .Output("Out", {"y"})
+                        .SetString("mode", "all"),
+                    {Empty("x", {0, 3, 4}, p), Values("a", {1}), Out("y")}};
   };
   for (const char* t : {"elementwise_add", "elementwise_sub", "elementwise_mul", "elementwise_div",
-                        "elementwise_max", "elementwise_min", "elementwise_pow",
-                        "elementwise_mod", "elementwise_floordiv"}) {
+                        "elementwise_max", "elementwise_min", "elementwise_pow", "elementwise_mod",
+                        "elementwise_floordiv"}) {
     d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1); });
   }
   for (const char* t : {"fusion_elementwise_add_activation", "fusion_elementwise_sub_activation",
                         "fusion_elementwise_mul_activation", "fusion_elementwise_div_activation",
-                        "fusion_elementwise_max_activation",
-                        "fusion_elementwise_min_activation"}) {
+                        "fusion_elementwise_max_activation", "fusion_elementwise_min_activation"}) {
     d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1).SetString("act_type", "relu"); });
   }
   d["matmul"] = Binary(
       [](mw::OpDef op) {
-        return op.SetBool("transpose_X", false).SetBool("transpose_Y", false).SetFloat("alpha", 1.f);
+        return op.SetBool("transpose_X", false)
+            .SetBool("transpose_Y", false)
+            .SetFloat("alpha", 1.f);
       },
       {4, 5});
   d["mul"] = Binary(
@@ -162,10 +179,13 @@ std::map<std::string, CaseFn> Descriptions() {
       for (const char* out : {"MeanOut", "VarianceOut", "SavedMean", "SavedVariance"}) {
         op.Output(out, {out});
       }
-      op.SetFloat("epsilon", 1e-5f).SetFloat("momentum", 0.9f).SetBool("is_test", true)
+      op.SetFloat("epsilon", 1e-5f)
+          .SetFloat("momentum", 0.9f)
+          .SetBool("is_test", true)
           .SetString("data_layout", "NCHW");
       ZeroCase c{op, {Empty("x", {0, 2, 3, 3}, p), Out("y")}};
-      for (const char* in : {"Scale", "Bias", "Mean", "Variance"}) c.tensors.push_back(Values(in, {2}));
+      for (const char* in : {"Scale", "Bias", "Mean", "Variance"})
+        c.tensors.push_back(Values(in, {2}));
       for (const char* out : {"MeanOut", "VarianceOut", "SavedMean", "SavedVariance"}) {
         c.tensors.push_back(Out(out));
       }
@@ -184,11 +204,195 @@ std::map<std::string, CaseFn> Descriptions() {
   // feed and fetch move one tensor between a tensor array and a variable.
   d["feed"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"feed"}).Output("Out", {"y"}).SetInt("col", 0),
-                    {Out("y")}, {"feed"}};
+                    {Out("y")},
+                    {"feed"}};
   };
   d["fetch"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Output("Out", {"fetch"}).SetInt("col", 0),
-                    {Empty("x", {0, 3}, p)}, {"fetch"}};
+                    {Empty("x", {0, 3}, p)},
+                    {"fetch"}};
+  };
+  d["crop"] = Unary([](mw::OpDef op) {
+    return op.SetInts("offsets", {0, 1, 0}).SetInts("shape", {0, 2, 4});
+  });
+  d["crop_tensor"] = Unary([](mw::OpDef op) {
+    return op.SetInts("offsets", {0, 1, 0}).SetInts("shape", {0, 2, 4});
+  });
+  d["expand"] = Unary([](mw::OpDef op) { return op.SetInts("expand_times", {1, 2, 1}); });
+  d["expand_v2"] = Unary([](mw::OpDef op) { return op.SetInts("shape", {2, -1, 3, 4}); });
+  d["tile"] = Unary([](mw::OpDef op) { return op.SetInts("repeat_times", {1, 2, 1}); });
+  d["expand_as"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("target_tensor", {"t"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 3, 1}, p), Empty("t", {0, 3, 4}, p), Out("y")}};
+  };
+  d["pad3d"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetInts("paddings", {1, 1, 1, 1, 1, 1})
+            .SetString("mode", "constant")
+            .SetFloat("value", 0.f)
+            .SetString("data_format", "NCDHW");
+      },
+      {0, 2, 3, 3, 3});
+  d["slice"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Output("Out", {"y"})
+                        .SetInts("axes", {0})
+                        .SetInts("starts", {-1})
+                        .SetInts("ends", {1})
+                        .SetInts("infer_flags", {1})
+                        .SetInts("decrease_axis", {}),
+                    {Empty("x", {0, 3, 4}, p), Out("y")}};
+  };
+  d["strided_slice"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Output("Out", {"y"})
+                        .SetInts("axes", {0})
+                        .SetInts("starts", {-1})
+                        .SetInts("ends", {-100})
+                        .SetInts("strides", {-1})
+                        .SetInts("infer_flags", {1})
+                        .SetInts("decrease_axis", {}),
+                    {Empty("x", {0, 3, 4}, p), Out("y")}};
+  };
+  d["split"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"a", "b"})
+                        .SetInt("axis", 0)
+                        .SetInt("num", 2)
+                        .SetInts("sections", {}),
+                    {Empty("x", {0, 3, 4}, p), Out("a"), Out("b")}};
+  };
+  d["stack"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Y", {"y"}).SetInt("axis", 0),
+                    {Empty("a", {0, 3, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
+  };
+  d["unstack"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Y", {"a", "b", "c"})
+                        .SetInt("axis", 1)
+                        .SetInt("num", 3),
+                    {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
+  };
+  // linspace, meshgrid and unbind have kernels only: their records are
+  // filled here.
+  d["linspace"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Values("start", {1}, p), Values("stop", {1}, p), Int32s("num", {0}), Out("y")}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::LinspaceParam param;
+      param.Start = h->tensor("start");
+      param.Stop = h->tensor("stop");
+      param.Num = h->tensor("num");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["meshgrid"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("a", {0}, p), Values("b", {3}, p), Out("y"), Out("z")}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::MeshgridParam param;
+      param.X = {h->tensor("a"), h->tensor("b")};
+      param.Out = {h->tensor("y"), h->tensor("z")};
+      k->SetParam(param);
+    };
+    c.result = "z";
+    return c;
+  };
+  d["unbind"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Empty("x", {0, 3, 4}, p), Empty("a", {0, 4}, p), Empty("b", {0, 4}, p),
+                Empty("c", {0, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::UnbindParam param;
+      param.x = h->tensor("x");
+      param.output = {h->tensor("a"), h->tensor("b"), h->tensor("c")};
+      param.axis = 1;
+      k->SetParam(param);
+    };
+    c.result = "a";
+    return c;
+  };
+  // Detection: a batch of no images, a feature map of no rows.
+  d["box_coder"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("PriorBox", {"prior"})
+                        .Input("TargetBox", {"x"})
+                        .Output("OutputBox", {"y"})
+                        .SetString("code_type", "decode_center_size")
+                        .SetBool("box_normalized", true)
+                        .SetInt("axis", 0),
+                    {Values("prior", {3, 4}), Empty("x", {0, 3, 4}, p), Out("y")}};
+  };
+  for (const char* t : {"prior_box", "density_prior_box"}) {
+    const bool density = std::string(t) == "density_prior_box";
+    d[t] = [density](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("Input", {"x"})
+                         .Input("Image", {"img"})
+                         .Output("Boxes", {"y"})
+                         .Output("Variances", {"v"})
+                         .SetFloats("variances", {0.1f, 0.1f, 0.2f, 0.2f})
+                         .SetBool("clip", true)
+                         .SetFloat("offset", 0.5f);
+      if (density) {
+        op.SetFloats("fixed_sizes", {2.f})
+            .SetFloats("fixed_ratios", {1.f})
+            .SetInts("densities", {1});
+      } else {
+        op.SetFloats("min_sizes", {2.f})
+            .SetFloats("max_sizes", {})
+            .SetFloats("aspect_ratios", {1.f})
+            .SetBool("flip", true);
+      }
+      return ZeroCase{
+          op, {Empty("x", {1, 2, 0, 3}, p), Empty("img", {1, 3, 8, 8}, p), Out("y"), Out("v")}};
+    };
+  }
+  for (const char* t : {"multiclass_nms", "multiclass_nms2", "multiclass_nms3"}) {
+    const bool rois = std::string(t) == "multiclass_nms3";
+    d[t] = [rois](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("BBoxes", {"x"})
+                         .Input("Scores", {"s"})
+                         .Output("Out", {"y"})
+                         .Output("Index", {"i"})
+                         .SetInt("background_label", 0)
+                         .SetInt("keep_top_k", 2)
+                         .SetInt("nms_top_k", 2)
+                         .SetFloat("score_threshold", 0.1f)
+                         .SetFloat("nms_threshold", 0.5f)
+                         .SetFloat("nms_eta", 1.f)
+                         .SetBool("normalized", true);
+      ZeroCase c{op, {Empty("x", {0, 3, 4}, p), Empty("s", {0, 2, 3}, p), Out("y"), Out("i")}};
+      if (rois) {
+        c.op.Output("NmsRoisNum", {"n"});
+        c.tensors.push_back(Out("n"));
+      }
+      return c;
+    };
+  }
+  d["decode_bboxes"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::DecodeBboxesParam param;
+      param.loc_data = h->tensor("loc");
+      param.prior_data = h->tensor("prior");
+      param.bbox_data = h->tensor("y");
+      param.batch_num = 0;
+      param.num_priors = 3;
+      param.num_loc_classes = 1;
+      param.code_type = "center_size";
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
   };
   return d;
 }
@@ -197,22 +401,61 @@ std::map<std::string, CaseFn> Descriptions() {
 // one, else its place's precision (any: float).
 PrecisionType Elements(const KernelKey& key) {
   static const std::map<std::string, PrecisionType> by_alias = {
-      {"fp32", PrecisionType::kFloat},  {"int64", PrecisionType::kInt64},
-      {"int32", PrecisionType::kInt32}, {"int32_mod", PrecisionType::kInt32},
-      {"int16", PrecisionType::kInt16}, {"uint8", PrecisionType::kUInt8}};
+      {"fp32", PrecisionType::kFloat},
+      {"int64", PrecisionType::kInt64},
+      {"int32", PrecisionType::kInt32},
+      {"int32_mod", PrecisionType::kInt32},
+      {"int16", PrecisionType::kInt16},
+      {"uint8", PrecisionType::kUInt8},
+      {"float32", PrecisionType::kFloat},
+      {"def_float", PrecisionType::kFloat},
+      {"def_int32", PrecisionType::kInt32},
+      {"int32_def", PrecisionType::kInt32},
+      {"int32_precision", PrecisionType::kInt32},
+      {"unstack_int32", PrecisionType::kInt32},
+      {"int32_slice", PrecisionType::kInt32},
+      {"array_int32_slice", PrecisionType::kInt32},
+      {"def_int64", PrecisionType::kInt64},
+      {"int64_def", PrecisionType::kInt64},
+      {"array_def_int64", PrecisionType::kInt64},
+      {"def_int8", PrecisionType::kInt8},
+      {"def_bool", PrecisionType::kBool},
+      {"bool_slice", PrecisionType::kBool},
+      {"array_bool_slice", PrecisionType::kBool}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;
   return p == PrecisionType::kAny ? PrecisionType::kFloat : p;
 }
 
+// Exits 3 when the output `name` holds elements, else 0 after printing a
+// marker.
+[[noreturn]] void ExitEmpty(test::OpHarness& h, const std::string& name) {
+  Variable* var = h.scope()->FindVar(name);
+  if (var != nullptr && var->IsType<TensorZent>() && var->Get<TensorZent>().numel() != 0) {
+    std::fprintf(stderr, "output %s holds %lld elements\n", name.c_str(),
+                 static_cast<long long>(var->Get<TensorZent>().numel()));
+    std::exit(3);
+  }
+  std::fprintf(stderr, "zero extent: nothing done\n");
+  std::exit(0);
+}
+
 // In a child process: attach, infer, launch; then the result still has zero
-// elements. Exits 0 after printing a marker.
+// elements. A kernel without an operator is bound to its record directly.
 void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
   ZeroCase c = fn(Elements(key));
   c.op.type = key.op_type;
   test::OpHarness h(c.op);
   for (const TensorSpec& t : c.tensors) h.AddTensor(t);
+  if (c.bind) {
+    std::unique_ptr<KernelBase> kernel =
+        test::CreateRegisteredKernel(key.op_type, key.place, key.alias);
+    if (kernel == nullptr) std::abort();
+    c.bind(&h, kernel.get());
+    kernel->Launch();
+    ExitEmpty(h, c.result);
+  }
   for (const std::string& a : c.arrays) {
     if (a == "feed") {
       h.AddTensorArray(a, {Empty("entry", {0, 3}, Elements(key))});
@@ -225,20 +468,13 @@ void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
     std::abort();
   }
   h.InferShape();
-  std::unique_ptr<KernelBase> kernel = test::CreateRegisteredKernel(key.op_type, key.place, key.alias);
+  std::unique_ptr<KernelBase> kernel =
+      test::CreateRegisteredKernel(key.op_type, key.place, key.alias);
   if (kernel == nullptr) std::abort();
   h.op()->BindParamToKernel(kernel.get());
   kernel->Launch();
   // The result (the first output) has no elements either.
-  const std::string& name = c.op.outputs.front().arguments->front();
-  Variable* var = h.scope()->FindVar(name);
-  if (var != nullptr && var->IsType<TensorZent>() && var->Get<TensorZent>().numel() != 0) {
-    std::fprintf(stderr, "output %s holds %lld elements\n", name.c_str(),
-                 static_cast<long long>(var->Get<TensorZent>().numel()));
-    std::exit(3);
-  }
-  std::fprintf(stderr, "zero extent: nothing done\n");
-  std::exit(0);
+  ExitEmpty(h, c.op.outputs.front().arguments->front());
 }
 
 bool NothingDoneOrFatal(int status) {
