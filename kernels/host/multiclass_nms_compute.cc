@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/lod_check.h"
+#include "kernels/operand_checks.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -167,6 +168,7 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
     num_classes = score_dims[1];
     const int64_t rows = box_dims[0];
     if (p.rois_num != nullptr) {
+      kernels::CheckHolds<int32_t>(p.rois_num, "RoisNum");
       const int32_t* counts = p.rois_num->data<int32_t>();
       for (int64_t i = 0; i < p.rois_num->numel(); ++i) {
         CHECK_GE(counts[i], 0) << "multiclass_nms: RoisNum " << i << " is negative";
@@ -183,6 +185,8 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
   CHECK_LE(num_classes, INT32_MAX);
   CHECK_LE(starts.back(), INT32_MAX);
   const int64_t N = static_cast<int64_t>(starts.size()) - 1;
+  kernels::CheckHolds<float>(p.scores, "Scores");
+  kernels::CheckHolds<float>(p.bboxes, "BBoxes");
   const float* scores = p.scores->data<float>();
   const float* boxes = p.bboxes->data<float>();
   auto image = [&](int64_t i) {

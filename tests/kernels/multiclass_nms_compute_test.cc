@@ -237,6 +237,14 @@ TEST(MulticlassNmsKernelDeathTest, FaultRows) {
          n->param.rois_num = &n->rois_num;
        },
        "RoisNum 1 is negative"},
+      {"counts without data",
+       [](Nms* n) {
+         test::SetTensor(&n->boxes, {2, 1, 4}, std::vector<float>(8, 0.f));
+         test::SetTensor(&n->scores, {2, 1}, std::vector<float>(2, 0.9f));
+         n->rois_num.Resize({2});
+         n->param.rois_num = &n->rois_num;
+       },
+       "holds fewer bytes than its elements of 4 bytes"},
       {"counts past the rows",
        [](Nms* n) {
          test::SetTensor(&n->boxes, {2, 1, 4}, std::vector<float>(8, 0.f));
