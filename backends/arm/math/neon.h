@@ -192,6 +192,17 @@ inline void vst1q_f32_x2(float* p, float32x4x2_t v) {
   vst1q_f32(p, v.val[0]);
   vst1q_f32(p + 4, v.val[1]);
 }
+// LD2R: the two 16-bit values at p, each in every lane of its own vector.
+inline int16x4x2_t vld2_dup_s16(const int16_t* p) {
+  int16_t v[2];
+  std::memcpy(v, p, sizeof(v));
+  return int16x4x2_t{{vdup_n_s16(v[0]), vdup_n_s16(v[1])}};
+}
+inline int16x8x2_t vld2q_dup_s16(const int16_t* p) {
+  int16_t v[2];
+  std::memcpy(v, p, sizeof(v));
+  return int16x8x2_t{{vdupq_n_s16(v[0]), vdupq_n_s16(v[1])}};
+}
 inline void vst1q_f32_x4(float* p, float32x4x4_t v) {
   vst1q_f32(p, v.val[0]);
   vst1q_f32(p + 4, v.val[1]);

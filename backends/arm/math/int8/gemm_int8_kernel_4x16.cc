@@ -8,12 +8,12 @@
 #include "backends/arm/math/neon.h"
 
 #if MORVIK_NEON_NATIVE && defined(__GNUC__) && !defined(__clang__)
-// The k-group loop keeps its 30 vector values in registers and its
-// instructions close to source order (no scheduling before register
-// allocation, which hoists the lane broadcasts and spills accumulators; no
-// load pairing; the priority allocator): on the in-order cores this family
-// serves, an operation then rarely waits for the one before it.
-#pragma GCC optimize("no-schedule-insns", "no-schedule-fusion", "ira-algorithm=priority")
+// The k-group loop keeps its vector values in registers and its
+// instructions in source order (no scheduling before or after register
+// allocation, no load pairing): the order below is chosen for the in-order
+// cores this family serves, where each product stage waits exactly the
+// latency of the one before it.
+#pragma GCC optimize("no-schedule-insns", "no-schedule-insns2", "no-schedule-fusion")
 #endif
 
 namespace morvik {
@@ -26,68 +26,87 @@ struct WideAcc {
   int32x4_t c00, c01, c02, c03, c10, c11, c12, c13, c20, c21, c22, c23, c30, c31, c32, c33;
 };
 
-// Full k-groups, software-pipelined. Per row r, x holds its (4g, 4g+1)
-// pair in every 16-bit lane and y its (4g+2, 4g+3) pair; sub-block bQ holds
-// the (4g, 4g+1) pairs of its four columns, then their (4g+2, 4g+3) pairs.
-// Lane 2i of the 16-bit sum pQ is A[4g] B[4g] + A[4g+2] B[4g+2] of column
-// i, lane 2i + 1 the odd depths; sadalp adds both into lane i of cRQ. The
-// next row's pairs are taken while this row multiplies; A and B of the next
-// k-group are loaded after their last use (rows 2 and 3).
-#define MORVIK_MUL(x)                   \
-  p0 = vmull_s8(x, vget_low_s8(b0));    \
-  p1 = vmull_s8(x, vget_low_s8(b1));    \
-  p2 = vmull_s8(x, vget_low_s8(b2));    \
-  p3 = vmull_s8(x, vget_low_s8(b3));
-#define MORVIK_PAIRS(x, y, r)                                 \
-  x = vreinterpret_s8_s16(vdup_lane_s16(al, r));              \
-  y = vreinterpretq_s8_s16(vdupq_lane_s16(ah, r));
-#define MORVIK_MLA(y, q) p##q = vmlal_high_s8(p##q, y, b##q);
-#define MORVIK_ADD(r) \
+// Full k-groups. Per row r, x holds its (4g, 4g+1) pair in every 16-bit
+// lane and y its (4g+2, 4g+3) pair; sub-block bQ holds the (4g, 4g+1) pairs
+// of its four columns, then their (4g+2, 4g+3) pairs. Lane 2i of the 16-bit
+// sum pQ is A[4g] B[4g] + A[4g+2] B[4g+2] of column i, lane 2i + 1 the odd
+// depths; sadalp adds both into lane i of cRQ. The row pairs come straight
+// from packed A as replicating loads (ld2r), which the in-order cores issue
+// beside the multiplies instead of as lane broadcasts in the vector pipes.
+#define MORVIK_MUL(x)                                    \
+  p0 = vmull_s8(vreinterpret_s8_s16(x), vget_low_s8(b0)); \
+  p1 = vmull_s8(vreinterpret_s8_s16(x), vget_low_s8(b1)); \
+  p2 = vmull_s8(vreinterpret_s8_s16(x), vget_low_s8(b2)); \
+  p3 = vmull_s8(vreinterpret_s8_s16(x), vget_low_s8(b3));
+#define MORVIK_MLA(y, q) p##q = vmlal_high_s8(p##q, vreinterpretq_s8_s16(y), b##q);
+#define MORVIK_MLA4(y) MORVIK_MLA(y, 0) MORVIK_MLA(y, 1) MORVIK_MLA(y, 2) MORVIK_MLA(y, 3)
+#define MORVIK_ADD(r)                     \
   t.c##r##0 = vpadalq_s16(t.c##r##0, p0); \
   t.c##r##1 = vpadalq_s16(t.c##r##1, p1); \
   t.c##r##2 = vpadalq_s16(t.c##r##2, p2); \
   t.c##r##3 = vpadalq_s16(t.c##r##3, p3);
-#define MORVIK_ROW(r, x, y) \
-  MORVIK_MLA(y, 0) MORVIK_MLA(y, 1) MORVIK_MLA(y, 2) MORVIK_MLA(y, 3) MORVIK_ADD(r)
+// One k-group, opened by the pairwise additions of the previous one's row
+// 3 (they cover the latency of the first pair loads); with `next`, B of the
+// next k-group is loaded after its last use here.
+#define MORVIK_GROUP(next)                                                 \
+  x01 = vld2_dup_s16(h0);                                                  \
+  MORVIK_ADD(3)                                                            \
+  y01 = vld2q_dup_s16(h4);                                                 \
+  MORVIK_MUL(x01.val[0]) MORVIK_MLA4(y01.val[0])                           \
+  x23 = vld2_dup_s16(h2);                                                  \
+  MORVIK_ADD(0)                                                            \
+  MORVIK_MUL(x01.val[1])                                                   \
+  y23 = vld2q_dup_s16(h6);                                                 \
+  MORVIK_MLA4(y01.val[1]) MORVIK_ADD(1)                                    \
+  MORVIK_MUL(x23.val[0]) MORVIK_MLA4(y23.val[0]) MORVIK_ADD(2)             \
+  MORVIK_MUL(x23.val[1])                                                   \
+  MORVIK_MLA(y23.val[1], 0) if (next) b0 = vld1q_s8(b + 64);               \
+  MORVIK_MLA(y23.val[1], 1) if (next) b1 = vld1q_s8(b + 80);               \
+  MORVIK_MLA(y23.val[1], 2) if (next) b2 = vld1q_s8(b + 96);               \
+  MORVIK_MLA(y23.val[1], 3) if (next) b3 = vld1q_s8(b + 112);
 
-inline void WideSteps(const int8_t* a, const int8_t* b, int steps, WideAcc& t) {
+#define MORVIK_NEXT \
+  h0 += 8;          \
+  h2 += 8;          \
+  h4 += 8;          \
+  h6 += 8;          \
+  b += 64;
+
+inline void WideSteps(const int8_t* a, const int8_t* b, int steps, WideAcc& sums) {
   if (steps <= 0) return;
-  int16x4_t al = vreinterpret_s16_s8(vld1_s8(a));
-  int16x4_t ah = vreinterpret_s16_s8(vld1_s8(a + 8));
+  WideAcc t = sums;  // a local copy, so the sums stay in registers
+  // ld2r takes a bare base register: four pointers read back through
+  // volatile, so the compiler keeps them apart instead of recomputing three
+  // addresses from one before each load.
+  const int16_t* const h = reinterpret_cast<const int16_t*>(a);
+  const int16_t* volatile slot[4] = {h, h + 2, h + 4, h + 6};
+  const int16_t *h0 = slot[0], *h2 = slot[1], *h4 = slot[2], *h6 = slot[3];
   int8x16_t b0 = vld1q_s8(b), b1 = vld1q_s8(b + 16), b2 = vld1q_s8(b + 32), b3 = vld1q_s8(b + 48);
-  int8x8_t x0, x1;
-  int8x16_t y0, y1;
-  int16x8_t p0, p1, p2, p3;
-  MORVIK_PAIRS(x0, y0, 0)
-  for (int k = 1; k < steps; ++k) {
-    MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 1) MORVIK_ROW(0, x0, y0)
-    MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 2) MORVIK_ROW(1, x1, y1)
-    MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 3)
-    al = vreinterpret_s16_s8(vld1_s8(a + 16));
-    ah = vreinterpret_s16_s8(vld1_s8(a + 24));
-    MORVIK_ROW(2, x0, y0)
-    MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 0)
-    MORVIK_MLA(y1, 0)
-    b0 = vld1q_s8(b + 64);
-    MORVIK_MLA(y1, 1)
-    b1 = vld1q_s8(b + 80);
-    MORVIK_MLA(y1, 2)
-    b2 = vld1q_s8(b + 96);
-    MORVIK_MLA(y1, 3)
-    b3 = vld1q_s8(b + 112);
-    MORVIK_ADD(3)
-    a += 16;
-    b += 64;
+  int16x4x2_t x01, x23;
+  int16x8x2_t y01, y23;
+  // Zero sums for the first group's opening additions.
+  int16x8_t p0 = vdupq_n_s16(0), p1 = p0, p2 = p0, p3 = p0;
+  // Two k-groups per iteration halve the loop control's share.
+  int k = 1;
+  for (; k + 1 < steps; k += 2) {
+    MORVIK_GROUP(true)
+    MORVIK_NEXT
+    MORVIK_GROUP(true)
+    MORVIK_NEXT
   }
-  MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 1) MORVIK_ROW(0, x0, y0)
-  MORVIK_MUL(x1) MORVIK_PAIRS(x0, y0, 2) MORVIK_ROW(1, x1, y1)
-  MORVIK_MUL(x0) MORVIK_PAIRS(x1, y1, 3) MORVIK_ROW(2, x0, y0)
-  MORVIK_MUL(x1) MORVIK_ROW(3, x1, y1)
+  if (k < steps) {
+    MORVIK_GROUP(true)
+    MORVIK_NEXT
+  }
+  MORVIK_GROUP(false)
+  MORVIK_ADD(3)
+  sums = t;
 }
-#undef MORVIK_ROW
+#undef MORVIK_NEXT
+#undef MORVIK_GROUP
 #undef MORVIK_ADD
+#undef MORVIK_MLA4
 #undef MORVIK_MLA
-#undef MORVIK_PAIRS
 #undef MORVIK_MUL
 
 // The first two depths of a k-group only (K mod 4 of 1 or 2).
