@@ -20,10 +20,7 @@ inline float32x4_t exp_f32x4(float32x4_t x) {
   x = vmaxq_f32(vminq_f32(x, vdupq_n_f32(88.3762626647949f)), vdupq_n_f32(-88.3762626647949f));
   // t = floor(x * log2(e) + 0.5)
   const float32x4_t f = vfmaq_f32(vdupq_n_f32(0.5f), x, vdupq_n_f32(1.44269504088896341f));
-  float32x4_t t = vcvtq_f32_s32(vcvtq_s32_f32(f));
-  const uint32x4_t over = vcgtq_f32(t, f);
-  t = vsubq_f32(t,
-                vreinterpretq_f32_u32(vandq_u32(over, vreinterpretq_u32_f32(vdupq_n_f32(1.0f)))));
+  const float32x4_t t = vrndmq_f32(f);
   // r = x - t * ln(2), with ln(2) split in two parts.
   float32x4_t r = vfmsq_f32(x, t, vdupq_n_f32(0.693359375f));
   r = vfmaq_f32(r, t, vdupq_n_f32(2.12194440e-4f));
