@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <vector>
 
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
+#include "operators/pool_op.h"
 
 namespace morvik {
 namespace zent {
@@ -19,14 +19,9 @@ bool MaxPoolWithIndexOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* s
   param_.ksize = Attr<std::vector<int32_t>>(op_desc, "ksize");
   param_.global_pooling = Attr<bool>(op_desc, "global_pooling");
   param_.strides = Attr<std::vector<int32_t>>(op_desc, "strides");
-  std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
+  const std::vector<int32_t> paddings = Attr<std::vector<int32_t>>(op_desc, "paddings");
   OptionalAttr(op_desc, "adaptive", &param_.adaptive);
-  if (paddings.size() == 2) {
-    paddings = {paddings[0], paddings[0], paddings[1], paddings[1]};
-  } else if (paddings.size() != 4) {
-    LOG(FATAL) << "Paddings size should be the same or twice as the inputs size.";
-  }
-  param_.paddings = std::make_shared<std::vector<int32_t>>(paddings);
+  param_.paddings = PoolPaddings(paddings);
   return true;
 }
 

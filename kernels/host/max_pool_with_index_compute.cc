@@ -19,12 +19,21 @@ namespace host {
 
 namespace {
 
-// [start, end) of output cell `i` of `out` over an input extent `in`.
-void AdaptiveWindow(int64_t i, int64_t in, int64_t out, int64_t* start, int64_t* end) {
-  const double inv = 1.0 / static_cast<double>(out);
-  *start = arm_semantics::SaturatingCast<int64_t>(std::floor(static_cast<double>(i * in) * inv));
-  *end = std::min(
-      in, arm_semantics::SaturatingCast<int64_t>(std::ceil(static_cast<double>((i + 1) * in) * inv)));
+// [start, end) of output cell i along an axis of `in` input and `out`
+// output cells: the even split when adaptive, else the window of `k` at
+// stride `s` after `pad`, clipped to the axis.
+void Window(int64_t i, int64_t in, int64_t out, int64_t k, int64_t s, int64_t pad, bool adaptive,
+            int64_t* start, int64_t* end) {
+  if (adaptive) {
+    const double inv = 1.0 / static_cast<double>(out);
+    *start = arm_semantics::SaturatingCast<int64_t>(std::floor(static_cast<double>(i * in) * inv));
+    *end = std::min(
+        in, arm_semantics::SaturatingCast<int64_t>(std::ceil(static_cast<double>((i + 1) * in) * inv)));
+    return;
+  }
+  const int64_t begin = i * s - pad;
+  *end = std::min(begin + k, in);
+  *start = std::max<int64_t>(begin, 0);
 }
 
 }  // namespace
@@ -52,22 +61,10 @@ void MaxPoolWithIndexCompute::Run() {
     const float* src = in + plane * in_h * in_w;
     for (int64_t oy = 0; oy < out_h; ++oy) {
       int64_t y0, y1;
-      if (p.adaptive) {
-        AdaptiveWindow(oy, in_h, out_h, &y0, &y1);
-      } else {
-        y0 = oy * sh - ph;
-        y1 = std::min(y0 + kh, in_h);
-        y0 = std::max<int64_t>(y0, 0);
-      }
+      Window(oy, in_h, out_h, kh, sh, ph, p.adaptive, &y0, &y1);
       for (int64_t ox = 0; ox < out_w; ++ox) {
         int64_t x0, x1;
-        if (p.adaptive) {
-          AdaptiveWindow(ox, in_w, out_w, &x0, &x1);
-        } else {
-          x0 = ox * sw - pw;
-          x1 = std::min(x0 + kw, in_w);
-          x0 = std::max<int64_t>(x0, 0);
-        }
+        Window(ox, in_w, out_w, kw, sw, pw, p.adaptive, &x0, &x1);
         float value = -std::numeric_limits<float>::max();
         int64_t index = -1;
         for (int64_t y = y0; y < y1; ++y) {
