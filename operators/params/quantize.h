@@ -41,6 +41,13 @@ struct FakeDequantizeMaxAbsParam : ParamBase {
   float max_range{0.f};                 // always read from the model
 };
 
+// dequantize_log: 8-bit codes to floats through a 128-entry dictionary.
+struct QuantizeLogParam : ParamBase {
+  const TensorZent* X{nullptr};
+  const TensorZent* Dict{nullptr};
+  TensorZent* Out{nullptr};
+};
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

@@ -46,8 +46,13 @@ struct Row {
 
 const std::vector<Row>& Listing() {
   static const std::vector<Row> rows = {
+      {"affine_channel arm/float/NCHW", {"def"}},
+      {"affine_grid arm/float/NCHW", {"def"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
+      {"bilinear_interp arm/float/NCHW", {"def"}},
+      {"bilinear_interp_v2 arm/float/NCHW", {"def"}},
       {"box_coder host/float/NCHW", {"def"}},
       {"box_coder arm/float/NCHW", {"def"}},
       {"concat arm/any/NCHW", {"def"}},
@@ -58,6 +63,8 @@ const std::vector<Row>& Listing() {
       {"decode_bboxes arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"dequantize_log arm/int8_t/NCHW", {"def"}},
+      {"dropout arm/float/NCHW", {"def"}},
       {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
       {"elementwise_add arm/int32_t/NCHW", {"def"}},
       {"elementwise_add arm/int64_t/NCHW", {"def"}},
@@ -94,18 +101,24 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_mul_activation arm/float/NCHW", {"def"}},
       {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
+      {"grid_sampler arm/float/NCHW", {"def"}},
       {"leaky_relu arm/float/NCHW", {"def"}},
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
       {"matmul arm/float/NCHW", {"def"}},
+      {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
       {"multiclass_nms host/float/NCHW", {"def"}},
       {"multiclass_nms2 host/float/NCHW", {"def"}},
       {"multiclass_nms3 host/float/NCHW", {"def"}},
+      {"nearest_interp arm/float/NCHW", {"def"}},
+      {"nearest_interp_v2 arm/float/NCHW", {"def"}},
       {"pad2d host/float/NCHW", {"def"}},
       {"pad2d arm/float/NCHW", {"def"}},
       {"pad3d host/float/NCHW", {"def"}},
+      {"pixel_shuffle host/float/NCHW", {"def"}},
+      {"pixel_shuffle arm/float/NCHW", {"def"}},
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
@@ -161,11 +174,16 @@ const std::map<std::string, std::string>& Exceptions() {
 }
 
 // The kernel a program takes without the kernel-type attribute:
-// op type -> "alias@target/precision/layout".
+// op type -> "alias@target/precision/layout", or "none".
 const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
+      {"affine_channel", "def@arm/float/NCHW"},
+      {"affine_grid", "def@arm/float/NCHW"},
       {"arg_max", "fp32@arm/any/NCHW"},
+      {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
+      {"bilinear_interp", "def@arm/float/NCHW"},
+      {"bilinear_interp_v2", "def@arm/float/NCHW"},
       {"box_coder", "def@host/float/NCHW"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
@@ -173,6 +191,10 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"crop_tensor", "def@host/float/any"},
       {"density_prior_box", "def@host/float/NCHW"},
       {"depthwise_conv2d", "def@arm/float/NCHW"},
+      // An int8 kernel lies outside the float places a program tries
+      // without the attribute: the model names it.
+      {"dequantize_log", "none"},
+      {"dropout", "def@arm/float/NCHW"},
       {"elementwise_add", "def@arm/float/NCHW"},
       {"elementwise_div", "def@arm/float/NCHW"},
       {"elementwise_floordiv", "def@arm/float/NCHW"},
@@ -197,14 +219,19 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fusion_elementwise_min_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_mul_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_sub_activation", "def@arm/float/NCHW"},
+      {"grid_sampler", "def@arm/float/NCHW"},
       {"leaky_relu", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
+      {"max_pool2d_with_index", "fp32@host/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
       {"multiclass_nms", "def@host/float/NCHW"},
       {"multiclass_nms2", "def@host/float/NCHW"},
       {"multiclass_nms3", "def@host/float/NCHW"},
+      {"nearest_interp", "def@arm/float/NCHW"},
+      {"nearest_interp_v2", "def@arm/float/NCHW"},
       {"pad2d", "def@host/float/NCHW"},
       {"pad3d", "def@host/float/NCHW"},
+      {"pixel_shuffle", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
@@ -326,8 +353,7 @@ TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
     std::shared_ptr<OpZent> op = OpCreatorRegistry::Global().Create(type);
     ASSERT_NE(op, nullptr) << type;
     std::unique_ptr<KernelBase> k = ChooseDefaultKernel(op.get(), type);
-    ASSERT_NE(k, nullptr) << type;
-    chosen[type] = k->alias() + "@" + PlaceName(k->place());
+    chosen[type] = k == nullptr ? "none" : k->alias() + "@" + PlaceName(k->place());
   }
   EXPECT_EQ(chosen, DefaultChoices());
 }

@@ -394,6 +394,57 @@ std::map<std::string, CaseFn> Descriptions() {
     c.result = "y";
     return c;
   };
+  // Resampling, sampling and rearranging: a batch of no images.
+  d["affine_channel"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Input("Scale", {"s"}).Input("Bias", {"b"}).Output("Out", {"y"}),
+        {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
+  };
+  d["affine_grid"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Theta", {"x"}).Output("Output", {"y"}).SetInts("output_shape", {0, 1, 2, 2}),
+        {Empty("x", {0, 2, 3}, p), Out("y")}};
+  };
+  d["axpy"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Scale", {"s"}).Input("X", {"x"}).Input("Bias", {"b"}).Output("Out", {"y"}),
+        {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p), Empty("b", {0, 3, 2, 2}, p), Out("y")}};
+  };
+  for (const char* t : {"bilinear_interp", "nearest_interp", "bilinear_interp_v2",
+                        "nearest_interp_v2"}) {
+    d[t] = Unary(
+        [](mw::OpDef op) {
+          return op.SetInt("out_h", 4)
+              .SetInt("out_w", 5)
+              .SetBool("align_corners", false)
+              .SetString("interp_method", "bilinear");
+        },
+        {0, 2, 3, 3});
+  }
+  d["dequantize_log"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Dict", {"dict"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 4}, p), Values("dict", {128}), Out("y")}};
+  };
+  d["dropout"] = Unary([](mw::OpDef op) {
+    return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true);
+  });
+  d["grid_sampler"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 2, 3, 3}, p), Empty("g", {0, 3, 3, 2}, p), Out("y")}};
+  };
+  d["max_pool2d_with_index"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .Output("Mask", {"m"})
+                        .SetInts("ksize", {2, 2})
+                        .SetBool("global_pooling", false)
+                        .SetInts("strides", {2, 2})
+                        .SetInts("paddings", {0, 0}),
+                    {Empty("x", {0, 2, 4, 4}, p), Out("y"), Out("m")}};
+  };
+  d["pixel_shuffle"] =
+      Unary([](mw::OpDef op) { return op.SetInt("upscale_factor", 2); }, {0, 8, 2, 2});
   return d;
 }
 
