@@ -1,27 +1,21 @@
-// "dequantize_linear": a marker of linear dequantisation ("Scale" and
-// "ZeroPoint" optional).
-// No kernel computes it here: the operator binds its arguments, accepts any
-// shapes and infers nothing, so that a model carrying it loads.
+// "dequantize_linear": a marker of linear dequantisation, bound as
+// "quantize_linear" is ("Scale" and "ZeroPoint" optional). No kernel
+// computes it here; the operator only lets a model carrying it load.
 #pragma once
 
 #include <string>
 
-#include "operators/op_with_param.h"
-#include "operators/params/quantize.h"
+#include "operators/quantize_linear_op.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class DequantizeLinearOpZent : public OpWithParam<QuantizeLinearParam> {
+class DequantizeLinearOpZent : public QuantizeLinearOpZent {
  public:
-  explicit DequantizeLinearOpZent(const std::string& type) : OpWithParam(type) {}
+  explicit DequantizeLinearOpZent(const std::string& type) : QuantizeLinearOpZent(type) {}
 
-  bool CheckShape() const override { return true; }
-  bool InferShapeImpl() const override { return true; }
   std::string OpDebugName() const override { return "dequantize_linear"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-  using OpZent::AttachImpl;
 };
 
 }  // namespace operators

@@ -1,6 +1,7 @@
 #include "operators/fake_channel_wise_quantize_dequantize_abs_max_op.h"
 
 #include "operators/op_binding.h"
+#include "operators/quantize_marker_binding.h"
 
 namespace morvik {
 namespace zent {
@@ -8,9 +9,7 @@ namespace operators {
 
 bool FakeChannelWiseQuantizeDequantizeAbsMaxOpZent::AttachImpl(const fbs::OpDescView& op_desc,
                                                                Scope* scope) {
-  param_.x = BindInput(op_desc, scope, "X", kVarLabel);
-  param_.out = BindOutput(op_desc, scope, "Out", kVarLabel);
-  param_.out_scale = BindOutput(op_desc, scope, "OutScale", kVarLabel);
+  BindQuantDequantArgs(op_desc, scope, &param_);
   param_.quant_axis = Attr<int32_t>(op_desc, "quant_axis");
   param_.bit_length = Attr<int32_t>(op_desc, "bit_length");
   return true;

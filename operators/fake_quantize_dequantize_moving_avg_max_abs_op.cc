@@ -1,6 +1,7 @@
 #include "operators/fake_quantize_dequantize_moving_avg_max_abs_op.h"
 
 #include "operators/op_binding.h"
+#include "operators/quantize_marker_binding.h"
 
 namespace morvik {
 namespace zent {
@@ -8,10 +9,8 @@ namespace operators {
 
 bool FakeQuantizeDequantizeMovingAvgMaxAbsOpZent::AttachImpl(const fbs::OpDescView& op_desc,
                                                              Scope* scope) {
-  param_.x = BindInput(op_desc, scope, "X", kVarLabel);
+  BindQuantDequantArgs(op_desc, scope, &param_);
   param_.in_scale = BindInput(op_desc, scope, "InScale", kVarLabel);
-  param_.out = BindOutput(op_desc, scope, "Out", kVarLabel);
-  param_.out_scale = BindOutput(op_desc, scope, "OutScale", kVarLabel);
   param_.bit_length = Attr<int32_t>(op_desc, "bit_length");
   return true;
 }

@@ -58,16 +58,24 @@ struct MulCase {
   int ync;
 };
 
+const std::vector<MulCase> kMulCases = {
+    {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
+    {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
+    {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
+};
+
+// The output dims of a mul case.
+std::vector<int64_t> MulOutDims(const MulCase& c) {
+  std::vector<int64_t> od(c.x.begin(), c.x.begin() + c.xnc);
+  od.insert(od.end(), c.y.begin() + c.ync, c.y.end());
+  return od;
+}
+
 TEST(MulCompute, AgainstNaiveProduct) {
   test::ScopedDevice dev;
   dev.Threads(2);
-  const std::vector<MulCase> cases = {
-      {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
-      {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
-      {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
-  };
   for (bool random : {false, true}) {
-    for (const MulCase& c : cases) {
+    for (const MulCase& c : kMulCases) {
       SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString());
       const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
       const int64_t n = Count(c.y, c.ync, c.y.size());
@@ -76,8 +84,7 @@ TEST(MulCompute, AgainstNaiveProduct) {
       TensorZent x, y, out;
       test::SetTensor(&x, c.x, xv);
       test::SetTensor(&y, c.y, yv);
-      std::vector<int64_t> od(c.x.begin(), c.x.begin() + c.xnc);
-      od.insert(od.end(), c.y.begin() + c.ync, c.y.end());
+      const std::vector<int64_t> od = MulOutDims(c);
       test::PrepareOutput(&out, od);
       operators::MulParam p;
       p.x = &x;
@@ -312,13 +319,8 @@ std::vector<float> AsFloats(const std::vector<int8_t>& v) { return {v.begin(), v
 
 TEST(MulInt8Compute, AgainstNaiveProduct) {
   test::ScopedDevice dev;
-  const std::vector<MulCase> cases = {
-      {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
-      {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
-      {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
-  };
   for (bool per_column : {false, true}) {
-    for (const MulCase& c : cases) {
+    for (const MulCase& c : kMulCases) {
       SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString() +
                    (per_column ? " per column" : " one scale"));
       const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
@@ -328,8 +330,7 @@ TEST(MulInt8Compute, AgainstNaiveProduct) {
       TensorZent x, y, out;
       test::SetTensor(&x, c.x, xv);
       test::SetTensor(&y, c.y, yv);
-      std::vector<int64_t> od(c.x.begin(), c.x.begin() + c.xnc);
-      od.insert(od.end(), c.y.begin() + c.ync, c.y.end());
+      const std::vector<int64_t> od = MulOutDims(c);
       operators::MulParam p;
       p.x = &x;
       p.y = &y;
@@ -356,7 +357,6 @@ TEST(MatMulInt8Compute, AgainstNaiveProduct) {
     for (const MatMulCase& c : kMatMulCases) {
       SCOPED_TRACE(DDim(c.x).ToString() + (c.tx ? "^T" : "") + " x " + DDim(c.y).ToString() +
                    (c.ty ? "^T" : "") + (per_column ? " per column" : " one scale"));
-      const int64_t n = c.out.size() == 1 && c.y.size() == 1 ? 1 : c.out.back();
       const std::vector<int8_t> xv = test::RandomInt8(Numel(c.x), 3);
       const std::vector<int8_t> yv = test::RandomInt8(Numel(c.y), 4);
       TensorZent x, y, out;
@@ -370,8 +370,10 @@ TEST(MatMulInt8Compute, AgainstNaiveProduct) {
       p.transpose_Y = c.ty;
       p.alpha = c.alpha;
       p.input_scale = 0.1f;
-      // A vector Y gives one column whatever the output's rank.
-      const int64_t cols = c.y.size() == 1 && !(c.tx && c.ty && c.x.size() == 1) ? 1 : n;
+      // A vector Y gives one column (but in the outer product), whatever
+      // the output's rank.
+      const bool outer = c.x.size() == 1 && c.y.size() == 1 && c.tx && c.ty;
+      const int64_t cols = c.y.size() == 1 && !outer ? 1 : c.out.back();
       p.weight_scale = WeightScales(per_column, cols);
       MatMulCase integer = c;
       integer.alpha = 1.f;
