@@ -55,6 +55,11 @@ const std::vector<Row>& Listing() {
       {"bilinear_interp_v2 arm/float/NCHW", {"def"}},
       {"box_coder host/float/NCHW", {"def"}},
       {"box_coder arm/float/NCHW", {"def"}},
+      {"calib arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
+      {"calib arm/int32_t/NCHW", {"int32_to_fp32", "int32_to_int64", "fp32_to_int32"}},
+      {"calib arm/int64_t/NCHW", {"int64_to_fp32", "fp32_to_int64", "int64_to_int32"}},
+      {"calib_once arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
+      {"calib_once arm/int64_t/NCHW", {"int64_to_int32"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
       {"crop host/float/any", {"def"}},
@@ -90,6 +95,7 @@ const std::vector<Row>& Listing() {
       {"expand_as host/float/any", {"def", "int64"}},
       {"expand_v2 host/float/any", {"def", "def_int32", "def_int64"}},
       {"fc arm/float/NCHW", {"def"}},
+      {"fc arm/int8_t/NCHW", {"int8out", "fp32out"}},
       {"feed host/any/any", {"def"}},
       {"fetch host/any/any", {"def"}},
       {"flatten host/any/any", {"def"}},
@@ -106,9 +112,11 @@ const std::vector<Row>& Listing() {
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
       {"matmul arm/float/NCHW", {"def"}},
+      {"matmul arm/int8_t/NCHW", {"def"}},
       {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
+      {"mul arm/int8_t/NCHW", {"def"}},
       {"multiclass_nms host/float/NCHW", {"def"}},
       {"multiclass_nms2 host/float/NCHW", {"def"}},
       {"multiclass_nms3 host/float/NCHW", {"def"}},
@@ -160,9 +168,24 @@ const std::map<std::string, std::string>& Exceptions() {
       {"arg_max arm/any/NCHW",
        "one kernel per value type, named by its alias; a model names it through the kernel "
        "type, and without one the fp32 row, first in the table, runs"},
+      {"calib arm/int8_t/NCHW",
+       "one conversion per kernel, named by its alias (the direction between float and int8); "
+       "a model names it through the kernel type"},
+      {"calib arm/int32_t/NCHW",
+       "one conversion per kernel, named by its alias; a model names it through the kernel "
+       "type"},
+      {"calib arm/int64_t/NCHW",
+       "one conversion per kernel, named by its alias; a model names it through the kernel "
+       "type"},
+      {"calib_once arm/int8_t/NCHW",
+       "one conversion per kernel, named by its alias (the direction between float and int8); "
+       "a model names it through the kernel type"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
+      {"fc arm/int8_t/NCHW",
+       "the two int8 kernels differ in their output precision, named by the alias (int8out, "
+       "fp32out); a model names one through the kernel type"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
@@ -174,7 +197,8 @@ const std::map<std::string, std::string>& Exceptions() {
 }
 
 // The kernel a program takes without the kernel-type attribute:
-// op type -> "alias@target/precision/layout", or "none".
+// op type -> "alias@target/precision/layout", or "none" for op types whose
+// kernels are all outside the float places (the model names one).
 const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
       {"affine_channel", "def@arm/float/NCHW"},
@@ -185,6 +209,8 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"bilinear_interp", "def@arm/float/NCHW"},
       {"bilinear_interp_v2", "def@arm/float/NCHW"},
       {"box_coder", "def@host/float/NCHW"},
+      {"calib", "none"},
+      {"calib_once", "none"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
       {"crop", "def@host/float/any"},

@@ -151,6 +151,12 @@ std::map<std::string, CaseFn> Descriptions() {
   d["mul"] = Binary(
       [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); },
       {4, 5});
+  for (const char* t : {"calib", "calib_once"}) {
+    d[t] = [](PrecisionType p) {
+      return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Out", {"y"}).SetFloat("scale", 0.5f),
+                      {Empty("x", {0, 3, 4}, p), Out("y")}};
+    };
+  }
   d["concat"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y"}).SetInt("axis", 1),
                     {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
@@ -193,13 +199,21 @@ std::map<std::string, CaseFn> Descriptions() {
     };
   }
   d["fc"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("")
-                        .Input("Input", {"x"})
-                        .Input("W", {"w"})
-                        .Input("Bias", {"b"})
-                        .Output("Out", {"y"})
-                        .SetInt("in_num_col_dims", 1),
-                    {Empty("x", {0, 6}, p), Values("w", {6, 4}), Values("b", {4}), Out("y")}};
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("W", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Out", {"y"})
+                       .SetInt("in_num_col_dims", 1);
+    // The int8 kernels read int8 weights and their scales.
+    if (p == PrecisionType::kInt8) {
+      op.SetBool("enable_int8", true)
+          .SetFloats("Input0_scale", {0.1f})
+          .SetFloats("W0_scale", {0.1f})
+          .SetFloats("Out0_scale", {0.1f});
+    }
+    return ZeroCase{op,
+                    {Empty("x", {0, 6}, p), Values("w", {6, 4}, p), Values("b", {4}), Out("y")}};
   };
   // feed and fetch move one tensor between a tensor array and a variable.
   d["feed"] = [](PrecisionType p) {
@@ -472,7 +486,15 @@ PrecisionType Elements(const KernelKey& key) {
       {"def_int8", PrecisionType::kInt8},
       {"def_bool", PrecisionType::kBool},
       {"bool_slice", PrecisionType::kBool},
-      {"array_bool_slice", PrecisionType::kBool}};
+      {"array_bool_slice", PrecisionType::kBool},
+      {"fp32_to_int8", PrecisionType::kFloat},
+      {"fp32_to_int32", PrecisionType::kFloat},
+      {"fp32_to_int64", PrecisionType::kFloat},
+      {"int8_to_fp32", PrecisionType::kInt8},
+      {"int32_to_fp32", PrecisionType::kInt32},
+      {"int32_to_int64", PrecisionType::kInt32},
+      {"int64_to_fp32", PrecisionType::kInt64},
+      {"int64_to_int32", PrecisionType::kInt64}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;
