@@ -5,7 +5,6 @@
 // threads, and its fatal checks.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "kernels/arm/conv/conv_depthwise.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
+#include "tests/support/depthwise_int8_reference.h"
 #include "tests/support/int8_reference.h"
 #include "tests/support/op_harness.h"
 
@@ -80,42 +80,11 @@ class Int8Depthwise {
   // kernel's order.
   std::vector<OutT> Want() const {
     const operators::ConvParam& p = rec_->param;
-    const bool int8_out = Out == PrecisionType::kInt8;
-    const float inv = 1.f / p.output_scale;
-    FusedActivation act = act_;
-    if (int8_out && act.active_type == ActivationType::kRelu6) act.relu_clipped_coef /= p.output_scale;
-    if (int8_out && act.active_type == ActivationType::kHardSwish) {
-      act.hard_swish_threshold /= p.output_scale;
-      act.hard_swish_scale /= p.output_scale;
-      act.hard_swish_offset /= p.output_scale;
-    }
-    const int oh = c_.oh(), ow = c_.ow(), k = c_.kh;
-    std::vector<OutT> out;
-    for (int ch = 0; ch < c_.oc; ++ch) {
-      const float ws = p.weight_scale[p.weight_scale.size() == 1 ? 0 : ch];
-      const float scale = int8_out ? ws * p.input_scale * inv : ws * p.input_scale;
-      const float bias = int8_out ? bias_[ch] * inv : bias_[ch];
-      for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-          int32_t acc = 0;
-          for (int kh = 0; kh < k; ++kh) {
-            for (int kw = 0; kw < k; ++kw) {
-              const int iy = y * c_.sh - c_.pt + kh, ix = x * c_.sw - c_.pl + kw;
-              if (iy < 0 || iy >= c_.ih || ix < 0 || ix >= c_.iw) continue;
-              acc += in_[(static_cast<size_t>(ch) * c_.ih + iy) * c_.iw + ix] *
-                     filter_[(ch * k + kh) * k + kw];
-            }
-          }
-          const float v = test::RefActivation(std::fma(static_cast<float>(acc), scale, bias), act);
-          if constexpr (std::is_same<OutT, int8_t>::value) {
-            out.push_back(test::RefInt8(v));
-          } else {
-            out.push_back(v);
-          }
-        }
-      }
-    }
-    return out;
+    const test::DepthwiseInt8Layer layer{c_, p.weight_scale, p.input_scale, p.output_scale,
+                                         bias_.data(), act_};
+    const std::vector<float> want =
+        test::NaiveDepthwiseInt8(layer, in_, filter_, Out == PrecisionType::kInt8);
+    return std::vector<OutT>(want.begin(), want.end());
   }
 
   std::vector<OutT> Launch() {
