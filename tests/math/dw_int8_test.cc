@@ -17,6 +17,7 @@
 
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/workspace_check.h"
 #include "tests/support/int8_reference.h"
 
 namespace morvik {
@@ -25,6 +26,7 @@ namespace {
 
 using test::Guard;
 using test::GuardedBuffer;
+using test::Workspace;
 
 // Activation codes 0 to 4 in the fields the entries read. Code 0 is
 // hard_swish with has_active off: it must be ignored.
@@ -183,16 +185,6 @@ std::vector<int8_t> PackC8(const std::vector<int8_t>& w, int ch, int taps) {
 }
 
 constexpr int64_t kWorkspaceCap = 256 << 10;
-constexpr uint8_t kWsCanary = 0x5b;
-
-enum class Workspace {
-  // Grown beforehand to llc_size + kWorkspaceCap bytes filled with a
-  // canary: nothing past what the routine reserved may change.
-  kCanary,
-  // Emptied beforehand: afterwards the buffer is exactly what the routine
-  // reserved, for the address sanitizer to check every access against.
-  kFresh,
-};
 
 template <typename T>
 std::vector<T> RunEntry(const DwCase& c, const Data& d, Guard guard,
@@ -207,18 +199,7 @@ std::vector<T> RunEntry(const DwCase& c, const Data& d, Guard guard,
   GuardedBuffer<T> out(static_cast<size_t>(c.num) * c.ch * oh * ow, guard);
   test::FillCanary(out.data(), out.size());
 
-  const int64_t llc = DeviceInfo::Global().llc_size();
-  TensorZent* ws = DeviceInfo::workspace();
-  int8_t* bytes = nullptr;
-  if (workspace == Workspace::kCanary) {
-    DeviceInfo::Global().ReserveWorkspace(kWorkspaceCap);
-    ws->Resize({llc});
-    bytes = ws->mutable_data<int8_t>();
-    std::memset(bytes, kWsCanary, static_cast<size_t>(llc + kWorkspaceCap));
-  } else {
-    *ws = TensorZent();
-  }
-
+  const test::WorkspaceCheck ws(workspace, kWorkspaceCap);
   ARMContext ctx;
   const float* b = c.bias ? bias.data() : nullptr;
   if constexpr (std::is_same<T, int8_t>::value) {
@@ -231,16 +212,7 @@ std::vector<T> RunEntry(const DwCase& c, const Data& d, Guard guard,
           scale.data());
   }
 
-  if (workspace == Workspace::kCanary) {
-    const int64_t reserved = ws->numel();
-    EXPECT_LE(reserved, llc + kWorkspaceCap) << "workspace grew past the test's buffer";
-    EXPECT_EQ(ws->data<int8_t>(), bytes);
-    int64_t outside = -1;
-    for (int64_t i = reserved; i < llc + kWorkspaceCap && outside < 0; ++i) {
-      if (static_cast<uint8_t>(bytes[i]) != kWsCanary) outside = i;
-    }
-    EXPECT_EQ(outside, -1) << "workspace written past the " << reserved << " bytes reserved";
-  }
+  ws.Verify();
   return out.ToVector();
 }
 

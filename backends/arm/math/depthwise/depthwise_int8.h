@@ -12,7 +12,7 @@
 // [ceil(ic / 8)][K * K taps][8 lanes], lanes past ic zero; the fast forms
 // read the filter as stored (9 bytes per channel).
 //
-// Every routine reserves the workspace it uses (depthwise_int8_workspace)
+// Every routine reserves exactly the workspace it uses
 // before taking it.
 #pragma once
 
@@ -71,6 +71,11 @@ struct DwInt8C8Plan {
 // height of the cache budget) and a trash row of W elements of out_bytes.
 int64_t depthwise_int8_c8_workspace(const DwInt8C8Plan& plan, int ow, int oh, int threads,
                                     int64_t llc, int out_bytes);
+// Makes the calling thread's workspace hold `bytes` bytes from its start
+// (it holds llc_size bytes in any case; nothing more is reserved) and
+// returns that start.
+int8_t* depthwise_int8_workspace(int64_t bytes, ARMContext* ctx);
+
 // Workspace bytes of a fast form: its zero row (iw + 16 at stride 1, iw + 18
 // at stride 2); discarded rows are not stored.
 int64_t depthwise_int8_fast_workspace(int stride, int iw);

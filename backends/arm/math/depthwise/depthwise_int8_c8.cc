@@ -87,10 +87,10 @@ template <int K, int S, typename T>
 void RunC8(const DwInt8C8Plan& plan, MORVIK_DW_INT8_ARGS(T)) {
   const int threads = std::max(ctx->threads(), 1);
   const C8Sizes s = SizesOf(plan, ow, oh, threads, DeviceInfo::Global().llc_size());
-  DeviceInfo::Global().ReserveWorkspace(
+  int8_t* slices = depthwise_int8_workspace(
       depthwise_int8_c8_workspace(plan, ow, oh, threads, DeviceInfo::Global().llc_size(),
-                                  sizeof(T)));
-  int8_t* slices = ctx->WorkspaceData<int8_t>();
+                                  sizeof(T)),
+      ctx);
   T* trash = reinterpret_cast<T*>(slices + threads * s.slice);
   const int64_t in_plane = static_cast<int64_t>(ih) * iw;
   const int64_t out_plane = static_cast<int64_t>(oh) * ow;
@@ -121,6 +121,12 @@ void RunC8(const DwInt8C8Plan& plan, MORVIK_DW_INT8_ARGS(T)) {
 }
 
 }  // namespace
+
+int8_t* depthwise_int8_workspace(int64_t bytes, ARMContext* ctx) {
+  const int64_t llc = DeviceInfo::Global().llc_size();
+  DeviceInfo::Global().ReserveWorkspace(std::max<int64_t>(bytes - llc, 0));
+  return ctx->WorkspaceData<int8_t>();
+}
 
 int64_t depthwise_int8_c8_workspace(const DwInt8C8Plan& plan, int ow, int oh, int threads,
                                     int64_t llc, int out_bytes) {

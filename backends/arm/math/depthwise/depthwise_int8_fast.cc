@@ -18,7 +18,6 @@
 #include "backends/arm/math/depthwise/depthwise_int8.h"
 #include "backends/arm/math/int8/int8_output.h"
 #include "backends/arm/math/neon.h"
-#include "core/device_info.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -94,8 +93,7 @@ void Leaf(T* dout, const int8_t* din, const int8_t* weights, const float* scale,
   constexpr int kRows = S + 3;  // input rows of a pass of two output rows
   const int threads = std::max(ctx->threads(), 1);
   const int64_t zero_bytes = depthwise_int8_fast_workspace(S, iw);
-  DeviceInfo::Global().ReserveWorkspace(zero_bytes);
-  int8_t* zero = ctx->WorkspaceData<int8_t>();
+  int8_t* zero = depthwise_int8_workspace(zero_bytes, ctx);
   std::memset(zero, 0, static_cast<size_t>(zero_bytes));
   ActCode code;
   code.flag_act = A;
