@@ -108,7 +108,7 @@ std::vector<DwCase> Table() {
       for (const auto& pads : kPads) {
         for (int iw : kWidths) {
           DwCase c{k, stride, pads, idx % 4 == 3 ? 2 : 1, kChannels[idx % 5], 1, iw,
-                   (idx / 2) % 2 == 0, (idx * 3 + idx / 5) % 5};
+                   (idx / 2) % 2 == 0, (idx + idx / 11) % 5};
           if (c.ow() < 1) continue;
           // The fast stride-2 leaves refuse hard_swish (a death test).
           if (ExpectRaw(c) && stride == 2 && c.code == 4) c.code = 3;
