@@ -20,6 +20,7 @@
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/conv_reference.h"
+#include "tests/support/conv_transpose_reference.h"
 #include "tests/support/int8_reference.h"
 #include "tests/support/op_harness.h"
 
@@ -31,19 +32,7 @@ using FloatT = kernels::arm::Conv2DTransposeCompute<PrecisionType::kFloat, Preci
 using Int8F = kernels::arm::Conv2DTransposeCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
 using Int8I = kernels::arm::Conv2DTransposeCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
 
-// A transposed convolution: input {num, ic, ih, iw}, filter {ic, oc / g,
-// kh, kw}; the output is the base extent plus `extra` rows and columns (an
-// output_padding or output_size).
-struct TShape {
-  int num, ic, ih, iw, oc, g, kh, kw;
-  int pt, pb, pl, pr, sh, sw, dh, dw;
-  int extra_h, extra_w;
-  int oh() const { return (ih - 1) * sh - pt - pb + dh * (kh - 1) + 1 + extra_h; }
-  int ow() const { return (iw - 1) * sw - pl - pr + dw * (kw - 1) + 1 + extra_w; }
-  size_t in_size() const { return static_cast<size_t>(num) * ic * ih * iw; }
-  size_t w_size() const { return static_cast<size_t>(ic) * (oc / g) * kh * kw; }
-  size_t out_size() const { return static_cast<size_t>(num) * oc * oh() * ow(); }
-};
+using TShape = test::ConvTransposeShape;
 
 // What the kernel must do with the shape.
 enum class Path { kGemm, kDepthwise, kDepthwiseShapedGemm, kOneByOne };
@@ -82,33 +71,7 @@ const std::vector<Case> kCases = {
     {"1x1 larger output", {1, 8, 5, 7, 6, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2}, Path::kGemm},
 };
 
-// The transposed convolution as sums over its terms, in double, before
-// bias and activation: x is T-typed input, w the filter.
-template <typename T>
-std::vector<double> NaiveTransposeSums(const TShape& s, const std::vector<T>& x,
-                                       const std::vector<T>& w) {
-  const int oh = s.oh(), ow = s.ow(), m = s.oc / s.g, k = s.ic / s.g;
-  std::vector<double> out(s.out_size(), 0.0);
-  for (int n = 0; n < s.num; ++n)
-    for (int c = 0; c < s.ic; ++c)
-      for (int y = 0; y < s.ih; ++y)
-        for (int xx = 0; xx < s.iw; ++xx) {
-          const double v = x[((static_cast<size_t>(n) * s.ic + c) * s.ih + y) * s.iw + xx];
-          for (int o = 0; o < m; ++o)
-            for (int i = 0; i < s.kh; ++i)
-              for (int j = 0; j < s.kw; ++j) {
-                const int oy = y * s.sh - s.pt + i * s.dh;
-                const int ox = xx * s.sw - s.pl + j * s.dw;
-                if (oy < 0 || oy >= oh || ox < 0 || ox >= ow) continue;
-                const int oc = c / k * m + o;
-                out[((static_cast<size_t>(n) * s.oc + oc) * oh + oy) * ow + ox] +=
-                    v * w[((static_cast<size_t>(c) * m + o) * s.kh + i) * s.kw + j];
-              }
-        }
-  return out;
-}
-
-// The record with its tensors; the input of `x_precision`.
+// The record with its tensors.
 struct Record {
   TensorZent x, filter, bias, out;
   operators::ConvParam param;
@@ -162,7 +125,7 @@ TEST(ConvTransposeCompute, FloatMatchesTheNaiveTransposedConvolution) {
       Fill(&r.x, x);
       Fill(&r.filter, w);
       Fill(&r.bias, b);
-      const std::vector<double> sums = NaiveTransposeSums(c.s, x, w);
+      const std::vector<double> sums = test::NaiveConvTransposeSums(c.s, x, w);
       std::vector<float> want(sums.size());
       const int plane = c.s.oh() * c.s.ow();
       for (size_t e = 0; e < sums.size(); ++e) {
@@ -254,7 +217,7 @@ TEST(ConvTransposeCompute, FollowsTheInputSize) {
     const std::vector<float> x = test::SmallInts(s.in_size(), h);
     Fill(&r.x, x);
     k->Launch();
-    const std::vector<double> sums = NaiveTransposeSums(s, x, test::SmallInts(s.w_size(), 4));
+    const std::vector<double> sums = test::NaiveConvTransposeSums(s, x, test::SmallInts(s.w_size(), 4));
     const std::vector<float> b = test::SmallInts(s.oc, 5);
     std::vector<float> want(sums.size());
     const int plane = s.oh() * s.ow();
@@ -288,7 +251,7 @@ TEST_P(ConvTransposeInt8, MatchesTheInt32SumsScaledInTheKernelsOrder) {
     const std::vector<float> b = test::RandomFloats(s.oc, 30 + i, -20.f, 20.f);
     std::vector<float> ws = per_channel ? test::RandomFloats(s.oc, 40 + i, 0.001f, 0.01f)
                                         : std::vector<float>{0.004f};
-    const std::vector<double> sums = NaiveTransposeSums(s, x, w);
+    const std::vector<double> sums = test::NaiveConvTransposeSums(s, x, w);
     for (bool int8_out : {false, true}) {
       SCOPED_TRACE(int8_out ? "int8 out" : "float out");
       Record r(s, with_bias, a.act);
