@@ -116,20 +116,7 @@ double FloatGflops(int layer, int threads) {
   SetThreads(threads);
   LayerCase c(kLayers[layer], false);
   auto k = Prepared<FloatKernel>(c.param);
-  std::vector<double> rates;
-  for (int rep = 0; rep < 5; ++rep) {
-    int calls = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    double seconds = 0.0;
-    do {
-      k->Launch();
-      ++calls;
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    } while (seconds < 0.05);
-    rates.push_back(kLayers[layer].ops() * calls / seconds * 1e-9);
-  }
-  std::sort(rates.begin(), rates.end());
-  return cache[key] = rates[2];
+  return cache[key] = MedianRate([&] { k->Launch(); }, kLayers[layer].ops());
 }
 
 void BM_ConvTransposeFloat(benchmark::State& state) {

@@ -366,6 +366,13 @@ TEST(ConvTransposeComputeDeathTest, RefusesWhatItCannotCompute) {
        "conv_transpose output channels must be filter dim 1 x groups"},
       {"bias count", "def", [](Record* r) { r->bias.Resize({3}); },
        "conv_transpose bias must hold one value per output channel"},
+      {"depthwise output beyond the input's reach", "def",
+       [](Record* r) {
+         r->param.groups = 4;
+         r->filter.Resize({4, 1, 3, 3});
+         r->out.Resize({1, 4, 7, 7});
+       },
+       "conv_transpose output {1,4,7,7} does not match the input {1,4,3,3}"},
       {"float filter for int8", "fp32_out",
        [](Record* r) {
          r->filter.Resize({4, 4, 3, 3});
