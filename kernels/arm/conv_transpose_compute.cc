@@ -302,17 +302,18 @@ void Conv2DTransposeCompute<In, Out>::RunInt8() {
   const int row_block = int8_row_block(DeviceInfo::Global().has_int8_dot_support());
   const int64_t group_packed = (int8_packed_a_size(g.m, g.k, row_block) + 15) / 16 * 16;
   const int64_t group_cols = int64_t{g.m} * g.in_plane();
-  const int oc_per_group = g.oc / g.groups;
   for (int n = 0; n < g.num; ++n) {
     const int8_t* din = input + n * in_image;
     int32_t* columns = ctx->WorkspaceData<int32_t>() + DeviceInfo::Global().llc_size() / 4;
     int32_t* image = columns + col_buffer_size_;
     if (one_by_one) columns = image;
+    // Raw int32 sums: no scales (the product has m rows, a group's
+    // channels times taps, while the channel scales hold oc values).
     for (int j = 0; j < g.groups && g.in_plane() > 0; ++j) {
       gemm_prepack_int8<int32_t>(weights + j * group_packed,
                                  din + int64_t{j} * g.k * g.in_plane(), nullptr,
                                  columns + j * group_cols, g.m, g.in_plane(), g.k, false, false,
-                                 channel_scales_.data() + j * oc_per_group, no_act, ctx);
+                                 nullptr, no_act, ctx);
     }
     if (!one_by_one) {
       col2im_grid(columns, g.oc, g.oh, g.ow, g.ih, g.iw, g.kh, g.kw, g.pad_top, g.pad_left, g.sh,

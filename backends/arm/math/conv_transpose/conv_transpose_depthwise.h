@@ -17,8 +17,10 @@
 // fused multiply-add per tap, from 0, whatever the column blocking. The
 // channels are split over the context's threads; each thread sends the
 // updates of input rows that fall outside the output to a sink row of its
-// own, out_w floats at the start of the calling thread's workspace, which
-// the routine reserves (threads * out_w floats).
+// own: row t of threads x out_w floats at the start of the calling
+// thread's workspace, which the routine reserves. Stride 2 updates only
+// every second output column, its interleaved blocks stopping where the
+// column after their last one would leave the row.
 #pragma once
 
 #include "core/context.h"
