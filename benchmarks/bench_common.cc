@@ -1,6 +1,9 @@
 #include "benchmarks/bench_common.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "backends/arm/math/gemm/packed_sgemm.h"
 #include "benchmarks/peak_probe.h"
@@ -58,6 +61,24 @@ void SgemmPrepackCase::Run() {
   ARMContext ctx;
   sgemm_prepack(false, M_, N_, K_, packed_.data(), b_.data(), N_, 0.f, c_.data(), N_,
                 bias_.data(), true, Relu(), &ctx);
+}
+
+double MedianRate(const std::function<void()>& call, double work_per_call) {
+  call();
+  std::vector<double> rates;
+  for (int rep = 0; rep < 5; ++rep) {
+    int calls = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    double seconds = 0.0;
+    do {
+      call();
+      ++calls;
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } while (seconds < 0.05);
+    rates.push_back(work_per_call * calls / seconds * 1e-9);
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates[2];
 }
 
 void ReportGflops(benchmark::State& state, double flops_per_call, double seconds, int threads) {

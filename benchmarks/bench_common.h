@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "backends/arm/math/activation/fused_activation.h"
@@ -53,6 +54,11 @@ double TimeCalls(benchmark::State& state, const F& call) {
   }
   return seconds;
 }
+
+// work_per_call * calls / seconds * 1e-9 of call(), the median of 5 timed
+// batches of at least 50 ms each (call() once beforehand, untimed): a rate
+// measured outside a benchmark's own loop, to compare with.
+double MedianRate(const std::function<void()>& call, double work_per_call);
 
 // Counters GFLOPS and pct_peak (percent of threads times the one-thread
 // peak of peak_probe.h).

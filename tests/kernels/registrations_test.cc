@@ -62,12 +62,16 @@ const std::vector<Row>& Listing() {
       {"calib_once arm/int64_t/NCHW", {"int64_to_int32"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
+      {"conv2d_transpose arm/float/NCHW", {"def"}},
+      {"conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
       {"crop host/float/any", {"def"}},
       {"crop host/int32_t/any", {"def"}},
       {"crop_tensor host/float/any", {"def", "int32_precision"}},
       {"decode_bboxes arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d_transpose arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
       {"dequantize_log arm/int8_t/NCHW", {"def"}},
       {"dropout arm/float/NCHW", {"def"}},
       {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
@@ -180,6 +184,12 @@ const std::map<std::string, std::string>& Exceptions() {
       {"calib_once arm/int8_t/NCHW",
        "one conversion per kernel, named by its alias (the direction between float and int8); "
        "a model names it through the kernel type"},
+      {"conv2d_transpose arm/int8_t/NCHW",
+       "the int8 kernels differ by their output type, float or int8, named by the alias; a model "
+       "names one through the kernel type"},
+      {"depthwise_conv2d_transpose arm/int8_t/NCHW",
+       "the int8 kernels differ by their output type, float or int8, named by the alias; a model "
+       "names one through the kernel type"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
@@ -213,10 +223,12 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"calib_once", "none"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
+      {"conv2d_transpose", "def@arm/float/NCHW"},
       {"crop", "def@host/float/any"},
       {"crop_tensor", "def@host/float/any"},
       {"density_prior_box", "def@host/float/NCHW"},
       {"depthwise_conv2d", "def@arm/float/NCHW"},
+      {"depthwise_conv2d_transpose", "def@arm/float/NCHW"},
       // An int8 kernel lies outside the float places a program tries
       // without the attribute: the model names it.
       {"dequantize_log", "none"},

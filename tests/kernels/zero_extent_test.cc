@@ -177,6 +177,29 @@ std::map<std::string, CaseFn> Descriptions() {
                        Values("b", {2}), Out("y")}};
     };
   }
+  for (const char* t : {"conv2d_transpose", "depthwise_conv2d_transpose"}) {
+    const bool dw = std::string(t) == "depthwise_conv2d_transpose";
+    d[t] = [dw](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("Input", {"x"})
+                         .Input("Filter", {"w"})
+                         .Input("Bias", {"b"})
+                         .Output("Output", {"y"})
+                         .SetInts("strides", {2, 2})
+                         .SetInts("paddings", {1, 1})
+                         .SetInt("groups", dw ? 2 : 1)
+                         .SetInts("dilations", {1, 1});
+      if (p == PrecisionType::kInt8) {
+        op.SetBool("enable_int8", true)
+            .SetFloats("Input0_scale", {0.1f})
+            .SetFloats("Filter0_scale", {0.2f})
+            .SetFloats("Output0_scale", {0.3f});
+      }
+      return ZeroCase{op,
+                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
+                       Values("b", {2}), Out("y")}};
+    };
+  }
   for (const char* t : {"batch_norm", "sync_batch_norm"}) {
     d[t] = [](PrecisionType p) {
       mw::OpDef op = MakeOp("").Input("X", {"x"});
