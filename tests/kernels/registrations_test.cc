@@ -46,6 +46,7 @@ struct Row {
 
 const std::vector<Row>& Listing() {
   static const std::vector<Row> rows = {
+      {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"batch_norm arm/float/NCHW", {"def"}},
       {"box_coder host/float/NCHW", {"def"}},
@@ -98,6 +99,7 @@ const std::vector<Row>& Listing() {
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
       {"matmul arm/float/NCHW", {"def"}},
+      {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
       {"multiclass_nms host/float/NCHW", {"def"}},
@@ -109,6 +111,14 @@ const std::vector<Row>& Listing() {
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
+      {"reduce_all host/float/NCHW", {"def"}},
+      {"reduce_any host/float/NCHW", {"def"}},
+      {"reduce_max arm/float/NCHW", {"def", "i64"}},
+      {"reduce_mean arm/float/NCHW", {"def"}},
+      {"reduce_min arm/float/NCHW", {"def", "def_int64"}},
+      {"reduce_prod arm/float/NCHW", {"def", "reduce_prod_i64", "int32"}},
+      {"reduce_prod arm/int32_t/NCHW", {"def"}},
+      {"reduce_sum arm/float/NCHW", {"def_int32", "def"}},
       {"relu arm/float/NCHW", {"def"}},
       {"relu6 arm/float/NCHW", {"def"}},
       {"reshape host/any/any", {"def"}},
@@ -146,7 +156,11 @@ const std::map<std::string, std::string>& Exceptions() {
   static const std::map<std::string, std::string> reasons = {
       {"arg_max arm/any/NCHW",
        "one kernel per value type, named by its alias; a model names it through the kernel "
-       "type, and without one the fp32 row, first in the table, runs"},
+       "type (without one the host fp32 kernel runs)"},
+      {"arg_max host/any/NCHW",
+       "one kernel per value type, named by its alias; without a kernel type the fp32 row, "
+       "first in the table, runs: host before ARM, so a model without kernel types gets the "
+       "last-maximum tie rule of the host kernels"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
@@ -164,7 +178,7 @@ const std::map<std::string, std::string>& Exceptions() {
 // op type -> "alias@target/precision/layout".
 const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
-      {"arg_max", "fp32@arm/any/NCHW"},
+      {"arg_max", "fp32@host/any/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
       {"box_coder", "def@host/float/NCHW"},
       {"concat", "def@arm/any/NCHW"},
@@ -208,6 +222,13 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
+      {"reduce_all", "def@host/float/NCHW"},
+      {"reduce_any", "def@host/float/NCHW"},
+      {"reduce_max", "def@arm/float/NCHW"},
+      {"reduce_mean", "def@arm/float/NCHW"},
+      {"reduce_min", "def@arm/float/NCHW"},
+      {"reduce_prod", "def@arm/float/NCHW"},
+      {"reduce_sum", "def@arm/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
       {"relu6", "def@arm/float/NCHW"},
       {"reshape", "def@host/any/any"},
@@ -240,6 +261,7 @@ const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"decode_bboxes", "the operator comes with the box decoding operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},
+      {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},
       {"unbind", "the operator comes with the recurrent operators"},
   };
