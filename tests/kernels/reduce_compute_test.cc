@@ -21,6 +21,7 @@
 #include "operators/params/reduce.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"
+#include "tests/support/reduce_reference.h"
 #include "tests/support/registry_kernel.h"
 
 namespace morvik {
@@ -142,38 +143,13 @@ void RunKernelOnly(const Kernel& k, const std::vector<int64_t>& dims, const std:
   kernel->Launch();
 }
 
-// For each output, in row-major order of the kept axes, the flat indices of
-// its inputs in increasing order.
-std::vector<std::vector<int64_t>> Groups(const std::vector<int64_t>& dims,
-                                         const std::set<int>& axes) {
-  int64_t total = 1, outs = 1;
-  for (size_t a = 0; a < dims.size(); ++a) {
-    total *= dims[a];
-    if (axes.count(static_cast<int>(a)) == 0) outs *= dims[a];
-  }
-  std::vector<std::vector<int64_t>> groups(static_cast<size_t>(outs));
-  for (int64_t i = 0; i < total; ++i) {
-    int64_t rest = i, o = 0, scale = 1;
-    for (int a = static_cast<int>(dims.size()) - 1; a >= 0; --a) {
-      const int64_t idx = rest % dims[a];
-      rest /= dims[a];
-      if (axes.count(a) == 0) {
-        o += idx * scale;
-        scale *= dims[a];
-      }
-    }
-    groups[static_cast<size_t>(o)].push_back(i);
-  }
-  return groups;
-}
-
 enum class Op { kMax, kMin, kProd, kSum, kMean, kAnd, kOr };
 
 // The naive reduction; products in the kernel's element type.
 std::vector<double> Ref(Op op, PrecisionType elements, const std::vector<double>& x,
                         const std::vector<int64_t>& dims, const std::set<int>& axes) {
   std::vector<double> out;
-  for (const std::vector<int64_t>& g : Groups(dims, axes)) {
+  for (const std::vector<int64_t>& g : test::ReducedGroups(dims, axes)) {
     double v = 0.0;
     if (op == Op::kMax || op == Op::kMin) {
       v = x[g[0]];
