@@ -13,10 +13,68 @@ namespace math {
 
 namespace {
 
+// Columns [0, 4 * kVecs + kTail) of one block, kTail < 4: each output a
+// chain of fused multiply-adds from 0 over the rows k = 0 .. reduce - 1, all
+// of them in registers over one pass of the rows. The outputs are written
+// after every input of theirs is read.
+template <int kVecs, int kTail>
+void MeanColumns(const float* block, float* out, int64_t reduce, int64_t inner, float r) {
+  const float32x4_t vr = vdupq_n_f32(r);
+  float32x4_t acc[kVecs > 0 ? kVecs : 1];
+  float rest[kTail > 0 ? kTail : 1] = {};
+  for (int j = 0; j < kVecs; ++j) acc[j] = vdupq_n_f32(0.f);
+  for (int64_t k = 0; k < reduce; ++k) {
+    const float* row = block + k * inner;
+    for (int j = 0; j < kVecs; ++j) acc[j] = vfmaq_f32(acc[j], vld1q_f32(row + 4 * j), vr);
+    for (int t = 0; t < kTail; ++t) rest[t] = std::fma(row[4 * kVecs + t], r, rest[t]);
+  }
+  for (int j = 0; j < kVecs; ++j) vst1q_f32(out + 4 * j, acc[j]);
+  for (int t = 0; t < kTail; ++t) out[4 * kVecs + t] = rest[t];
+}
+
+using MeanColumnsFn = void (*)(const float*, float*, int64_t, int64_t, float);
+
+template <int kVecs>
+MeanColumnsFn MeanColumnsWithTail(int tail) {
+  switch (tail) {
+    case 1:
+      return MeanColumns<kVecs, 1>;
+    case 2:
+      return MeanColumns<kVecs, 2>;
+    case 3:
+      return MeanColumns<kVecs, 3>;
+    default:
+      return MeanColumns<kVecs, 0>;
+  }
+}
+
+// The pass over the last `columns` (< 32) outputs of a block.
+MeanColumnsFn MeanColumnsFor(int64_t columns) {
+  const int tail = static_cast<int>(columns % 4);
+  switch (columns / 4) {
+    case 7:
+      return MeanColumnsWithTail<7>(tail);
+    case 6:
+      return MeanColumnsWithTail<6>(tail);
+    case 5:
+      return MeanColumnsWithTail<5>(tail);
+    case 4:
+      return MeanColumnsWithTail<4>(tail);
+    case 3:
+      return MeanColumnsWithTail<3>(tail);
+    case 2:
+      return MeanColumnsWithTail<2>(tail);
+    case 1:
+      return MeanColumnsWithTail<1>(tail);
+    default:
+      return MeanColumnsWithTail<0>(tail);
+  }
+}
+
 // dst[o][p] = sum over k of src[(o*reduce + k)*inner + p] * r, each sum a
-// chain of fused multiply-adds from 0 in increasing k. The rows of a block
-// are streamed one after the other into the output row (four positions per
-// NEON step); contiguous sums (inner 1) run eight independent chains.
+// chain of fused multiply-adds from 0 in increasing k. A block's outputs are
+// taken 32 at a time (the rest in one more pass), each pass reading the
+// block's rows; contiguous sums (inner 1) run eight independent chains.
 // Every input is read before the output element that may share its place
 // is written.
 void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, int64_t inner,
@@ -41,20 +99,15 @@ void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, i
     }
     return;
   }
-  const float32x4_t vr = vdupq_n_f32(r);
-  const float32x4_t zero = vdupq_n_f32(0.f);
+  const int64_t wide = inner / 32 * 32;
+  const MeanColumnsFn last = MeanColumnsFor(inner - wide);
   for (int64_t o = 0; o < outer; ++o) {
     const float* block = src + o * reduce * inner;
     float* out = dst + o * inner;
-    for (int64_t k = 0; k < reduce; ++k) {
-      const float* row = block + k * inner;
-      int64_t p = 0;
-      for (; p + 4 <= inner; p += 4) {
-        const float32x4_t acc = k == 0 ? zero : vld1q_f32(out + p);
-        vst1q_f32(out + p, vfmaq_f32(acc, vld1q_f32(row + p), vr));
-      }
-      for (; p < inner; ++p) out[p] = std::fma(row[p], r, k == 0 ? 0.f : out[p]);
+    for (int64_t p = 0; p < wide; p += 32) {
+      MeanColumns<8, 0>(block + p, out + p, reduce, inner, r);
     }
+    last(block + wide, out + wide, reduce, inner, r);
   }
 }
 
