@@ -58,6 +58,20 @@ double ThreadCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// Times `call` and sets the counters; returns GBps (over CPU time).
+template <typename F>
+double TimeAndCount(benchmark::State& state, double probe, const F& call) {
+  const double cpu0 = ThreadCpuSeconds();
+  const double seconds = TimeCalls(state, call);
+  const double cpu = ThreadCpuSeconds() - cpu0;
+  const double bytes = static_cast<double>(Bytes(state)) * state.iterations();
+  const double gbps = bytes / cpu * 1e-9;
+  state.counters["GBps"] = gbps;
+  state.counters["GBps_wall"] = bytes / seconds * 1e-9;
+  state.counters["pct_bw"] = 100.0 * gbps / probe;
+  return gbps;
+}
+
 void RunReduction(benchmark::State& state, Routine routine) {
   const int c = static_cast<int>(state.range(0));
   const int h = static_cast<int>(state.range(1));
@@ -66,14 +80,7 @@ void RunReduction(benchmark::State& state, Routine routine) {
   SetThreads(1);
   const std::vector<float> x = Values(static_cast<size_t>(c) * h * w, 0.5f);
   std::vector<float> y(static_cast<size_t>(c) * h * w);
-  const double cpu0 = ThreadCpuSeconds();
-  const double seconds = TimeCalls(state, [&] { routine(x.data(), y.data(), 1, c, h, w); });
-  const double cpu = ThreadCpuSeconds() - cpu0;
-  const double bytes = static_cast<double>(Bytes(state)) * state.iterations();
-  const double gbps = bytes / cpu * 1e-9;
-  state.counters["GBps"] = gbps;
-  state.counters["GBps_wall"] = bytes / seconds * 1e-9;
-  state.counters["pct_bw"] = 100.0 * gbps / probe;
+  TimeAndCount(state, probe, [&] { routine(x.data(), y.data(), 1, c, h, w); });
 }
 
 void SumAll(const float* x, float* y, int n, int c, int h, int w) {
@@ -113,14 +120,7 @@ void RunKernel(benchmark::State& state, const char* op, const std::vector<int>& 
   }
   k->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
   k->SetParam(p);
-  const double cpu0 = ThreadCpuSeconds();
-  const double seconds = TimeCalls(state, [&] { k->Launch(); });
-  const double cpu = ThreadCpuSeconds() - cpu0;
-  const double bytes = static_cast<double>(Bytes(state)) * state.iterations();
-  const double gbps = bytes / cpu * 1e-9;
-  state.counters["GBps"] = gbps;
-  state.counters["GBps_wall"] = bytes / seconds * 1e-9;
-  state.counters["pct_bw"] = 100.0 * gbps / probe;
+  const double gbps = TimeAndCount(state, probe, [&] { k->Launch(); });
   state.counters["pct_copy"] = 100.0 * gbps / copy;
 }
 

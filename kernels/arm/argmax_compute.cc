@@ -47,9 +47,9 @@ void RegisterArgmax(const char* alias, PrecisionType value) {
 // One host "arg_max" row (kernels/host/argmax_compute.h).
 template <typename KernelT>
 void RegisterHostArgmax(const char* alias, PrecisionType value) {
-  host::RegisterHostKernel<KernelT>(
-      "arg_max", alias, {host::HostTensor(value, DataLayoutType::kNCHW),
-                         host::HostTensor(PrecisionType::kAny, DataLayoutType::kNCHW)});
+  host::RegisterHostKernel<KernelT>("arg_max", alias,
+                                    {host::HostTensor(value, DataLayoutType::kNCHW),
+                                     host::HostTensor(PrecisionType::kAny, DataLayoutType::kNCHW)});
 }
 
 }  // namespace

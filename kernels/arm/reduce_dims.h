@@ -46,8 +46,7 @@ inline int Extent32(const char* kernel, int64_t e) {
 
 // Fatal when the outputs' values would have to come from no elements: X is
 // empty while Out is not. (With X empty and Out empty there is nothing to do.)
-inline void CheckSomethingToReduce(const char* kernel, const TensorZent* x,
-                                   const TensorZent* out) {
+inline void CheckSomethingToReduce(const char* kernel, const TensorZent* x, const TensorZent* out) {
   CHECK(x->numel() > 0 || out->numel() == 0)
       << kernel << ": X " << x->dims() << " has no element to reduce into the " << out->numel()
       << " values of Out";

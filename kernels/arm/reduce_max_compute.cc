@@ -127,8 +127,7 @@ MORVIK_REGISTER_KERNELS(reduce_max_compute) {
   using kernels::arm::RegisterArmKernel;
   RegisterArmKernel<ReduceMaxCompute<float>>("reduce_max", "def", {ArmTensor(), ArmTensor()});
   RegisterArmKernel<ReduceMaxCompute<int64_t>>(
-      "reduce_max", "i64",
-      {ArmTensor(PrecisionType::kInt64), ArmTensor(PrecisionType::kInt64)});
+      "reduce_max", "i64", {ArmTensor(PrecisionType::kInt64), ArmTensor(PrecisionType::kInt64)});
 }
 
 }  // namespace zent

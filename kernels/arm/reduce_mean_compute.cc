@@ -69,11 +69,13 @@ void ReduceMeanCompute::Run() {
   if (whole) {
     // reduce_mean_all writes out[0] only.
     float mean = 0.f;
-    routine(src, &mean, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h), Extent32(kName, v.w));
+    routine(src, &mean, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h),
+            Extent32(kName, v.w));
     WriteWholeResult(mean, out, out_count);
     return;
   }
-  routine(src, out, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h), Extent32(kName, v.w));
+  routine(src, out, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h),
+          Extent32(kName, v.w));
 }
 
 }  // namespace arm

@@ -71,7 +71,8 @@ void ReduceSumCompute<T, P>::Run() {
     return;
   }
   const Nchw v = NchwOf(DDim(x_dims));
-  routine(src, out, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h), Extent32(kName, v.w));
+  routine(src, out, Extent32(kName, v.n), Extent32(kName, v.c), Extent32(kName, v.h),
+          Extent32(kName, v.w));
 }
 
 template class ReduceSumCompute<int32_t>;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "backends/host/math/argmax.h"
-#include "kernels/operand_checks.h"
 #include "kernels/argmax_index.h"
+#include "kernels/operand_checks.h"
 
 namespace morvik {
 namespace zent {

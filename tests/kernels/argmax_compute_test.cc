@@ -8,9 +8,9 @@
 
 #include <cstdint>
 #include <limits>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/arm_math_harness.h"
@@ -112,8 +112,7 @@ TEST(ArgmaxCompute, EveryAxisOfEveryValueType) {
           EXPECT_EQ(RunArgmax(vt, dims, values, axis - rank, dtype, true), want);
           const std::vector<int64_t> last = RefArgmax(values, dims, axis, true);
           EXPECT_EQ(RunArgmax(vt, dims, values, axis, dtype, false, nullptr, kHostAny), last);
-          EXPECT_EQ(RunArgmax(vt, dims, values, axis - rank, dtype, true, nullptr, kHostAny),
-                    last);
+          EXPECT_EQ(RunArgmax(vt, dims, values, axis - rank, dtype, true, nullptr, kHostAny), last);
         }
       }
     }
@@ -135,8 +134,8 @@ TEST(ArgmaxCompute, IndexTypeFollowsDtypeAndTheOutputItsShape) {
 TEST(ArgmaxCompute, HostTiesNanAndWideBytes) {
   const ValueType& fp32 = kValueTypes[0];
   const std::vector<std::pair<std::vector<double>, int64_t>> rows = {
-      {{3, 7, 7, 1}, 2}, {{5, 5, 5}, 2},   {{1, kNaN, 0.5}, 2}, {{1, 4, kNaN}, 2},
-      {{kNaN, 1, 3, 3}, 3}, {{4}, 0},
+      {{3, 7, 7, 1}, 2}, {{5, 5, 5}, 2},       {{1, kNaN, 0.5}, 2},
+      {{1, 4, kNaN}, 2}, {{kNaN, 1, 3, 3}, 3}, {{4}, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(::testing::PrintToString(r.first));
@@ -159,10 +158,10 @@ TEST(ArgmaxCompute, HostTiesNanAndWideBytes) {
 TEST(ArgmaxComputeDeathTest, DtypeAndStorage) {
   const ValueType& fp32 = kValueTypes[0];
   for (const Place& place : {kArmAny, kHostAny}) {
-    EXPECT_DEATH(RunArgmax(fp32, {2, 3}, std::vector<double>(6, 0.), 1, 5, false, nullptr, place),
-                 test::LiteralPattern(
-                     "Attribute `dtype` in arg_max op must be 2 or 3, which indicates that "
-                     "indices dtype must be int32 or int64, default dtype is int64."));
+    EXPECT_DEATH(
+        RunArgmax(fp32, {2, 3}, std::vector<double>(6, 0.), 1, 5, false, nullptr, place),
+        test::LiteralPattern("Attribute `dtype` in arg_max op must be 2 or 3, which indicates that "
+                             "indices dtype must be int32 or int64, default dtype is int64."));
     // An empty axis leaves nothing to pick for the outputs.
     EXPECT_DEATH(RunArgmax(fp32, {2, 0}, {}, 1, -1, false, nullptr, place),
                  test::LiteralPattern("arg_max: axis 1 of X {2,0} has no element to pick"));
@@ -171,9 +170,9 @@ TEST(ArgmaxComputeDeathTest, DtypeAndStorage) {
   // read twice the input's bytes.
   const ValueType wrong = {"int64", PrecisionType::kFloat, 0, 0};
   for (const Place& place : {kArmAny, kHostAny}) {
-    EXPECT_DEATH(RunArgmax(wrong, {2, 3}, std::vector<double>(6, 0.), 1, -1, false, nullptr, place),
-                 test::LiteralPattern(
-                     "arg_max X {2,3} holds fewer bytes than its elements of 8 bytes"));
+    EXPECT_DEATH(
+        RunArgmax(wrong, {2, 3}, std::vector<double>(6, 0.), 1, -1, false, nullptr, place),
+        test::LiteralPattern("arg_max X {2,3} holds fewer bytes than its elements of 8 bytes"));
   }
 }
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernels/kernel_runner.h"
 #include "operators/params/reduce.h"
+#include "tests/kernels/kernel_runner.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/reduce_reference.h"
@@ -89,9 +89,9 @@ std::vector<double> Read(const TensorZent& t) {
 
 // The operator and the kernel on X; `prefill` gives Out X's shape filled
 // with 7 before the launch, so that a tail left unwritten shows.
-Result RunReduce(const Kernel& k, const std::vector<int64_t>& dims, const std::vector<double>& values,
-           const std::vector<int>& dim, bool keep_dim = false, bool reduce_all = false,
-           bool prefill = false) {
+Result RunReduce(const Kernel& k, const std::vector<int64_t>& dims,
+                 const std::vector<double>& values, const std::vector<int>& dim,
+                 bool keep_dim = false, bool reduce_all = false, bool prefill = false) {
   mw::OpDef op = MakeOp(k.op).Input("X", {"x"}).Output("Out", {"y"}).SetInts("dim", dim);
   if (keep_dim) op.SetBool("keep_dim", true);
   if (reduce_all) op.SetBool("reduce_all", true);
@@ -105,8 +105,8 @@ Result RunReduce(const Kernel& k, const std::vector<int64_t>& dims, const std::v
   EXPECT_TRUE(h.Attach());
   EXPECT_TRUE(h.CheckShape());
   h.InferShape();
-  std::unique_ptr<KernelBase> kernel = test::CreateRegisteredKernel(
-      k.op, Place(k.target, k.place, DataLayoutType::kNCHW), k.alias);
+  std::unique_ptr<KernelBase> kernel =
+      test::CreateRegisteredKernel(k.op, Place(k.target, k.place, DataLayoutType::kNCHW), k.alias);
   h.op()->BindParamToKernel(kernel.get());
   kernel->Launch();
   const TensorZent* y = h.tensor("y");
@@ -137,8 +137,8 @@ void RunKernelOnly(const Kernel& k, const std::vector<int64_t>& dims, const std:
   p.X = &x;
   p.Out = &out;
   p.dim = dim;
-  std::unique_ptr<KernelBase> kernel = test::CreateRegisteredKernel(
-      k.op, Place(k.target, k.place, DataLayoutType::kNCHW), k.alias);
+  std::unique_ptr<KernelBase> kernel =
+      test::CreateRegisteredKernel(k.op, Place(k.target, k.place, DataLayoutType::kNCHW), k.alias);
   kernel->SetParam(p);
   kernel->Launch();
 }
@@ -248,15 +248,16 @@ bool PowersOfTwo(const std::vector<int64_t>& dims) {
 // Exact when rel is 0, and with exact_on_pow2 on shapes of powers of two;
 // otherwise within rel.
 void ExpectCases(const Kernel& k, Op op, const std::vector<AxisCase>& cases,
-                 const std::function<std::vector<double>(size_t, uint32_t)>& data,
-                 double rel = 0.0, bool exact_on_pow2 = false) {
+                 const std::function<std::vector<double>(size_t, uint32_t)>& data, double rel = 0.0,
+                 bool exact_on_pow2 = false) {
   uint32_t seed = 11;
   for (const AxisCase& c : cases) {
     const std::vector<double> x = data(static_cast<size_t>(Count(c.dims)), seed++);
     for (const std::vector<int>& dim : c.dims_lists) {
       SCOPED_TRACE(k.op + "/" + k.alias + " " + DDim(c.dims).ToString() + " dim " +
                    ::testing::PrintToString(dim));
-      const std::vector<double> want = Ref(op, k.elements, x, c.dims, Normalized(dim, c.dims.size()));
+      const std::vector<double> want =
+          Ref(op, k.elements, x, c.dims, Normalized(dim, c.dims.size()));
       for (bool keep : {false, true}) {
         const Result got = RunReduce(k, c.dims, x, dim, keep);
         EXPECT_EQ(got.dims.Product(), static_cast<int64_t>(want.size()));
@@ -264,8 +265,8 @@ void ExpectCases(const Kernel& k, Op op, const std::vector<AxisCase>& cases,
         if (exact) {
           EXPECT_EQ(got.values, want);
         } else {
-          EXPECT_TRUE(test::ExpectNear(want, std::vector<float>(got.values.begin(), got.values.end()),
-                                       rel));
+          EXPECT_TRUE(test::ExpectNear(
+              want, std::vector<float>(got.values.begin(), got.values.end()), rel));
         }
       }
     }
@@ -273,7 +274,9 @@ void ExpectCases(const Kernel& k, Op op, const std::vector<AxisCase>& cases,
 }
 
 std::vector<double> SmallInts(size_t n, uint32_t seed) { return Doubles(test::SmallInts(n, seed)); }
-std::vector<double> Randoms(size_t n, uint32_t seed) { return Doubles(test::RandomFloats(n, seed)); }
+std::vector<double> Randoms(size_t n, uint32_t seed) {
+  return Doubles(test::RandomFloats(n, seed));
+}
 // Integers near 2^53: beyond float's 24 bits, exact in double.
 std::vector<double> BigInts(size_t n, uint32_t seed) {
   std::vector<double> v;
@@ -302,9 +305,10 @@ TEST(ReduceProdCompute, MatchesTheNaiveProductsInEveryInstance) {
     ExpectCases(k, Op::kProd, Rank4Cases(), Factors);
   }
   // Random float factors: the pair routines multiply in another order.
-  ExpectCases(kProd, Op::kProd, Rank4Cases(), [](size_t n, uint32_t seed) {
-    return Doubles(test::RandomFloats(n, seed, 0.5f, 1.5f));
-  }, 1e-5);
+  ExpectCases(
+      kProd, Op::kProd, Rank4Cases(),
+      [](size_t n, uint32_t seed) { return Doubles(test::RandomFloats(n, seed, 0.5f, 1.5f)); },
+      1e-5);
   // Wide int64 factors and wrapping int32 ones.
   EXPECT_EQ(RunReduce(kProdI64, {1, 1, 2, 1}, {4294967296.0, 1000.0}, {2}).values,
             (std::vector<double>{4294967296000.0}));
@@ -361,8 +365,8 @@ TEST(ReduceCompute, WholeTensorResultsFillTheirOutput) {
     EXPECT_EQ(kept.dims, DDim(r.dims));
     std::vector<double> want(x.size(), 0.0);
     want[0] = r.want;
-    EXPECT_TRUE(test::ExpectNear(want, std::vector<float>(kept.values.begin(), kept.values.end()),
-                                 1e-6));
+    EXPECT_TRUE(
+        test::ExpectNear(want, std::vector<float>(kept.values.begin(), kept.values.end()), 1e-6));
     for (bool keep : {false, true}) {
       const Result all = RunReduce(r.k, r.dims, x, {1}, keep, true);
       EXPECT_EQ(all.dims.Product(), 1);
@@ -466,7 +470,8 @@ TEST(ReduceComputeDeathTest, TheDispatchTablesAndTheirMessages) {
 TEST(ReduceComputeDeathTest, EmptyInputs) {
   for (const Kernel& k : {kMax, kMinI64}) {
     EXPECT_DEATH(RunReduce(k, {0}, {}, {0}), test::LiteralPattern("has no element to reduce"));
-    EXPECT_DEATH(RunReduce(k, {2, 0, 3}, {}, {1}), test::LiteralPattern("has no element to reduce"));
+    EXPECT_DEATH(RunReduce(k, {2, 0, 3}, {}, {1}),
+                 test::LiteralPattern("has no element to reduce"));
     EXPECT_EQ(RunReduce(k, {0, 3, 4}, {}, {1}).dims, DDim({0, 4}));
     EXPECT_EQ(RunReduce(k, {2, 0, 3, 1}, {}, {}).dims, DDim({2, 0, 3, 1}));
   }
@@ -549,7 +554,8 @@ std::vector<float> RunMean(const std::vector<int64_t>& dims, const std::vector<f
 TEST(MeanCompute, AveragesEveryElementInOrder) {
   EXPECT_EQ(RunMean({4}, {1, 2, 3, 4}), (std::vector<float>{2.5f}));
   EXPECT_TRUE(std::isnan(RunMean({0, 3}, {})[0]));
-  for (const std::vector<int64_t>& dims : std::vector<std::vector<int64_t>>{{1}, {3, 7}, {2, 5, 3, 9}}) {
+  for (const std::vector<int64_t>& dims :
+       std::vector<std::vector<int64_t>>{{1}, {3, 7}, {2, 5, 3, 9}}) {
     const std::vector<float> x = test::RandomFloats(static_cast<size_t>(Count(dims)), 5);
     float sum = 0.f;
     for (float v : x) sum += v;

@@ -98,8 +98,8 @@ std::map<std::string, CaseFn> Descriptions() {
   });
   d["arg_max"] = Unary([](mw::OpDef op) { return op.SetInt64("axis", 0).SetInt("dtype", 3); });
   // Reductions over an axis the empty one survives: Out is {0, 4}.
-  for (const char* t : {"reduce_max", "reduce_min", "reduce_sum", "reduce_mean", "reduce_all",
-                        "reduce_any"}) {
+  for (const char* t :
+       {"reduce_max", "reduce_min", "reduce_sum", "reduce_mean", "reduce_all", "reduce_any"}) {
     d[t] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); });
   }
   d["reduce_prod"] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); }, {0, 2, 3, 3});

@@ -195,9 +195,9 @@ TEST(ReduceMaxMinRoutines, NanRules) {
 
 template <typename T>
 std::vector<Case<T>> ProdCases() {
-  return {{"prod_n", {0}, am::reduce_prod_n<T>},       {"prod_c", {1}, am::reduce_prod_c<T>},
-          {"prod_h", {2}, am::reduce_prod_h<T>},       {"prod_w", {3}, am::reduce_prod_w<T>},
-          {"prod_nc", {0, 1}, am::reduce_prod_nc<T>},  {"prod_ch", {1, 2}, am::reduce_prod_ch<T>},
+  return {{"prod_n", {0}, am::reduce_prod_n<T>},      {"prod_c", {1}, am::reduce_prod_c<T>},
+          {"prod_h", {2}, am::reduce_prod_h<T>},      {"prod_w", {3}, am::reduce_prod_w<T>},
+          {"prod_nc", {0, 1}, am::reduce_prod_nc<T>}, {"prod_ch", {1, 2}, am::reduce_prod_ch<T>},
           {"prod_hw", {2, 3}, am::reduce_prod_hw<T>}};
 }
 
@@ -224,13 +224,16 @@ TEST(ReduceProdRoutines, MatchTheNaiveProducts) {
   };
   ExpectCases<float>(ProdCases<float>(), factors, ProdOf<float>);
   ExpectCases<float>(
-      ProdCases<float>(), [](size_t n, uint32_t seed) { return test::RandomFloats(n, seed, 0.8f, 1.2f); },
+      ProdCases<float>(),
+      [](size_t n, uint32_t seed) { return test::RandomFloats(n, seed, 0.8f, 1.2f); },
       ProdOf<float>, 1e-5);
   ExpectCases<int32_t>(
-      ProdCases<int32_t>(), [](size_t n, uint32_t seed) { return test::RandomInts<int32_t>(n, seed, -70000, 70000); },
+      ProdCases<int32_t>(),
+      [](size_t n, uint32_t seed) { return test::RandomInts<int32_t>(n, seed, -70000, 70000); },
       ProdOf<int32_t>);
   ExpectCases<int64_t>(
-      ProdCases<int64_t>(), [](size_t n, uint32_t seed) { return test::RandomInts<int64_t>(n, seed, -5, 5); },
+      ProdCases<int64_t>(),
+      [](size_t n, uint32_t seed) { return test::RandomInts<int64_t>(n, seed, -5, 5); },
       ProdOf<int64_t>);
   const std::vector<int32_t> wrap = {65536, 65536};
   EXPECT_EQ(am::reduce_prod_all(wrap.data(), 2), 0);
@@ -239,9 +242,9 @@ TEST(ReduceProdRoutines, MatchTheNaiveProducts) {
 
 template <typename F>
 std::vector<Case<uint8_t>> BoolCases() {
-  return {{"n", {0}, hm::reduce_n<F>},        {"c", {1}, hm::reduce_c<F>},
-          {"h", {2}, hm::reduce_h<F>},        {"w", {3}, hm::reduce_w<F>},
-          {"nc", {0, 1}, hm::reduce_nc<F>},   {"ch", {1, 2}, hm::reduce_ch<F>},
+  return {{"n", {0}, hm::reduce_n<F>},      {"c", {1}, hm::reduce_c<F>},
+          {"h", {2}, hm::reduce_h<F>},      {"w", {3}, hm::reduce_w<F>},
+          {"nc", {0, 1}, hm::reduce_nc<F>}, {"ch", {1, 2}, hm::reduce_ch<F>},
           {"hw", {2, 3}, hm::reduce_hw<F>}};
 }
 

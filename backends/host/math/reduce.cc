@@ -68,7 +68,7 @@ void reduce_whole(const uint8_t* src, uint8_t* dst, int64_t count) {
   AlongAxis<F>(src, dst, 1, count, 1);
 }
 
-#define MORVIK_HOST_REDUCE_INSTANCES(F)                                                         \
+#define MORVIK_HOST_REDUCE_INSTANCES(F)                                                     \
   template void reduce_n<F>(const uint8_t*, uint8_t*, int64_t, int64_t, int64_t, int64_t);  \
   template void reduce_c<F>(const uint8_t*, uint8_t*, int64_t, int64_t, int64_t, int64_t);  \
   template void reduce_h<F>(const uint8_t*, uint8_t*, int64_t, int64_t, int64_t, int64_t);  \

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace morvik {
@@ -105,6 +105,20 @@ void PairHW(const T* src, T* dst, int64_t n, int64_t c, int64_t h, int64_t w, Ex
   reduce_extreme_axis(tmp.data(), dst, n * c, w, 1, rule);
 }
 
+// maxNum / minNum for floats, plain max / min for integers, in order.
+template <typename T>
+T WholeExtreme(const T* src, int64_t count, bool is_max) {
+  T running = src[0];
+  for (int64_t i = 1; i < count; ++i) {
+    if constexpr (std::is_floating_point<T>::value) {
+      running = is_max ? std::fmax(running, src[i]) : std::fmin(running, src[i]);
+    } else {
+      running = is_max ? std::max(running, src[i]) : std::min(running, src[i]);
+    }
+  }
+  return running;
+}
+
 }  // namespace
 
 template <typename T>
@@ -144,42 +158,25 @@ void reduce_min_hw(const T* src, T* dst, int64_t n, int64_t c, int64_t h, int64_
 
 template <typename T>
 T reduce_max_all(const T* src, int64_t count) {
-  T running = src[0];
-  for (int64_t i = 1; i < count; ++i) {
-    if constexpr (std::is_floating_point<T>::value) {
-      running = std::fmax(running, src[i]);
-    } else {
-      running = std::max(running, src[i]);
-    }
-  }
-  return running;
+  return WholeExtreme(src, count, true);
 }
 
 template <typename T>
 T reduce_min_all(const T* src, int64_t count) {
-  T running = src[0];
-  for (int64_t i = 1; i < count; ++i) {
-    if constexpr (std::is_floating_point<T>::value) {
-      running = std::fmin(running, src[i]);
-    } else {
-      running = std::min(running, src[i]);
-    }
-  }
-  return running;
+  return WholeExtreme(src, count, false);
 }
 
-#define MORVIK_REDUCE_MAX_MIN_INSTANCES(T)                                                  \
-  template void reduce_extreme_axis<T>(const T*, T*, int64_t, int64_t, int64_t,            \
-                                       ExtremeRule);                                        \
-  template void reduce_2d_axis0<T>(const T*, T*, int64_t, int64_t, bool);                  \
-  template void reduce_2d_axis1<T>(const T*, T*, int64_t, int64_t, bool);                  \
-  template void reduce_max_nc<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template void reduce_max_ch<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template void reduce_max_hw<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template void reduce_min_nc<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template void reduce_min_ch<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template void reduce_min_hw<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);        \
-  template T reduce_max_all<T>(const T*, int64_t);                                          \
+#define MORVIK_REDUCE_MAX_MIN_INSTANCES(T)                                                    \
+  template void reduce_extreme_axis<T>(const T*, T*, int64_t, int64_t, int64_t, ExtremeRule); \
+  template void reduce_2d_axis0<T>(const T*, T*, int64_t, int64_t, bool);                     \
+  template void reduce_2d_axis1<T>(const T*, T*, int64_t, int64_t, bool);                     \
+  template void reduce_max_nc<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template void reduce_max_ch<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template void reduce_max_hw<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template void reduce_min_nc<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template void reduce_min_ch<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template void reduce_min_hw<T>(const T*, T*, int64_t, int64_t, int64_t, int64_t);           \
+  template T reduce_max_all<T>(const T*, int64_t);                                            \
   template T reduce_min_all<T>(const T*, int64_t);
 
 MORVIK_REDUCE_MAX_MIN_INSTANCES(float)

@@ -21,10 +21,10 @@ namespace math {
 
 // When `next` replaces `running`. For integers the NaN clauses never hold.
 enum class ExtremeRule {
-  kGreater,                // next > running
-  kGreaterOrEqual,         // next >= running
-  kLessOrNaN,              // next < running, or either is NaN
-  kLessOrEqualOrNaN,       // next <= running, or either is NaN
+  kGreater,           // next > running
+  kGreaterOrEqual,    // next >= running
+  kLessOrNaN,         // next < running, or either is NaN
+  kLessOrEqualOrNaN,  // next <= running, or either is NaN
 };
 
 // dst[o * inner + i] = extreme over k < size of src[(o * size + k) * inner + i].

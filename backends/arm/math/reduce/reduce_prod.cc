@@ -1,7 +1,7 @@
 #include "backends/arm/math/reduce/reduce_prod.h"
 
-#include <type_traits>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "utils/arm_semantics.h"
