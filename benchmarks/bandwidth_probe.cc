@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,11 +28,30 @@ int64_t ReadPass(const float* data, int64_t n, float* sink) {
   return n * static_cast<int64_t>(sizeof(float));
 }
 
-double ReadBandwidthGBps(int64_t bytes, int threads) {
+int64_t CopyPass(const float* src, float* dst, int64_t n) {
+  for (int64_t i = 0; i < n; i += 16) {
+    const float32x4_t a = vld1q_f32(src + i), b = vld1q_f32(src + i + 4);
+    const float32x4_t c = vld1q_f32(src + i + 8), d = vld1q_f32(src + i + 12);
+    vst1q_f32(dst + i, a);
+    vst1q_f32(dst + i + 4, b);
+    vst1q_f32(dst + i + 8, c);
+    vst1q_f32(dst + i + 12, d);
+  }
+  return n * static_cast<int64_t>(sizeof(float));
+}
+
+namespace {
+
+enum class Probe { kRead, kCopy };
+
+// The best rate of `threads` threads each passing over its own share of
+// `bytes` bytes (read, or copied into a second buffer of that size),
+// counting the bytes read.
+double Measure(Probe probe, int64_t bytes, int threads) {
   static std::mutex mu;
-  static std::map<std::pair<int64_t, int>, double> measured;
+  static std::map<std::tuple<Probe, int64_t, int>, double> measured;
   std::lock_guard<std::mutex> lock(mu);
-  const auto key = std::make_pair(bytes, threads);
+  const auto key = std::make_tuple(probe, bytes, threads);
   const auto it = measured.find(key);
   if (it != measured.end()) return it->second;
 
@@ -39,6 +59,9 @@ double ReadBandwidthGBps(int64_t bytes, int threads) {
   const int64_t per_thread = std::max<int64_t>(bytes / 4 / threads / 32 * 32, 32);
   const int64_t n = per_thread * threads;
   float* data = static_cast<float*>(host::malloc(static_cast<size_t>(n) * sizeof(float)));
+  float* copy = probe == Probe::kCopy
+                    ? static_cast<float*>(host::malloc(static_cast<size_t>(n) * sizeof(float)))
+                    : nullptr;
 #pragma omp parallel for num_threads(threads) schedule(static)
   for (int64_t i = 0; i < n; ++i) data[i] = static_cast<float>(i % 7) * 0.125f;
   std::vector<float> sinks(threads, 0.f);
@@ -47,7 +70,14 @@ double ReadBandwidthGBps(int64_t bytes, int threads) {
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
-      for (int64_t p = 0; p < passes; ++p) ReadPass(data + t * per_thread, per_thread, &sinks[t]);
+      for (int64_t p = 0; p < passes; ++p) {
+        if (probe == Probe::kRead) {
+          ReadPass(data + t * per_thread, per_thread, &sinks[t]);
+        } else {
+          CopyPass(data + t * per_thread, copy + t * per_thread, per_thread);
+          sinks[t] += copy[t * per_thread + (p % per_thread)];
+        }
+      }
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
@@ -61,11 +91,22 @@ double ReadBandwidthGBps(int64_t bytes, int threads) {
     best = std::max(best, static_cast<double>(passes) * n * 4 / s * 1e-9);
   }
   host::free(data);
+  if (copy != nullptr) host::free(copy);
   float total = 0.f;
   for (float s : sinks) total += s;
   const double result = total == 12345.f ? 0.0 : best;
   measured[key] = result;
   return result;
+}
+
+}  // namespace
+
+double ReadBandwidthGBps(int64_t bytes, int threads) {
+  return Measure(Probe::kRead, bytes, threads);
+}
+
+double CopyBandwidthGBps(int64_t bytes, int threads) {
+  return Measure(Probe::kCopy, bytes, threads);
 }
 
 }  // namespace bench

@@ -20,6 +20,15 @@ int64_t ReadPass(const float* data, int64_t n, float* sink);
 // once per (bytes, threads) and process.
 double ReadBandwidthGBps(int64_t bytes, int threads);
 
+// Copies n floats (n a multiple of 16) from src to dst; returns the bytes
+// read.
+int64_t CopyPass(const float* src, float* dst, int64_t n);
+
+// The same for copying the working set of `bytes` bytes into a second
+// buffer of that size: GB/s of the source read. Measured once per (bytes,
+// threads) and process.
+double CopyBandwidthGBps(int64_t bytes, int threads);
+
 }  // namespace bench
 }  // namespace zent
 }  // namespace morvik

@@ -48,6 +48,7 @@ const std::vector<Row>& Listing() {
   static const std::vector<Row> rows = {
       {"affine_channel arm/float/NCHW", {"def"}},
       {"affine_grid arm/float/NCHW", {"def"}},
+      {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
@@ -118,6 +119,7 @@ const std::vector<Row>& Listing() {
       {"matmul arm/float/NCHW", {"def"}},
       {"matmul arm/int8_t/NCHW", {"def"}},
       {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
+      {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
       {"mul arm/int8_t/NCHW", {"def"}},
@@ -134,6 +136,14 @@ const std::vector<Row>& Listing() {
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
+      {"reduce_all host/float/NCHW", {"def"}},
+      {"reduce_any host/float/NCHW", {"def"}},
+      {"reduce_max arm/float/NCHW", {"def", "i64"}},
+      {"reduce_mean arm/float/NCHW", {"def"}},
+      {"reduce_min arm/float/NCHW", {"def", "def_int64"}},
+      {"reduce_prod arm/float/NCHW", {"def", "reduce_prod_i64", "int32"}},
+      {"reduce_prod arm/int32_t/NCHW", {"def"}},
+      {"reduce_sum arm/float/NCHW", {"def_int32", "def"}},
       {"relu arm/float/NCHW", {"def"}},
       {"relu6 arm/float/NCHW", {"def"}},
       {"reshape host/any/any", {"def"}},
@@ -171,7 +181,11 @@ const std::map<std::string, std::string>& Exceptions() {
   static const std::map<std::string, std::string> reasons = {
       {"arg_max arm/any/NCHW",
        "one kernel per value type, named by its alias; a model names it through the kernel "
-       "type, and without one the fp32 row, first in the table, runs"},
+       "type (without one the host fp32 kernel runs)"},
+      {"arg_max host/any/NCHW",
+       "one kernel per value type, named by its alias; without a kernel type the fp32 row, "
+       "first in the table, runs: host before ARM, so a model without kernel types gets the "
+       "last-maximum tie rule of the host kernels"},
       {"calib arm/int8_t/NCHW",
        "one conversion per kernel, named by its alias (the direction between float and int8); "
        "a model names it through the kernel type"},
@@ -213,7 +227,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
       {"affine_channel", "def@arm/float/NCHW"},
       {"affine_grid", "def@arm/float/NCHW"},
-      {"arg_max", "fp32@arm/any/NCHW"},
+      {"arg_max", "fp32@host/any/NCHW"},
       {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
       {"bilinear_interp", "def@arm/float/NCHW"},
@@ -273,6 +287,13 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
+      {"reduce_all", "def@host/float/NCHW"},
+      {"reduce_any", "def@host/float/NCHW"},
+      {"reduce_max", "def@arm/float/NCHW"},
+      {"reduce_mean", "def@arm/float/NCHW"},
+      {"reduce_min", "def@arm/float/NCHW"},
+      {"reduce_prod", "def@arm/float/NCHW"},
+      {"reduce_sum", "def@arm/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
       {"relu6", "def@arm/float/NCHW"},
       {"reshape", "def@host/any/any"},
@@ -305,6 +326,7 @@ const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"decode_bboxes", "the operator comes with the box decoding operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},
+      {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},
       {"unbind", "the operator comes with the recurrent operators"},
   };

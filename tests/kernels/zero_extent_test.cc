@@ -21,6 +21,7 @@
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
 #include "operators/params/grid.h"
+#include "operators/params/reduce.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -35,7 +36,7 @@ namespace mw = model_writer;
 // An operator description with its tensors, the zero extent in the first
 // input, for elements of type `p`. A kernel without an operator gets its
 // record from `bind` instead, over the same tensors, and `result` names the
-// output that must stay empty.
+// output that must stay empty (none when it is "").
 struct ZeroCase {
   mw::OpDef op;
   std::vector<TensorSpec> tensors;
@@ -96,6 +97,12 @@ std::map<std::string, CaseFn> Descriptions() {
     return op.SetFloat("scale", 2.f).SetFloat("bias", 1.f).SetBool("bias_after_scale", true);
   });
   d["arg_max"] = Unary([](mw::OpDef op) { return op.SetInt64("axis", 0).SetInt("dtype", 3); });
+  // Reductions over an axis the empty one survives: Out is {0, 4}.
+  for (const char* t :
+       {"reduce_max", "reduce_min", "reduce_sum", "reduce_mean", "reduce_all", "reduce_any"}) {
+    d[t] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); });
+  }
+  d["reduce_prod"] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); }, {0, 2, 3, 3});
   d["transpose"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
   d["transpose2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
   d["reshape"] = Unary([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
@@ -355,6 +362,18 @@ std::map<std::string, CaseFn> Descriptions() {
     c.result = "a";
     return c;
   };
+  // mean's Out always holds its one value (NaN over no elements, which its
+  // kernel test checks): no output stays empty, only the reads are watched.
+  d["mean"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("y", {1})}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::MeanParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    return c;
+  };
   // Detection: a batch of no images, a feature map of no rows.
   d["box_coder"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
@@ -488,9 +507,12 @@ std::map<std::string, CaseFn> Descriptions() {
 // The element type a kernel reads: named by its alias where the alias names
 // one, else its place's precision (any: float).
 PrecisionType Elements(const KernelKey& key) {
+  if (key.op_type == "reduce_all" || key.op_type == "reduce_any") return PrecisionType::kBool;
   static const std::map<std::string, PrecisionType> by_alias = {
       {"fp32", PrecisionType::kFloat},
       {"int64", PrecisionType::kInt64},
+      {"i64", PrecisionType::kInt64},
+      {"reduce_prod_i64", PrecisionType::kInt64},
       {"int32", PrecisionType::kInt32},
       {"int32_mod", PrecisionType::kInt32},
       {"int16", PrecisionType::kInt16},
