@@ -45,7 +45,7 @@ bool GroupNormOp::CheckShape() const {
   const DDim& x_dims = param_.x->dims();
   // The channel count the checks use; the kernel's copy keeps -1.
   GroupNormParam param_ = this->param_;
-  if (param_.channels == -1 && !x_dims.empty()) {
+  if (param_.channels == -1 && x_dims.size() >= 2) {
     param_.channels = static_cast<int32_t>(
         param_.data_layout_str == "NCHW" ? x_dims[1] : x_dims[x_dims.size() - 1]);
   }
