@@ -13,8 +13,8 @@ namespace {
 
 // The statistics output: `saved` when it names a variable, else `plain`
 // when that does; else null.
-TensorZent* StatisticOutput(const fbs::OpDescView& op_desc, const Scope* scope,
-                            const char* saved, const char* plain) {
+TensorZent* StatisticOutput(const fbs::OpDescView& op_desc, const Scope* scope, const char* saved,
+                            const char* plain) {
   for (const char* name : {saved, plain}) {
     if (!op_desc.Output(name).empty()) return BindOutput(op_desc, scope, name, kVarLabel);
   }

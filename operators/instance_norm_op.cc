@@ -59,9 +59,7 @@ bool InstanceNormOp::InferShapeImpl() const {
   return true;
 }
 
-MORVIK_REGISTER_OPERATORS(instance_norm_op) {
-  RegisterOperator<InstanceNormOp>("instance_norm");
-}
+MORVIK_REGISTER_OPERATORS(instance_norm_op) { RegisterOperator<InstanceNormOp>("instance_norm"); }
 
 }  // namespace operators
 }  // namespace zent

@@ -1,4 +1,5 @@
-// "instance_norm": per-channel normalisation of each sample with optional scale, bias and a fused activation.
+// "instance_norm": per-channel normalisation of each sample with optional scale, bias and a fused
+// activation.
 #pragma once
 
 #include <string>

@@ -20,8 +20,8 @@ void CheckAxis(int axis, const DDim& x_dims) {
                           << ", R: " << x_rank << ". "
                           << "Current Input(X)'s shape is=[" << x_dims.ToString() << "].";
   CHECK_LT(axis, x_rank) << "Attr(axis) value should be in range [-R, R-1], R is "
-                         << "the rank of Input(X). But received axis: " << axis
-                         << ", R: " << x_rank << ". "
+                         << "the rank of Input(X). But received axis: " << axis << ", R: " << x_rank
+                         << ". "
                          << "Current Input(X)'s shape is=[" << x_dims.ToString() << "].";
 }
 

@@ -52,8 +52,8 @@ void GroupNormCompute::Run() {
   float* y = param.out->mutable_data<float>();
   float* mean = param.saved_mean->mutable_data<float>();
   float* var = param.saved_variance->mutable_data<float>();
-  math::group_norm(param.x->data<float>(), y, n, channels, dims.count(2, rank), groups, scale,
-                   bias, param.epsilon, mean, var);
+  math::group_norm(param.x->data<float>(), y, n, channels, dims.count(2, rank), groups, scale, bias,
+                   param.epsilon, mean, var);
 }
 
 MORVIK_REGISTER_KERNELS(group_norm_compute) {

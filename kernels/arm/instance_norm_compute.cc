@@ -20,8 +20,8 @@ math::NormActivation ActivationOf(const operators::InstanceNormParam& p) {
   if (p.fuse_relu || p.activation_type == "relu") return math::NormActivation::kRelu;
   if (p.activation_type == "relu6") return math::NormActivation::kRelu6;
   if (p.activation_type == "leaky_relu") return math::NormActivation::kLeakyRelu;
-  CHECK(p.activation_type.empty()) << "unsupported Activation type: " << p.activation_type
-                                   << " fuse not support";
+  CHECK(p.activation_type.empty())
+      << "unsupported Activation type: " << p.activation_type << " fuse not support";
   return math::NormActivation::kNone;
 }
 
@@ -54,8 +54,8 @@ void InstanceNormCompute::Run() {
   float* y = p.out->mutable_data<float>();
   float* mean = p.saved_mean->mutable_data<float>();
   float* inv_std = p.saved_variance->mutable_data<float>();
-  math::instance_norm(p.x->data<float>(), y, n, ch, spatial, scale, bias, p.epsilon, mean,
-                      inv_std, act, p.alpha);
+  math::instance_norm(p.x->data<float>(), y, n, ch, spatial, scale, bias, p.epsilon, mean, inv_std,
+                      act, p.alpha);
 }
 
 MORVIK_REGISTER_KERNELS(instance_norm_compute) {

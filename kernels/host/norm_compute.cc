@@ -25,8 +25,8 @@ struct Lines {
 Lines LinesOf(const TensorZent& x, int axis, const char* what) {
   const DDim& dims = x.dims();
   const int rank = static_cast<int>(dims.size());
-  CHECK(axis >= -rank && axis < rank) << what << ": axis " << axis << " outside the rank "
-                                      << rank << " of X";
+  CHECK(axis >= -rank && axis < rank)
+      << what << ": axis " << axis << " outside the rank " << rank << " of X";
   if (axis < 0) axis += rank;
   const int64_t pre = dims.count(0, axis);
   const int64_t post = dims.count(axis + 1, rank);

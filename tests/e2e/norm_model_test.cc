@@ -35,8 +35,10 @@ std::string ModelBytes() {
   mw::ProgramBuilder prog;
   mw::BlockDef& b = prog.AddBlock();
   b.AddFeedFetchVars();
-  for (const char* v : {"x", "a", "g", "l", "n"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
-  for (const char* v : {"im", "iv", "gm", "gv", "p", "m", "minv"}) b.AddTensorVar(v, mw::var_type::kFP32, {1});
+  for (const char* v : {"x", "a", "g", "l", "n"})
+    b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  for (const char* v : {"im", "iv", "gm", "gv", "p", "m", "minv"})
+    b.AddTensorVar(v, mw::var_type::kFP32, {1});
   for (const char* v : {"is", "ib", "gs", "gb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kC}, true);
   const auto arm = [](mw::OpDef& op) {
     op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
@@ -73,11 +75,17 @@ std::string ModelBytes() {
           .SetFloat("alpha", 0.5f)
           .SetFloat("beta", 0.75f)
           .SetFloat("k", 2.f));
-  host(b.AddOp("norm").Input("X", {"l"}).Output("Out", {"n"}).SetInt("axis", 1).SetFloat(
-           "epsilon", 1e-10f),
+  host(b.AddOp("norm")
+           .Input("X", {"l"})
+           .Output("Out", {"n"})
+           .SetInt("axis", 1)
+           .SetFloat("epsilon", 1e-10f),
        "def", PRECISION(kFloat));
-  host(b.AddOp("p_norm").Input("X", {"n"}).Output("Out", {"p"}).SetInt("axis", -1).SetFloat(
-           "porder", 3.f),
+  host(b.AddOp("p_norm")
+           .Input("X", {"n"})
+           .Output("Out", {"p"})
+           .SetInt("axis", -1)
+           .SetFloat("porder", 3.f),
        "def", PRECISION(kFloat));
   host(b.AddOp("inverse").Input("Input", {"m"}).Output("Output", {"minv"}), "fp32",
        PRECISION(kFloat));
@@ -182,7 +190,8 @@ TEST(NormModel, RunsThroughThePredictor) {
             eye.push_back(i == j);
           }
         }
-        EXPECT_TRUE(test::ExpectNear(eye, std::vector<float>(product.begin(), product.end()), 1e-5));
+        EXPECT_TRUE(
+            test::ExpectNear(eye, std::vector<float>(product.begin(), product.end()), 1e-5));
       }
     }
   }

@@ -25,11 +25,16 @@ using operators::InstanceNormParam;
 // X dims for a spatial size, the rank varying with it.
 std::vector<int64_t> DimsFor(int64_t n, int64_t c, int64_t hw) {
   switch (hw) {
-    case 1: return {n, c};
-    case 15: return {n, c, 3, 5};
-    case 16: return {n, c, 2, 2, 4};
-    case 100: return {n, c, 10, 10};
-    default: return {n, c, hw};
+    case 1:
+      return {n, c};
+    case 15:
+      return {n, c, 3, 5};
+    case 16:
+      return {n, c, 2, 2, 4};
+    case 100:
+      return {n, c, 10, 10};
+    default:
+      return {n, c, hw};
   }
 }
 
@@ -156,8 +161,8 @@ TEST(GroupNormCompute, AgainstTwoPassReferenceAndInstanceNorm) {
       for (int64_t hw : Spatials()) {
         for (int64_t groups : {int64_t{1}, c > 1 ? c / 2 : 1, c}) {
           for (bool affine : {false, true}) {
-            SCOPED_TRACE(DDim(DimsFor(n, c, hw)).ToString() + " groups " +
-                         std::to_string(groups) + (affine ? " affine" : ""));
+            SCOPED_TRACE(DDim(DimsFor(n, c, hw)).ToString() + " groups " + std::to_string(groups) +
+                         (affine ? " affine" : ""));
             NormTensors t(DimsFor(n, c, hw), n * groups, affine, 70 + k++);
             GroupNormParam p;
             t.Bind(&p);
@@ -183,7 +188,7 @@ TEST(GroupNormCompute, AgainstTwoPassReferenceAndInstanceNorm) {
             test::ArmKernel("instance_norm", PrecisionType::kFloat, q)->Launch();
             EXPECT_TRUE(test::BitEqual(test::Values<float>(u.y), test::Values<float>(t.y)));
             EXPECT_TRUE(test::BitEqual(test::Values<float>(u.mean), test::Values<float>(t.mean)));
-            }
+          }
         }
       }
     }
@@ -206,8 +211,8 @@ TEST(ChannelNormCompute, ConstantPlanesGiveTheBias) {
   std::vector<float> want;
   for (int plane = 0; plane < 6; ++plane) want.insert(want.end(), 16, t.bv[plane % 3]);
   EXPECT_TRUE(test::BitEqual(want, test::Values<float>(t.y)));
-  EXPECT_TRUE(test::BitEqual(std::vector<float>(6, 1.f / std::sqrt(1e-5f)),
-                             test::Values<float>(t.var)));
+  EXPECT_TRUE(
+      test::BitEqual(std::vector<float>(6, 1.f / std::sqrt(1e-5f)), test::Values<float>(t.var)));
 }
 
 TEST(ChannelNormCompute, NoNegativeVarianceByCancellation) {

@@ -25,8 +25,8 @@ using operators::PNormParam;
 
 const Place kHostFloat(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
 
-std::vector<float> RunNorm(const std::vector<int64_t>& dims, const std::vector<float>& v,
-                           int axis, float eps) {
+std::vector<float> RunNorm(const std::vector<int64_t>& dims, const std::vector<float>& v, int axis,
+                           float eps) {
   TensorZent x, out;
   test::SetTensor(&x, dims, v);
   test::PrepareOutput(&out, dims);
@@ -93,7 +93,13 @@ TEST(PNormCompute, OrdersAxesAndVectors) {
       {{2}, {3, 4}, 2.f, 0, false, false, {1}, {5.f}},
       {{2}, {1, -3}, 1.f, 0, false, false, {1}, {4.f}},  // absolute values
       {{4}, {0, 2, -1, 0}, 0.f, 0, false, false, {1}, {2.f}},
-      {{3}, {1, -2, 2}, 2.7f, 0, false, false, {1},
+      {{3},
+       {1, -2, 2},
+       2.7f,
+       0,
+       false,
+       false,
+       {1},
        {static_cast<float>(std::pow(1 + 2 * std::pow(2.0, 2.7), 1 / 2.7))}},
       {{2, 3}, {1, -5, 2, 0, 3, -4}, inf, 1, false, false, {2}, {5.f, 4.f}},
       {{2, 3}, {1, -5, 2, 0, 3, -4}, -inf, 1, false, true, {2, 1}, {1.f, 0.f}},
@@ -104,10 +110,8 @@ TEST(PNormCompute, OrdersAxesAndVectors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(DDim(c.dims).ToString() + " porder " + std::to_string(c.porder));
-    EXPECT_TRUE(test::ExpectNear(c.want,
-                                 RunPNorm(c.dims, c.x, c.porder, c.axis, c.asvector, c.keepdim,
-                                          c.out_dims),
-                                 1e-6));
+    EXPECT_TRUE(test::ExpectNear(
+        c.want, RunPNorm(c.dims, c.x, c.porder, c.axis, c.asvector, c.keepdim, c.out_dims), 1e-6));
   }
 }
 
@@ -125,7 +129,8 @@ std::vector<float> RunInverse(const std::vector<int64_t>& dims, const std::vecto
 TEST(InverseCompute, KnownMatricesAndRandomBatches) {
   EXPECT_TRUE(test::ExpectNear(std::vector<float>{0.6f, -0.7f, -0.2f, 0.4f},
                                RunInverse({2, 2}, {4, 7, 2, 6}), 1e-6));
-  EXPECT_TRUE(test::ExpectNear(std::vector<float>{0, 1, 1, 0}, RunInverse({2, 2}, {0, 1, 1, 0}), 0));
+  EXPECT_TRUE(
+      test::ExpectNear(std::vector<float>{0, 1, 1, 0}, RunInverse({2, 2}, {0, 1, 1, 0}), 0));
   // A pivot tie keeps the first row.
   EXPECT_TRUE(test::ExpectNear(std::vector<float>{0.6f, -0.4f, 0.2f, 0.2f},
                                RunInverse({2, 2}, {1, 2, -1, 3}), 1e-6));
@@ -147,7 +152,8 @@ TEST(InverseCompute, KnownMatricesAndRandomBatches) {
         eye[i * n + i] = 1.0;
         for (int j = 0; j < n; ++j) {
           double s = 0;
-          for (int k = 0; k < n; ++k) s += double(a[b * n * n + i * n + k]) * inv[b * n * n + k * n + j];
+          for (int k = 0; k < n; ++k)
+            s += double(a[b * n * n + i * n + k]) * inv[b * n * n + k * n + j];
           product[i * n + j] = s;
         }
       }
@@ -164,20 +170,43 @@ TEST(NormInverseComputeDeathTest, FatalPaths) {
     std::string fatal;
   };
   const std::vector<Case> cases = {
-      {"zero pivot in column 0", [] { RunInverse({2, 2}, {0, 0, 0, 1}); },
-       "Check failed: (std::abs(U[j_swap * n + j]) > 0): 0.000000!>0 the input matrix is not invertible"},
-      {"zero last pivot", [] { RunInverse({2, 2}, {1, 2, 2, 4}); },
+      {"zero pivot in column 0",
+       [] {
+         RunInverse({2, 2}, {0, 0, 0, 1});
+       },
+       "Check failed: (std::abs(U[j_swap * n + j]) > 0): 0.000000!>0 the input matrix is not "
+       "invertible"},
+      {"zero last pivot",
+       [] {
+         RunInverse({2, 2}, {1, 2, 2, 4});
+       },
        "the input matrix is not invertible"},
-      {"1x1 zero", [] { RunInverse({1, 1}, {0}); }, "the input matrix is not invertible"},
-      {"not square", [] { RunInverse({2, 3}, std::vector<float>(6, 1.f)); },
+      {"1x1 zero",
+       [] {
+         RunInverse({1, 1}, {0});
+       },
+       "the input matrix is not invertible"},
+      {"not square",
+       [] {
+         RunInverse({2, 3}, std::vector<float>(6, 1.f));
+       },
        "inverse: the matrices of Input must be square"},
       {"rank 1", [] { RunInverse({4}, std::vector<float>(4, 1.f)); },
        "inverse: Input must have rank 2 or more"},
-      {"norm axis", [] { RunNorm({2, 3}, std::vector<float>(6, 1.f), 2, 0.f); },
+      {"norm axis",
+       [] {
+         RunNorm({2, 3}, std::vector<float>(6, 1.f), 2, 0.f);
+       },
        "norm: axis 2 outside the rank 2 of X"},
-      {"p_norm axis", [] { RunPNorm({2, 3}, std::vector<float>(6, 1.f), 2.f, -3, false, false, {2}); },
+      {"p_norm axis",
+       [] {
+         RunPNorm({2, 3}, std::vector<float>(6, 1.f), 2.f, -3, false, false, {2});
+       },
        "p_norm: axis -3 outside the rank 2 of X"},
-      {"p_norm output count", [] { RunPNorm({2, 3}, std::vector<float>(6, 1.f), 2.f, 1, false, false, {3}); },
+      {"p_norm output count",
+       [] {
+         RunPNorm({2, 3}, std::vector<float>(6, 1.f), 2.f, 1, false, false, {3});
+       },
        "p_norm: Out must hold one value per line"},
   };
   for (const Case& c : cases) {

@@ -342,7 +342,10 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   d["lrn"] = Unary(
       [](mw::OpDef op) {
-        return op.SetInt("n", 5).SetFloat("alpha", 1e-4f).SetFloat("beta", 0.75f).SetFloat("k", 1.f);
+        return op.SetInt("n", 5)
+            .SetFloat("alpha", 1e-4f)
+            .SetFloat("beta", 0.75f)
+            .SetFloat("k", 1.f);
       },
       {0, 3, 4, 4});
   d["norm"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1).SetFloat("epsilon", 1e-10f); });

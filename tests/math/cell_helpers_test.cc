@@ -75,7 +75,8 @@ TEST(VectorDot, ElementwiseMultiplyAdd) {
           float* dst = in_place ? in.data() : out.data();
           vector_dot(dst, in.data(), a.data(), size, with_b ? b.data() : nullptr);
           std::vector<float> want(size);
-          for (int i = 0; i < size; ++i) want[i] = with_b ? std::fma(av[i], bv[i], iv[i]) : iv[i] * av[i];
+          for (int i = 0; i < size; ++i)
+            want[i] = with_b ? std::fma(av[i], bv[i], iv[i]) : iv[i] * av[i];
           EXPECT_TRUE(test::BitEqual(want, std::vector<float>(dst, dst + size)));
         }
       }

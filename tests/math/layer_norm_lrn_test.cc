@@ -27,8 +27,8 @@ struct RowsOut {
 
 // The routine's own formula written plainly: exact whenever the sums are
 // (small integers).
-RowsOut PlainLayerNorm(const std::vector<float>& x, const float* scale, const float* bias,
-                       int rows, int cols, float eps) {
+RowsOut PlainLayerNorm(const std::vector<float>& x, const float* scale, const float* bias, int rows,
+                       int cols, float eps) {
   RowsOut r{std::vector<float>(x.size()), std::vector<float>(rows), std::vector<float>(rows)};
   for (int i = 0; i < rows; ++i) {
     float sum = 0.f, sq = 0.f;
@@ -60,9 +60,8 @@ std::vector<double> DoubleLayerNorm(const std::vector<float>& x, const float* sc
     for (int j = 0; j < cols; ++j) var += (x[i * cols + j] - mean) * (x[i * cols + j] - mean);
     var /= cols;
     for (int j = 0; j < cols; ++j) {
-      y[i * cols + j] =
-          (x[i * cols + j] - mean) / std::sqrt(var + eps) * (scale ? scale[j] : 1.0) +
-          (bias ? bias[j] : 0.0);
+      y[i * cols + j] = (x[i * cols + j] - mean) / std::sqrt(var + eps) * (scale ? scale[j] : 1.0) +
+                        (bias ? bias[j] : 0.0);
     }
   }
   return y;
@@ -106,8 +105,8 @@ TEST(MatrixNormRow, AgainstPlainLoops) {
                 EXPECT_EQ(got[n + 2 * r + 1], want.var[r]);
               }
             } else {
-              EXPECT_TRUE(test::ExpectNear(DoubleLayerNorm(xv, sp, bp, rows, cols, 1e-5f), yv,
-                                           2e-4, 2e-4));
+              EXPECT_TRUE(
+                  test::ExpectNear(DoubleLayerNorm(xv, sp, bp, rows, cols, 1e-5f), yv, 2e-4, 2e-4));
             }
           }
         }
@@ -182,24 +181,22 @@ TEST(LrnAcrossChannels, AgainstPlainLoops) {
   const std::vector<Case> cases = {
       {1, 3, 2, 3, 5, 1e-4f, 0.75f, 1.f},  // hw 6: one block and two scalars
       {1, 3, 2, 3, 4, 0.5f, 0.75f, 2.f},   // even local_size: 3 channels
-      {2, 5, 1, 7, 3, 0.1f, 0.5f, 1.f},
-      {1, 8, 4, 4, 5, 1e-2f, 0.75f, 1.f},
-      {1, 4, 1, 1, 1, 1.f, 1.f, 1.f},      // own channel only, all scalar
-      {1, 2, 3, 3, 9, 0.2f, 1.5f, 0.5f},   // window wider than the channels
+      {2, 5, 1, 7, 3, 0.1f, 0.5f, 1.f},   {1, 8, 4, 4, 5, 1e-2f, 0.75f, 1.f},
+      {1, 4, 1, 1, 1, 1.f, 1.f, 1.f},     // own channel only, all scalar
+      {1, 2, 3, 3, 9, 0.2f, 1.5f, 0.5f},  // window wider than the channels
   };
   for (const Case& c : cases) {
     for (Guard g : {Guard::kAfter, Guard::kBefore}) {
-      SCOPED_TRACE("ch " + std::to_string(c.ch) + " hw " + std::to_string(c.h * c.w) +
-                   " local " + std::to_string(c.local));
+      SCOPED_TRACE("ch " + std::to_string(c.ch) + " hw " + std::to_string(c.h * c.w) + " local " +
+                   std::to_string(c.local));
       const size_t n = size_t(c.num) * c.ch * c.h * c.w;
       const std::vector<float> xv = test::RandomFloats(n, 11, -3.f, 3.f);
       const GuardedBuffer<float> x(xv, g);
       GuardedBuffer<float> y(n, g);
-      lrn_across_channels(x.data(), y.data(), c.num, c.ch, c.h, c.w, c.local, c.alpha, c.beta,
-                          c.k);
-      EXPECT_TRUE(test::ExpectNear(PlainLrn(xv, c.num, c.ch, c.h * c.w, c.local, c.alpha, c.beta,
-                                            c.k),
-                                   y.ToVector(), 2e-6, 1e-6));
+      lrn_across_channels(x.data(), y.data(), c.num, c.ch, c.h, c.w, c.local, c.alpha, c.beta, c.k);
+      EXPECT_TRUE(
+          test::ExpectNear(PlainLrn(xv, c.num, c.ch, c.h * c.w, c.local, c.alpha, c.beta, c.k),
+                           y.ToVector(), 2e-6, 1e-6));
     }
   }
   // Local size 5 at channel 0 of 3 sums channels 0 to 2; the scalar

@@ -38,7 +38,7 @@ using test::GuardedBuffer;
 }
 
 const std::vector<float>& Bases() {
-  static const std::vector<float> b = {0.f,  -0.f, 1.f,  -1.f,  2.f,      -2.f,     0.5f,
+  static const std::vector<float> b = {0.f,  -0.f, 1.f,   -1.f,   2.f,      -2.f,      0.5f,
                                        -3.f, 7.5f, 1e-3f, -1e-3f, INFINITY, -INFINITY, NAN};
   return b;
 }
@@ -62,9 +62,8 @@ TEST(Power, BlocksAndRemainderAgainstPowf) {
   struct Case {
     float scale, shift, power;
   };
-  const std::vector<Case> cases = {
-      {1.f, 0.f, 2.f},  {1.f, 0.f, 0.5f}, {2.f, -1.f, 3.f},
-      {0.5f, 1.f, -1.5f}, {1.f, 0.f, 1.f}, {-1.f, 0.f, 2.f}};
+  const std::vector<Case> cases = {{1.f, 0.f, 2.f},    {1.f, 0.f, 0.5f}, {2.f, -1.f, 3.f},
+                                   {0.5f, 1.f, -1.5f}, {1.f, 0.f, 1.f},  {-1.f, 0.f, 2.f}};
   for (const Case& c : cases) {
     for (int num : mtest::EdgeSizes()) {
       for (Guard g : {Guard::kAfter, Guard::kBefore}) {

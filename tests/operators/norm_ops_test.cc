@@ -39,7 +39,9 @@ std::vector<TensorSpec> NormTensors(std::vector<int64_t> x, std::vector<int64_t>
 
 TEST(InstanceNormOp, ShapesAndActivations) {
   const std::vector<OpCase> cases = {
-      {"no scale and bias", InstanceNorm(false), NormTensors({2, 3, 8, 8}, {4}, {4}),
+      {"no scale and bias",
+       InstanceNorm(false),
+       NormTensors({2, 3, 8, 8}, {4}, {4}),
        {{"mean", {6}}, {"var", {6}}, {"y", {2, 3, 8, 8}}}},
       {"rank 2 affine", InstanceNorm(true), NormTensors({4, 3}), {{"mean", {12}}, {"y", {4, 3}}}},
       {"rank 5", InstanceNorm(true), NormTensors({1, 3, 2, 2, 2}), {{"var", {3}}}},
@@ -67,8 +69,8 @@ TEST(InstanceNormOp, ShapesAndActivations) {
     bool fuse_relu;
     float alpha;
   };
-  for (const Act& a : std::vector<Act>{{"relu", true, 6.f}, {"relu6", false, 4.f},
-                                       {"leaky_relu", false, 0.1f}}) {
+  for (const Act& a :
+       std::vector<Act>{{"relu", true, 6.f}, {"relu6", false, 4.f}, {"leaky_relu", false, 0.1f}}) {
     mw::OpDef op = InstanceNorm(false).SetString("activation_type", a.type);
     if (!a.fuse_relu) op.SetFloat("alpha", a.alpha);
     OpHarness act(op);
@@ -83,21 +85,45 @@ TEST(InstanceNormOp, ShapesAndActivations) {
 
 TEST(InstanceNormOpDeathTest, RanksExtentsAndActivation) {
   const std::vector<OpCase> cases = {
-      {"rank 1", InstanceNorm(false), NormTensors({5}), {}, {},
+      {"rank 1",
+       InstanceNorm(false),
+       NormTensors({5}),
+       {},
+       {},
        "Check failed: x_dims.size() >= 2 && x_dims.size() <= 5: Input X must have 2 to 5 "
        "dimensions."},
-      {"rank 6", InstanceNorm(false), NormTensors({1, 3, 1, 1, 1, 2}), {}, {},
+      {"rank 6",
+       InstanceNorm(false),
+       NormTensors({1, 3, 1, 1, 1, 2}),
+       {},
+       {},
        "Input X must have 2 to 5 dimensions."},
-      {"scale of 4", InstanceNorm(true), NormTensors({2, 3, 8, 8}, {4}), {}, {},
+      {"scale of 4",
+       InstanceNorm(true),
+       NormTensors({2, 3, 8, 8}, {4}),
+       {},
+       {},
        "Check failed: (scale_dims[0] == x_dims[1]): 4!==3 ShapeError: the shape of scale must "
        "equal to the channel of input."},
-      {"scale of rank 2", InstanceNorm(true), NormTensors({2, 3, 8, 8}, {3, 1}), {}, {},
+      {"scale of rank 2",
+       InstanceNorm(true),
+       NormTensors({2, 3, 8, 8}, {3, 1}),
+       {},
+       {},
        "Check failed: (scale_dims.size() == 1UL): 2!==1 Input Scale must have 1 dimensions."},
-      {"bias of 2", InstanceNorm(true), NormTensors({2, 3, 8, 8}, {3}, {2}), {}, {},
+      {"bias of 2",
+       InstanceNorm(true),
+       NormTensors({2, 3, 8, 8}, {3}, {2}),
+       {},
+       {},
        "Check failed: (bias_dims[0] == x_dims[1]): 2!==3 ShapeError: the shape of bias must "
        "equal to the channel of input."},
-      {"sigmoid", InstanceNorm(false).SetString("activation_type", "sigmoid"),
-       NormTensors({2, 3}), {}, {}, "unsupported Activation type: sigmoid fuse not support"},
+      {"sigmoid",
+       InstanceNorm(false).SetString("activation_type", "sigmoid"),
+       NormTensors({2, 3}),
+       {},
+       {},
+       "unsupported Activation type: sigmoid fuse not support"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -121,11 +147,17 @@ std::vector<TensorSpec> GroupTensors(std::vector<int64_t> x, int64_t affine = 6)
 
 TEST(GroupNormOp, ShapesAndBinding) {
   const std::vector<OpCase> cases = {
-      {"groups 3", GroupNorm(3), GroupTensors({2, 6, 4, 4}),
+      {"groups 3",
+       GroupNorm(3),
+       GroupTensors({2, 6, 4, 4}),
        {{"mean", {2, 3}}, {"var", {2, 3}}, {"y", {2, 6, 4, 4}}}},
-      {"Mean and Variance outputs", GroupNorm(6, "Mean", "Variance"), GroupTensors({1, 6, 5}),
+      {"Mean and Variance outputs",
+       GroupNorm(6, "Mean", "Variance"),
+       GroupTensors({1, 6, 5}),
        {{"mean", {1, 6}}, {"var", {1, 6}}}},
-      {"channels given", GroupNorm(2).SetInt("channels", 6), GroupTensors({2, 6}),
+      {"channels given",
+       GroupNorm(2).SetInt("channels", 6),
+       GroupTensors({2, 6}),
        {{"mean", {2, 2}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -160,22 +192,50 @@ TEST(GroupNormOp, ShapesAndBinding) {
 
 TEST(GroupNormOpDeathTest, TheChecksInOrder) {
   const std::vector<OpCase> cases = {
-      {"groups 4", GroupNorm(4), GroupTensors({2, 6, 4, 4}), {}, {},
+      {"groups 4",
+       GroupNorm(4),
+       GroupTensors({2, 6, 4, 4}),
+       {},
+       {},
        "Check failed: (param_.channels % param_.groups == 0): 2!==0 The channels should be "
        "divisible by groups"},
-      {"groups 0", GroupNorm(0), GroupTensors({2, 6, 4, 4}), {}, {},
+      {"groups 0",
+       GroupNorm(0),
+       GroupTensors({2, 6, 4, 4}),
+       {},
+       {},
        "Check failed: (param_.groups >= 1): 0!>=1 groups should be greater than 1"},
-      {"groups 8", GroupNorm(8), GroupTensors({2, 6, 4, 4}), {}, {},
+      {"groups 8",
+       GroupNorm(8),
+       GroupTensors({2, 6, 4, 4}),
+       {},
+       {},
        "Check failed: (param_.groups <= param_.channels): 8!<=6 groups should be less than "
        "channels"},
-      {"NHWC", GroupNorm(3).SetString("data_layout", "NHWC"), GroupTensors({2, 4, 4, 6}), {}, {},
+      {"NHWC",
+       GroupNorm(3).SetString("data_layout", "NHWC"),
+       GroupTensors({2, 4, 4, 6}),
+       {},
+       {},
        "Check failed: (param_.data_layout_str == \"NCHW\"): NHWC!==NCHW data_layout must be NCHW"},
-      {"epsilon 0", GroupNorm(3).SetFloat("epsilon", 0.f), GroupTensors({2, 6}), {}, {},
+      {"epsilon 0",
+       GroupNorm(3).SetFloat("epsilon", 0.f),
+       GroupTensors({2, 6}),
+       {},
+       {},
        "epsilon should be greater than 0.f"},
-      {"scale of 5", GroupNorm(3), NormTensors({2, 6}, {5}, {6}), {}, {},
+      {"scale of 5",
+       GroupNorm(3),
+       NormTensors({2, 6}, {5}, {6}),
+       {},
+       {},
        "Check failed: (scale_dims[0] == param_.channels): 5!==6 The Input(Scale)'s first "
        "dimension size of Op(group_norm) must be equal to the number of channels"},
-      {"bias of 5", GroupNorm(3), NormTensors({2, 6}, {6}, {5}), {}, {},
+      {"bias of 5",
+       GroupNorm(3),
+       NormTensors({2, 6}, {6}, {5}),
+       {},
+       {},
        "The Input(Bias)'s first dimension size of Op(group_norm) must be equal to the number "
        "of channels"},
       {"rank 1", GroupNorm(1), GroupTensors({6}), {}, {}, "Input X must have 2 to 5 dimensions."},
@@ -187,19 +247,25 @@ mw::OpDef PNorm() { return MakeOp("p_norm").Input("X", {"x"}).Output("Out", {"y"
 std::vector<TensorSpec> XY(std::vector<int64_t> x) { return {{"x", x}, {"y", {}}}; }
 
 TEST(NormOps, ShapesAndBinding) {
-  const mw::OpDef norm =
-      MakeOp("norm").Input("X", {"x"}).Output("Out", {"y"}).SetInt("axis", 1).SetFloat(
-          "epsilon", 1e-10f);
+  const mw::OpDef norm = MakeOp("norm")
+                             .Input("X", {"x"})
+                             .Output("Out", {"y"})
+                             .SetInt("axis", 1)
+                             .SetFloat("epsilon", 1e-10f);
   const std::vector<OpCase> cases = {
       {"norm", norm, XY({2, 3}), {{"y", {2, 3}}}},
       {"norm axis -2", mw::OpDef(norm).SetInt("axis", -2), XY({2, 3}), {{"y", {2, 3}}}},
       {"p_norm axis -1", PNorm(), XY({2, 3, 4}), {{"y", {2, 3}}}},
       {"p_norm keepdim", PNorm().SetBool("keepdim", true), XY({2, 3, 4}), {{"y", {2, 3, 1}}}},
       {"p_norm axis 1", PNorm().SetInt("axis", 1), XY({2, 3, 4}), {{"y", {2, 4}}}},
-      {"asvector", PNorm().SetBool("asvector", true).SetInt("axis", 1), XY({2, 3, 4}),
+      {"asvector",
+       PNorm().SetBool("asvector", true).SetInt("axis", 1),
+       XY({2, 3, 4}),
        {{"y", {1}}}},
-      {"asvector keepdim", PNorm().SetBool("asvector", true).SetBool("keepdim", true),
-       XY({2, 3, 4}), {{"y", {1, 1, 1}}}},
+      {"asvector keepdim",
+       PNorm().SetBool("asvector", true).SetBool("keepdim", true),
+       XY({2, 3, 4}),
+       {{"y", {1, 1, 1}}}},
       {"1-D", PNorm().SetInt("axis", 0), XY({5}), {{"y", {1}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -236,17 +302,35 @@ TEST(NormOpsDeathTest, AxisOutsideTheRank) {
       "Attr(axis) value should be in range [-R, R-1], R is the rank of Input(X). But received "
       "axis: ";
   const std::vector<OpCase> cases = {
-      {"p_norm axis 3", PNorm().SetInt("axis", 3), XY({2, 3, 4}), {}, {},
+      {"p_norm axis 3",
+       PNorm().SetInt("axis", 3),
+       XY({2, 3, 4}),
+       {},
+       {},
        "Check failed: (axis < x_rank): 3!<3 " + range +
            "3, R: 3. Current Input(X)'s shape is=[{2,3,4}]."},
-      {"p_norm axis -4", PNorm().SetInt("axis", -4), XY({2, 3, 4}), {}, {},
+      {"p_norm axis -4",
+       PNorm().SetInt("axis", -4),
+       XY({2, 3, 4}),
+       {},
+       {},
        "Check failed: (axis >= -x_rank): -4!>=-3 " + range + "-4, R: 3."},
       {"norm axis 2",
-       MakeOp("norm").Input("X", {"x"}).Output("Out", {"y"}).SetInt("axis", 2).SetFloat(
-           "epsilon", 0.f),
-       XY({2, 3}), {}, {}, "Check failed: (axis < x_rank): 2!<2 " + range + "2, R: 2."},
-      {"p_norm without X", MakeOp("p_norm").Input("X", {"none"}).Output("Out", {"y"}), XY({2}),
-       {}, {}, "Check failed: x_var != nullptr"},
+       MakeOp("norm")
+           .Input("X", {"x"})
+           .Output("Out", {"y"})
+           .SetInt("axis", 2)
+           .SetFloat("epsilon", 0.f),
+       XY({2, 3}),
+       {},
+       {},
+       "Check failed: (axis < x_rank): 2!<2 " + range + "2, R: 2."},
+      {"p_norm without X",
+       MakeOp("p_norm").Input("X", {"none"}).Output("Out", {"y"}),
+       XY({2}),
+       {},
+       {},
+       "Check failed: x_var != nullptr"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -264,7 +348,10 @@ TEST(InverseAndLrnOps, ShapesChecksAndBinding) {
       {"inverse 3x3", inverse, XY({3, 3}), {{"y", {3, 3}}}},
       {"inverse batch", inverse, XY({2, 4, 4}), {{"y", {2, 4, 4}}}},
       {"inverse empty matrices", inverse, XY({2, 0, 3}), {{"y", {2, 0, 3}}}},
-      {"inverse not square", inverse, XY({2, 3, 4}), {},
+      {"inverse not square",
+       inverse,
+       XY({2, 3, 4}),
+       {},
        {"input_dims[input_rank - 2] == input_dims[input_rank - 1] test error!"}},
       {"inverse rank 1", inverse, XY({4}), {}, {"input_rank >= 2 test error!"}},
       {"lrn", lrn, XY({2, 6, 3, 3}), {{"y", {2, 6, 3, 3}}}},

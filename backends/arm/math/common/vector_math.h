@@ -122,8 +122,8 @@ class VectorPower {
     // A finite negative base with a fractional exponent: NaN (-infinity
     // gives the magnitude's result). NaN lanes stay NaN through the
     // logarithm.
-    const uint32x4_t negative = vandq_u32(vcltq_f32(b, vdupq_n_f32(0.f)),
-                                          vcltq_f32(mag, vdupq_n_f32(INFINITY)));
+    const uint32x4_t negative =
+        vandq_u32(vcltq_f32(b, vdupq_n_f32(0.f)), vcltq_f32(mag, vdupq_n_f32(INFINITY)));
     return vbslq_f32(negative, vdupq_n_f32(NAN), r);
   }
 

@@ -104,8 +104,8 @@ void NormalizeRun(const float* x, float* y, int64_t n, float mean, float a, floa
   for (; i < n; ++i) y[i] = ActScalar<kAct>(std::fma(x[i] - mean, a, b), alpha);
 }
 
-void NormalizeChannel(NormActivation act, const float* x, float* y, int64_t n, float mean,
-                      float a, float b, float alpha) {
+void NormalizeChannel(NormActivation act, const float* x, float* y, int64_t n, float mean, float a,
+                      float b, float alpha) {
   switch (act) {
     case NormActivation::kNone:
       return NormalizeRun<NormActivation::kNone>(x, y, n, mean, a, b, alpha);
@@ -140,8 +140,8 @@ void instance_norm(const float* x, float* y, int64_t num, int64_t channels, int6
 }
 
 void group_norm(const float* x, float* y, int64_t num, int64_t channels, int64_t spatial,
-                int64_t groups, const float* scale, const float* bias, float epsilon,
-                float* mean, float* var) {
+                int64_t groups, const float* scale, const float* bias, float epsilon, float* mean,
+                float* var) {
   const int64_t total = num * groups;
   const int64_t gc = channels / groups;
   const int64_t group_size = gc * spatial;

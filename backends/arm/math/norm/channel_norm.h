@@ -27,8 +27,8 @@ void instance_norm(const float* x, float* y, int64_t num, int64_t channels, int6
 // Data num x channels x spatial with channels divisible by groups. Per group
 // g of num x groups: mean[g] and var[g] (the variance itself, clamped at 0).
 void group_norm(const float* x, float* y, int64_t num, int64_t channels, int64_t spatial,
-                int64_t groups, const float* scale, const float* bias, float epsilon,
-                float* mean, float* var);
+                int64_t groups, const float* scale, const float* bias, float epsilon, float* mean,
+                float* var);
 
 }  // namespace math
 }  // namespace arm

@@ -71,8 +71,8 @@ void NormRow(const float* x, const float* scale, const float* bias, float* out, 
 
 }  // namespace
 
-void matrix_norm_row(const float* x, const float* scale, const float* bias, float* out,
-                     float* mean, float* var, int rows, int cols, float epsilon) {
+void matrix_norm_row(const float* x, const float* scale, const float* bias, float* out, float* mean,
+                     float* var, int rows, int cols, float epsilon) {
 #pragma omp parallel for schedule(static)
   for (int r = 0; r < rows; ++r) {
     const int64_t off = static_cast<int64_t>(r) * cols;

@@ -11,8 +11,8 @@ namespace math {
 // clamped at 0), then out[r][j] = ((x - mean) / sqrt(epsilon + var)) *
 // scale[j] + bias[j]. A null scale counts as 1, a null bias as 0. cols 0
 // writes mean and var 0.
-void matrix_norm_row(const float* x, const float* scale, const float* bias, float* out,
-                     float* mean, float* var, int rows, int cols, float epsilon);
+void matrix_norm_row(const float* x, const float* scale, const float* bias, float* out, float* mean,
+                     float* var, int rows, int cols, float epsilon);
 
 }  // namespace math
 }  // namespace arm

@@ -13,8 +13,8 @@ namespace zent {
 namespace arm {
 namespace math {
 
-void lrn_across_channels(const float* din, float* dout, int num, int channel, int height,
-                         int width, int local_size, float alpha, float beta, float k) {
+void lrn_across_channels(const float* din, float* dout, int num, int channel, int height, int width,
+                         int local_size, float alpha, float beta, float k) {
   const int t = (local_size - 1) / 2;
   const int64_t hw = static_cast<int64_t>(height) * width;
   const VectorPower power(-beta);
@@ -45,8 +45,7 @@ void lrn_across_channels(const float* din, float* dout, int num, int channel, in
   }
 }
 
-void compute_within_channels(const float*, float*, int, int, int, int, int, float, float,
-                             float) {
+void compute_within_channels(const float*, float*, int, int, int, int, int, float, float, float) {
   LOG(INFO) << "unsupported method!!";
 }
 
