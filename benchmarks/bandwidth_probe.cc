@@ -68,6 +68,64 @@ double ReadBandwidthGBps(int64_t bytes, int threads) {
   return result;
 }
 
+int64_t CopyPass(const float* src, float* dst, int64_t n) {
+  for (int64_t i = 0; i < n; i += 16) {
+    const float32x4_t a = vld1q_f32(src + i);
+    const float32x4_t b = vld1q_f32(src + i + 4);
+    const float32x4_t c = vld1q_f32(src + i + 8);
+    const float32x4_t d = vld1q_f32(src + i + 12);
+    vst1q_f32(dst + i, a);
+    vst1q_f32(dst + i + 4, b);
+    vst1q_f32(dst + i + 8, c);
+    vst1q_f32(dst + i + 12, d);
+  }
+  return 2 * n * static_cast<int64_t>(sizeof(float));
+}
+
+double CopyBandwidthGBps(int64_t bytes, int threads) {
+  static std::mutex mu;
+  static std::map<std::pair<int64_t, int>, double> measured;
+  std::lock_guard<std::mutex> lock(mu);
+  const auto key = std::make_pair(bytes, threads);
+  const auto it = measured.find(key);
+  if (it != measured.end()) return it->second;
+
+  // Each buffer holds half the set; each thread's share is a whole number
+  // of 16-float steps.
+  const int64_t per_thread = std::max<int64_t>(bytes / 8 / threads / 16 * 16, 16);
+  const int64_t n = per_thread * threads;
+  float* src = static_cast<float*>(host::malloc(static_cast<size_t>(n) * sizeof(float)));
+  float* dst = static_cast<float*>(host::malloc(static_cast<size_t>(n) * sizeof(float)));
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int64_t i = 0; i < n; ++i) {
+    src[i] = static_cast<float>(i % 7) * 0.125f;
+    dst[i] = 0.f;
+  }
+  auto timed_run = [&](int64_t passes) {
+    const auto t0 = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(threads)
+    {
+      const int t = omp_get_thread_num();
+      for (int64_t p = 0; p < passes; ++p) {
+        CopyPass(src + t * per_thread, dst + t * per_thread, per_thread);
+      }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  int64_t passes = 1;
+  while (timed_run(passes) < 2e-3 && passes < (int64_t{1} << 30)) passes *= 2;
+  double best = 0.0;
+  for (int run = 0; run < 15; ++run) {
+    const double s = timed_run(passes);
+    best = std::max(best, static_cast<double>(passes) * n * 8 / s * 1e-9);
+  }
+  const double result = dst[n - 1] == 12345.f ? 0.0 : best;
+  host::free(src);
+  host::free(dst);
+  measured[key] = result;
+  return result;
+}
+
 }  // namespace bench
 }  // namespace zent
 }  // namespace morvik

@@ -17,6 +17,42 @@ float Fold(float32x4_t v) {
          (vgetq_lane_f32(v, 2) + vgetq_lane_f32(v, 3));
 }
 
+// out[j] = ((x[j] - mean) * inv) * scale[j] + bias[j], the multiply-add
+// fused; the forms without scale or bias drop their loads.
+template <bool kScale, bool kBias>
+void NormalizeRow(const float* x, const float* scale, const float* bias, float* out, int cols,
+                  float mean, float inv) {
+  const float32x4_t vmean = vdupq_n_f32(mean);
+  const float32x4_t vinv = vdupq_n_f32(inv);
+  int j = 0;
+  for (; j + 16 <= cols; j += 16) {
+    float32x4_t t[4];
+    for (int q = 0; q < 4; ++q) t[q] = vmulq_f32(vsubq_f32(vld1q_f32(x + j + 4 * q), vmean), vinv);
+    for (int q = 0; q < 4; ++q) {
+      const float32x4_t s = kScale ? vld1q_f32(scale + j + 4 * q) : vdupq_n_f32(1.f);
+      const float32x4_t b = kBias ? vld1q_f32(bias + j + 4 * q) : vdupq_n_f32(0.f);
+      vst1q_f32(out + j + 4 * q, kScale ? vfmaq_f32(b, t[q], s) : vaddq_f32(t[q], b));
+    }
+  }
+  for (; j < cols; ++j) {
+    const float t = (x[j] - mean) * inv;
+    out[j] = std::fma(t, kScale ? scale[j] : 1.f, kBias ? bias[j] : 0.f);
+  }
+}
+
+void Normalize(const float* x, const float* scale, const float* bias, float* out, int cols,
+               float mean, float inv) {
+  if (scale != nullptr && bias != nullptr) {
+    NormalizeRow<true, true>(x, scale, bias, out, cols, mean, inv);
+  } else if (scale != nullptr) {
+    NormalizeRow<true, false>(x, scale, bias, out, cols, mean, inv);
+  } else if (bias != nullptr) {
+    NormalizeRow<false, true>(x, scale, bias, out, cols, mean, inv);
+  } else {
+    NormalizeRow<false, false>(x, scale, bias, out, cols, mean, inv);
+  }
+}
+
 void NormRow(const float* x, const float* scale, const float* bias, float* out, float* mean_out,
              float* var_out, int cols, float epsilon) {
   // 16 values per step into one sum and one sum of squares; inside a step
@@ -52,21 +88,7 @@ void NormRow(const float* x, const float* scale, const float* bias, float* out, 
   *mean_out = mean;
   *var_out = var;
   const float inv = 1.f / std::sqrt(epsilon + var);
-  const float32x4_t vmean = vdupq_n_f32(mean);
-  const float32x4_t vinv = vdupq_n_f32(inv);
-  j = 0;
-  for (; j + 16 <= cols; j += 16) {
-    for (int q = 0; q < 16; q += 4) {
-      const float32x4_t t = vmulq_f32(vsubq_f32(vld1q_f32(x + j + q), vmean), vinv);
-      const float32x4_t s = scale != nullptr ? vld1q_f32(scale + j + q) : vdupq_n_f32(1.f);
-      const float32x4_t b = bias != nullptr ? vld1q_f32(bias + j + q) : vdupq_n_f32(0.f);
-      vst1q_f32(out + j + q, vfmaq_f32(b, t, s));
-    }
-  }
-  for (; j < cols; ++j) {
-    const float t = (x[j] - mean) * inv;
-    out[j] = std::fma(t, scale != nullptr ? scale[j] : 1.f, bias != nullptr ? bias[j] : 0.f);
-  }
+  Normalize(x, scale, bias, out, cols, mean, inv);
 }
 
 }  // namespace
