@@ -14,17 +14,6 @@ namespace arm {
 
 namespace math = zent::arm::math;
 
-namespace {
-
-const float* PerChannel(const TensorZent* t, int64_t channels, const char* what) {
-  if (t == nullptr) return nullptr;
-  CheckHolds<float>(t, what);
-  CHECK_EQ(t->numel(), channels) << what << " must hold one value per channel";
-  return t->data<float>();
-}
-
-}  // namespace
-
 void GroupNormCompute::Run() {
   const operators::GroupNormParam& param = Param();
   CheckHolds<float>(param.x, "group_norm X");
@@ -42,8 +31,8 @@ void GroupNormCompute::Run() {
   CHECK(groups >= 1 && channels % groups == 0)
       << "group_norm: " << groups << " groups do not divide " << channels << " channels";
   const int64_t n = dims[0];
-  const float* scale = PerChannel(param.scale, channels, "group_norm Scale");
-  const float* bias = PerChannel(param.bias, channels, "group_norm Bias");
+  const float* scale = OptionalFloats(param.scale, channels, "group_norm Scale", "channel");
+  const float* bias = OptionalFloats(param.bias, channels, "group_norm Bias", "channel");
   CHECK_EQ(param.out->numel(), param.x->numel()) << "group_norm: Y must be shaped like X";
   CHECK_EQ(param.saved_mean->numel(), n * groups)
       << "group_norm: the mean must hold N x groups values";

@@ -25,14 +25,6 @@ math::NormActivation ActivationOf(const operators::InstanceNormParam& p) {
   return math::NormActivation::kNone;
 }
 
-// The per-channel input's data, or null when it is absent.
-const float* PerChannel(const TensorZent* t, int64_t channels, const char* what) {
-  if (t == nullptr) return nullptr;
-  CheckHolds<float>(t, what);
-  CHECK_EQ(t->numel(), channels) << what << " must hold one value per channel";
-  return t->data<float>();
-}
-
 }  // namespace
 
 void InstanceNormCompute::Run() {
@@ -44,8 +36,8 @@ void InstanceNormCompute::Run() {
   const int64_t n = dims[0];
   const int64_t ch = dims[1];
   const int64_t spatial = dims.count(2, rank);
-  const float* scale = PerChannel(p.scale, ch, "instance_norm Scale");
-  const float* bias = PerChannel(p.bias, ch, "instance_norm Bias");
+  const float* scale = OptionalFloats(p.scale, ch, "instance_norm Scale", "channel");
+  const float* bias = OptionalFloats(p.bias, ch, "instance_norm Bias", "channel");
   CHECK_EQ(p.out->numel(), p.x->numel()) << "instance_norm: Y must be shaped like X";
   CHECK_EQ(p.saved_mean->numel(), n * ch) << "instance_norm: SavedMean must hold N x C values";
   CHECK_EQ(p.saved_variance->numel(), n * ch)

@@ -13,17 +13,6 @@ namespace zent {
 namespace kernels {
 namespace arm {
 
-namespace {
-
-const float* PerColumn(const TensorZent* t, int64_t cols, const char* what) {
-  if (t == nullptr) return nullptr;
-  CheckHolds<float>(t, what);
-  CHECK_EQ(t->numel(), cols) << what << " must hold one value per normalised element";
-  return t->data<float>();
-}
-
-}  // namespace
-
 void LayerNormCompute::Run() {
   const operators::LayerNormParam& p = Param();
   CheckHolds<float>(p.X, "layer_norm X");
@@ -35,8 +24,8 @@ void LayerNormCompute::Run() {
   const int64_t cols = dims.count(p.begin_norm_axis, rank);
   constexpr int64_t kIntMax = std::numeric_limits<int>::max();
   CHECK(rows <= kIntMax && cols <= kIntMax) << "layer_norm: " << dims << " too large";
-  const float* scale = PerColumn(p.Scale, cols, "layer_norm Scale");
-  const float* bias = PerColumn(p.Bias, cols, "layer_norm Bias");
+  const float* scale = OptionalFloats(p.Scale, cols, "layer_norm Scale", "normalised element");
+  const float* bias = OptionalFloats(p.Bias, cols, "layer_norm Bias", "normalised element");
   CHECK_EQ(p.Y->numel(), p.X->numel()) << "layer_norm: Y must be shaped like X";
   CHECK_EQ(p.Mean->numel(), rows) << "layer_norm: Mean must hold one value per row";
   CHECK_EQ(p.Variance->numel(), rows) << "layer_norm: Variance must hold one value per row";
