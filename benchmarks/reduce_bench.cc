@@ -100,7 +100,9 @@ void BM_ReduceMeanAll(benchmark::State& s) { RunReduction(s, am::reduce_mean_all
 void RunKernel(benchmark::State& state, const char* op, const std::vector<int>& dim) {
   const int64_t c = state.range(0), h = state.range(1), w = state.range(2);
   const double probe = ReadBandwidthGBps(Bytes(state), 1);
-  const double copy = CopyBandwidthGBps(Bytes(state), 1);
+  // The copy probe counts both buffers: half its rate over twice the bytes is
+  // the rate of reading a source of Bytes(state) while writing a copy.
+  const double copy = CopyBandwidthGBps(2 * Bytes(state), 1) / 2;
   SetThreads(1);
   TensorZent x, out;
   x.Resize({1, c, h, w});
@@ -126,7 +128,7 @@ void RunKernel(benchmark::State& state, const char* op, const std::vector<int>& 
 
 void BM_CopyBandwidth(benchmark::State& state) {
   double gbps = 0.0;
-  for (auto _ : state) gbps = CopyBandwidthGBps(Bytes(state), 1);
+  for (auto _ : state) gbps = CopyBandwidthGBps(2 * Bytes(state), 1) / 2;
   state.counters["GBps"] = gbps;
 }
 void BM_KernelReduceMeanHW(benchmark::State& s) { RunKernel(s, "reduce_mean", {2, 3}); }

@@ -22,6 +22,7 @@
 #include "operators/params/fill.h"
 #include "operators/params/grid.h"
 #include "operators/params/reduce.h"
+#include "operators/params/norm.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -372,6 +373,58 @@ std::map<std::string, CaseFn> Descriptions() {
       param.Out = h->tensor("y");
       k->SetParam(param);
     };
+    return c;
+  };
+  // Normalisation: a batch of no images, or no rows.
+  d["instance_norm"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Scale", {"s"})
+                        .Output("Y", {"y"})
+                        .Output("SavedMean", {"m"})
+                        .Output("SavedVariance", {"v"})
+                        .SetFloat("epsilon", 1e-5f),
+                    {Empty("x", {0, 3, 4}, p), Values("s", {3}), Out("y"), Out("m"), Out("v")}};
+  };
+  d["group_norm"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Y", {"y"})
+                        .Output("Mean", {"m"})
+                        .Output("Variance", {"v"})
+                        .SetFloat("epsilon", 1e-5f)
+                        .SetInt("groups", 2),
+                    {Empty("x", {0, 4, 3}, p), Out("y"), Out("m"), Out("v")}};
+  };
+  d["lrn"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetInt("n", 5)
+            .SetFloat("alpha", 1e-4f)
+            .SetFloat("beta", 0.75f)
+            .SetFloat("k", 1.f);
+      },
+      {0, 3, 4, 4});
+  d["norm"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1).SetFloat("epsilon", 1e-10f); });
+  d["p_norm"] = Unary([](mw::OpDef op) { return op.SetInt("axis", -1).SetFloat("porder", 2.f); });
+  d["inverse"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 3, 3}, p), Out("y")}};
+  };
+  // layer_norm has its kernel only: the record is filled here.
+  d["layer_norm"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p), Empty("m", {0}, p),
+                Empty("v", {0}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::LayerNormParam param;
+      param.X = h->tensor("x");
+      param.Y = h->tensor("y");
+      param.Mean = h->tensor("m");
+      param.Variance = h->tensor("v");
+      param.begin_norm_axis = 1;
+      k->SetParam(param);
+    };
+    c.result = "y";
     return c;
   };
   // Detection: a batch of no images, a feature map of no rows.
