@@ -177,6 +177,38 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
   return nullptr;
 }
 
+namespace {
+
+// The 8-bit implementation of a choice. Depthwise shapes take the GEMM-like
+// kernel, which computes them too, until an int8 depthwise kernel exists.
+template <PrecisionType Out>
+std::unique_ptr<KernelBase> CreateInt8ConvImpl(ConvImpl impl) {
+  switch (impl) {
+    case ConvImpl::kDirect:
+      return std::unique_ptr<KernelBase>(new DirectConv<PrecisionType::kInt8, Out>());
+    case ConvImpl::kWinograd:
+      return std::unique_ptr<KernelBase>(new WinogradConv<PrecisionType::kInt8, Out>());
+    case ConvImpl::kDepthwise:
+    case ConvImpl::kGemmLike:
+      return std::unique_ptr<KernelBase>(new GemmLikeConv<PrecisionType::kInt8, Out>());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+template <>
+std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kInt8, PrecisionType::kFloat>(
+    ConvImpl impl) {
+  return CreateInt8ConvImpl<PrecisionType::kFloat>(impl);
+}
+
+template <>
+std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kInt8, PrecisionType::kInt8>(
+    ConvImpl impl) {
+  return CreateInt8ConvImpl<PrecisionType::kInt8>(impl);
+}
+
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::PrepareForRun() {
   const operators::ConvParam& param = this->Param();
@@ -187,8 +219,10 @@ void ConvCompute<In, Out>::PrepareForRun() {
     // The model supplies the filter and bias: they must hold float data
     // before any implementation repacks or reads them.
     CheckHolds<float>(param.filter, "conv Filter");
-    if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
+  } else {
+    CheckHolds<int8_t>(param.filter, "conv Filter");
   }
+  if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
   impl_kind_ = ChooseConvImpl(In, ConvChoiceShapeOf(param), ConvDeviceOf(DeviceInfo::Global()));
   CreateImpl(std::move(this->context_));
   checked_input_dims_ = param.x->dims();
@@ -228,17 +262,28 @@ void ConvCompute<In, Out>::Run() {
   CHECK(impl_);
   if (In == PrecisionType::kFloat) {
     CheckHolds<float>(this->Param().x, "conv Input");
+  } else {
+    CheckHolds<int8_t>(this->Param().x, "conv Input");
   }
   impl_->Run();
 }
 
 template class ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+template class ConvCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
+template class ConvCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
 
 MORVIK_REGISTER_KERNELS(conv_compute) {
   using FloatConv = ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+  using Int8Conv = ConvCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
+  using Int8FloatConv = ConvCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType i8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<FloatConv>("conv2d", "def", {t, t, t, t, t, t});
   RegisterArmKernel<FloatConv>("depthwise_conv2d", "def", {t, t, t, t, t});
+  RegisterArmKernel<Int8Conv>("conv2d", "int8_out", {i8, i8, t, t, i8, i8});
+  RegisterArmKernel<Int8FloatConv>("conv2d", "fp32_out", {i8, i8, t, t, i8, t});
+  RegisterArmKernel<Int8Conv>("depthwise_conv2d", "int8_out", {i8, t, t, i8, i8});
+  RegisterArmKernel<Int8FloatConv>("depthwise_conv2d", "fp32_out", {i8, t, t, i8, t});
 }
 
 }  // namespace arm
