@@ -52,12 +52,14 @@ const std::vector<Row>& Listing() {
       {"box_coder arm/float/NCHW", {"def"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
+      {"conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
       {"crop host/float/any", {"def"}},
       {"crop host/int32_t/any", {"def"}},
       {"crop_tensor host/float/any", {"def", "int32_precision"}},
       {"decode_bboxes arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
       {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
       {"elementwise_add arm/int32_t/NCHW", {"def"}},
       {"elementwise_add arm/int64_t/NCHW", {"def"}},
@@ -147,6 +149,12 @@ const std::map<std::string, std::string>& Exceptions() {
       {"arg_max arm/any/NCHW",
        "one kernel per value type, named by its alias; a model names it through the kernel "
        "type, and without one the fp32 row, first in the table, runs"},
+      {"conv2d arm/int8_t/NCHW",
+       "the int8 convolution by output type, int8 or float, named by alias; the float place's "
+       "def kernel is the default"},
+      {"depthwise_conv2d arm/int8_t/NCHW",
+       "the int8 depthwise convolution by output type, int8 or float, named by alias; the "
+       "float place's def kernel is the default"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
