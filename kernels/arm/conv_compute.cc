@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "backends/arm/math/conv/conv_int8_routines.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/conv/conv_depthwise.h"
@@ -25,6 +26,24 @@ using zent::arm_semantics::WrapMul;
 int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 bool IsInt8(PrecisionType precision) { return precision == PrecisionType::kInt8; }
+
+ConvInt8Run Int8RunOf(const ConvChoiceShape& s, const ConvDevice& device) {
+  ConvInt8Run r;
+  r.kh = s.kh;
+  r.kw = s.kw;
+  r.stride_h = s.stride_h;
+  r.stride_w = s.stride_w;
+  r.dilation_h = s.dilation_h;
+  r.dilation_w = s.dilation_w;
+  r.groups = s.groups;
+  r.pad_top = s.pad_top;
+  r.pad_bottom = s.pad_bottom;
+  r.pad_left = s.pad_left;
+  r.pad_right = s.pad_right;
+  r.int8_dot = device.int8_dot;
+  r.has_sve2 = device.has_sve2;
+  return r;
+}
 
 }  // namespace
 
@@ -81,20 +100,24 @@ bool ConvImplAdmits(ConvImpl impl, PrecisionType precision, const ConvChoiceShap
   const bool no_dilation = s.dilation_h == 1 && s.dilation_w == 1;
   const bool symmetric = s.pad_top == s.pad_bottom && s.pad_left == s.pad_right;
   const bool square3 = s.kw == 3 && s.kh == s.kw;
-  // The 8-bit direct and Winograd forms run only without the dot-product
-  // instructions and SVE2.
-  const bool int8_plain_device = !device.int8_dot && !device.has_sve2;
+  // The 8-bit Winograd and direct rules are rows of the int8 routine table
+  // (either Winograd tile, whatever the output size).
+  if (int8 && (impl == ConvImpl::kWinograd || impl == ConvImpl::kDirect)) {
+    const ConvInt8Run run = Int8RunOf(s, device);
+    return impl == ConvImpl::kDirect
+               ? conv_int8_routine_admits(ConvInt8Routine::kDirect3x3s2, run)
+               : conv_int8_routine_admits(ConvInt8Routine::kWinogradF4x3, run) ||
+                     conv_int8_routine_admits(ConvInt8Routine::kWinogradF2x3, run);
+  }
   switch (impl) {
     case ConvImpl::kDepthwise:
       return s.ic == s.groups && s.ic == s.oc && s.kh == s.kw && s.stride_h == s.stride_w &&
              no_dilation && (s.kh == 3 || s.kh == 5) && (s.stride_h == 1 || s.stride_h == 2) &&
              (!int8 || (symmetric && s.pad_top == s.pad_left));
     case ConvImpl::kWinograd:
-      return square3 && s.groups == 1 && s.stride_h == 1 && s.stride_w == 1 && no_dilation &&
-             (!int8 || (symmetric && int8_plain_device));
+      return square3 && s.groups == 1 && s.stride_h == 1 && s.stride_w == 1 && no_dilation;
     case ConvImpl::kDirect:
-      return square3 && s.groups == 1 && s.stride_h == 2 && s.stride_w == 2 && no_dilation &&
-             (!int8 || (symmetric && int8_plain_device));
+      return square3 && s.groups == 1 && s.stride_h == 2 && s.stride_w == 2 && no_dilation;
     case ConvImpl::kGemmLike:
       return true;
   }
