@@ -3,9 +3,13 @@
 //   BM_ConvLayer/kind/ic/hw/oc/k/stride/threads
 //     kind 0  float im2col + GEMM (k 3) or 1x1 GEMM (k 1)
 //          1  int8 im2col + GEMM (k 3) or 1x1 GEMM (k 1), int8 output
-//          2  int8 Winograd (F(2x2) or F(4x4) by the kernel's tile rule)
+//          2  int8 Winograd F(2x2)
 //          3  int8 direct 3x3 stride 2
 //          4  float Winograd (the kernel's tile rule), for reference
+//          5  int8 Winograd F(4x4)
+//
+// kernel_tile: the tile the 8-bit Winograd kernel takes for the layer at that
+// thread count (6 when oh * ow / (threads * 8) > 15, else 4).
 //
 // Layers: the 3x3 layers of ResNet-18 and the 1x1 layers of MobileNet
 // (224 x 224 input), the shapes of morvik_conv_gemm_bench. GOPS counts
@@ -87,8 +91,8 @@ void BM_ConvLayer(benchmark::State& state) {
     trans_gemm_weights<int8_t>(filter, &packed, 1, &ctx);
     wq.assign(packed.data<int8_t>(), packed.data<int8_t>() + packed.numel());
     DeviceInfo::Global().ReserveWorkspace(conv_im2col_int8_workspace_bytes(n, kk));
-  } else if (kind == 2) {
-    tile = winograd_int8_tile_size(o, o, threads);
+  } else if (kind == 2 || kind == 5) {
+    tile = kind == 5 ? 6 : 4;
     w16.assign(static_cast<size_t>(winograd_int8_weights_size(l.oc, l.ic, tile)), 0);
     std::vector<int32_t> work(static_cast<size_t>(l.oc) * l.ic * tile * tile);
     if (tile == 6) {
@@ -128,6 +132,7 @@ void BM_ConvLayer(benchmark::State& state) {
             g, &ctx, scale.data());
         break;
       case 2:
+      case 5:
         (tile == 6 ? winograd_conv_f4x3_int8<int8_t> : winograd_conv_f2x3_int8<int8_t>)(
             in_q.data(), out_q.data(), 1, l.oc, o, o, l.ic, l.hw, l.hw, w16.data(), bias.data(),
             scale.data(), g, &ctx);
@@ -147,7 +152,7 @@ void BM_ConvLayer(benchmark::State& state) {
   });
   const double ops = 2.0 * l.oc * n * kk;
   state.counters["GOPS"] = seconds > 0 ? ops * state.iterations() / seconds * 1e-9 : 0.0;
-  state.counters["tile"] = kind == 2 || kind == 4 ? tile : 0;
+  state.counters["kernel_tile"] = winograd_int8_tile_size(o, o, threads);
   SetThreads(1);
 }
 
@@ -167,6 +172,7 @@ void Args(benchmark::internal::Benchmark* b) {
       std::vector<int64_t> kinds = {0, 1};
       if (s[3] == 1) {
         kinds.push_back(2);
+        kinds.push_back(5);
         kinds.push_back(4);
       } else {
         kinds.push_back(3);

@@ -130,11 +130,14 @@ class Int8Conv {
     return test::ConvInt8Out<T>(c_, acc_, tile == 6 ? 576 : tile == 4 ? 4 : 1, mult,
                                 p.bias != nullptr ? bias.data() : nullptr, act);
   }
+  // Launches, then compares with the implementation the launch chose.
   void ExpectResult() {
     if (int8_out_) {
-      EXPECT_TRUE(test::BitEqual(Want<int8_t>(), LaunchInt8()));
+      const std::vector<int8_t> got = LaunchInt8();
+      EXPECT_TRUE(test::BitEqual(Want<int8_t>(), got));
     } else {
-      EXPECT_TRUE(test::BitEqual(Want<float>(), LaunchFloat()));
+      const std::vector<float> got = LaunchFloat();
+      EXPECT_TRUE(test::BitEqual(Want<float>(), got));
     }
   }
 
