@@ -154,10 +154,8 @@ void DirectConv<PrecisionType::kInt8, Out>::ReInitWhenNeeded() {
       llc_size == cached_llc_size_) {
     return;
   }
-  const DDim& o_dims = param.output->dims();
-  workspace_bytes_ = conv3x3s2_direct_int8_workspace_bytes(
-      static_cast<int>(x_dims[1]), static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]),
-      threads, llc_size);
+  const ConvExtents e = ConvExtentsOf(param);
+  workspace_bytes_ = conv3x3s2_direct_int8_workspace_bytes(e.ic, e.oh, e.ow, threads, llc_size);
   cached_input_dims_ = x_dims;
   cached_threads_ = threads;
   cached_llc_size_ = llc_size;
@@ -170,16 +168,13 @@ void DirectConv<PrecisionType::kInt8, Out>::Run() {
   CHECK_EQ(param.strides[0], 2);
   CHECK_EQ(param.strides[1], 2);
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
-  const DDim& x_dims = param.x->dims();
-  const DDim& o_dims = param.output->dims();
+  const ConvExtents e = ConvExtentsOf(param);
   const float* bias = param.bias != nullptr ? param.bias->data<float>() : nullptr;
   if (use_scaled_bias_) bias = scaled_bias_.data<float>();
   T* out = param.output->mutable_data<T>();
-  conv_3x3s2_direct_int8<T>(
-      param.x->data<int8_t>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]),
-      static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
-      static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), packed_weights_.data<int8_t>(),
-      bias, MakeConvGeometry(param), &context()->GetArmContext(), channel_scales_.data());
+  conv_3x3s2_direct_int8<T>(param.x->data<int8_t>(), out, e.num, e.oc, e.oh, e.ow, e.ic, e.ih,
+                            e.iw, packed_weights_.data<int8_t>(), bias, MakeConvGeometry(param),
+                            &context()->GetArmContext(), channel_scales_.data());
 }
 
 template class DirectConv<PrecisionType::kInt8, PrecisionType::kFloat>;

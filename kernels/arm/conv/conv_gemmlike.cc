@@ -141,17 +141,14 @@ void GemmLikeConv<PrecisionType::kInt8, Out>::Run() {
   using T = Int8ConvOut<Out>;
   const operators::ConvParam& param = Param();
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
-  const DDim& x_dims = param.x->dims();
-  const DDim& o_dims = param.output->dims();
+  const ConvExtents e = ConvExtentsOf(param);
   const int8_t* weights =
       weights_packed_ ? packed_weights_.data<int8_t>() : param.filter->data<int8_t>();
   const float* bias = param.bias != nullptr ? param.bias->data<float>() : nullptr;
   if (use_scaled_bias_) bias = scaled_bias_.data<float>();
   T* out = param.output->mutable_data<T>();
   const auto conv = use_1x1_gemm_ ? conv1x1s1_gemm_int8<T> : conv_im2col_gemm_int8<T>;
-  conv(param.x->data<int8_t>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]),
-       static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
-       static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), weights, bias,
+  conv(param.x->data<int8_t>(), out, e.num, e.oc, e.oh, e.ow, e.ic, e.ih, e.iw, weights, bias,
        MakeConvGeometry(param), &context()->GetArmContext(), channel_scales_.data());
 }
 

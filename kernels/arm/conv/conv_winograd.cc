@@ -37,14 +37,9 @@ void FloatWinogradConv::ReInitWhenNeeded() {
   cached_input_dims_ = x_dims;
   cached_threads_ = threads;
 
-  const DDim& o_dims = param.output->dims();
   const std::vector<int32_t>& pads = *param.paddings;
-  const int ic = static_cast<int>(x_dims[1]);
-  const int ih = static_cast<int>(x_dims[2]);
-  const int iw = static_cast<int>(x_dims[3]);
-  const int oc = static_cast<int>(o_dims[1]);
-  const int oh = static_cast<int>(o_dims[2]);
-  const int ow = static_cast<int>(o_dims[3]);
+  const ConvExtents e = ConvExtentsOf(param);
+  const int ic = e.ic, ih = e.ih, iw = e.iw, oc = e.oc, oh = e.oh, ow = e.ow;
   tile_size_ = winograd_fp32_tile_size(oh, ow, threads);
   workspace_bytes_ = winograd_fp32_workspace_bytes(ic, oc, ih, iw, pads[0], pads[1], pads[2],
                                                    pads[3], tile_size_, threads);
@@ -104,14 +99,9 @@ void WinogradConv<PrecisionType::kInt8, Out>::ReInitWhenNeeded() {
   cached_input_dims_ = x_dims;
   cached_threads_ = threads;
 
-  const DDim& o_dims = param.output->dims();
   const std::vector<int32_t>& pads = *param.paddings;
-  const int ic = static_cast<int>(x_dims[1]);
-  const int ih = static_cast<int>(x_dims[2]);
-  const int iw = static_cast<int>(x_dims[3]);
-  const int oc = static_cast<int>(o_dims[1]);
-  const int oh = static_cast<int>(o_dims[2]);
-  const int ow = static_cast<int>(o_dims[3]);
+  const ConvExtents e = ConvExtentsOf(param);
+  const int ic = e.ic, ih = e.ih, iw = e.iw, oc = e.oc, oh = e.oh, ow = e.ow;
 
   channel_scales_ = RepeatFilterScales(param.weight_scale,
                                        static_cast<int>(param.filter->dims()[0]),
@@ -151,15 +141,13 @@ void WinogradConv<PrecisionType::kInt8, Out>::Run() {
   using T = Int8ConvOut<Out>;
   const operators::ConvParam& param = Param();
   DeviceInfo::Global().ReserveWorkspace(workspace_bytes_);
-  const DDim& x_dims = param.x->dims();
-  const DDim& o_dims = param.output->dims();
+  const ConvExtents e = ConvExtentsOf(param);
   const float* bias = param.bias != nullptr ? scaled_bias_.data<float>() : nullptr;
   T* out = param.output->mutable_data<T>();
   const auto conv = tile_size_ == 6 ? winograd_conv_f4x3_int8<T> : winograd_conv_f2x3_int8<T>;
-  conv(param.x->data<int8_t>(), out, static_cast<int>(x_dims[0]), static_cast<int>(o_dims[1]),
-       static_cast<int>(o_dims[2]), static_cast<int>(o_dims[3]), static_cast<int>(x_dims[1]),
-       static_cast<int>(x_dims[2]), static_cast<int>(x_dims[3]), packed_weights_.data<int16_t>(),
-       bias, channel_scales_.data(), MakeConvGeometry(param), &context()->GetArmContext());
+  conv(param.x->data<int8_t>(), out, e.num, e.oc, e.oh, e.ow, e.ic, e.ih, e.iw,
+       packed_weights_.data<int16_t>(), bias, channel_scales_.data(), MakeConvGeometry(param),
+       &context()->GetArmContext());
 }
 
 template class WinogradConv<PrecisionType::kInt8, PrecisionType::kFloat>;
