@@ -156,18 +156,10 @@ void BM_ConvLayer(benchmark::State& state) {
   SetThreads(1);
 }
 
-// {ic, hw, oc, stride}
-const std::vector<std::vector<int64_t>> kResNet18 = {
-    {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
-    {256, 14, 256, 1}, {256, 14, 512, 2}, {512, 7, 512, 1}};
-// {ic, hw, oc}
-const std::vector<std::vector<int64_t>> kMobileNet = {
-    {32, 112, 64},  {64, 56, 128},  {128, 56, 128}, {128, 28, 256},  {256, 28, 256},
-    {256, 14, 512}, {512, 14, 512}, {512, 7, 1024}, {1024, 7, 1024}};
 
 void Args(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4}) {
-    for (const auto& s : kResNet18) {
+    for (const auto& s : ResNet18Conv3x3()) {
       // GEMM both ways; stride 1: Winograd int8 and float; stride 2: direct.
       std::vector<int64_t> kinds = {0, 1};
       if (s[3] == 1) {
@@ -179,7 +171,7 @@ void Args(benchmark::internal::Benchmark* b) {
       }
       for (int64_t kind : kinds) b->Args({kind, s[0], s[1], s[2], 3, s[3], threads});
     }
-    for (const auto& s : kMobileNet) {
+    for (const auto& s : MobileNetConv1x1()) {
       for (int64_t kind : {0, 1}) b->Args({kind, s[0], s[1], s[2], 1, 1, threads});
     }
   }
