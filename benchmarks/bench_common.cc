@@ -37,6 +37,20 @@ const std::vector<std::vector<int64_t>>& SgemmShapes() {
   return shapes;
 }
 
+const std::vector<std::vector<int64_t>>& ResNet18Conv3x3() {
+  static const std::vector<std::vector<int64_t>> layers = {
+      {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
+      {256, 14, 256, 1}, {256, 14, 512, 2}, {512, 7, 512, 1}};
+  return layers;
+}
+
+const std::vector<std::vector<int64_t>>& MobileNetConv1x1() {
+  static const std::vector<std::vector<int64_t>> layers = {
+      {32, 112, 64},  {64, 56, 128},  {128, 56, 128}, {128, 28, 256},  {256, 28, 256},
+      {256, 14, 512}, {512, 14, 512}, {512, 7, 1024}, {1024, 7, 1024}};
+  return layers;
+}
+
 FusedActivation Relu() {
   FusedActivation relu;
   relu.has_active = true;

@@ -27,6 +27,11 @@ std::vector<float> Values(size_t n, float seed);
 // input channels).
 const std::vector<std::vector<int64_t>>& SgemmShapes();
 
+// The 3x3 layers of ResNet-18, {ic, hw, oc, stride}, and the 1x1 layers of
+// MobileNet, {ic, hw, oc} (224 x 224 input; hw the layer's input extent).
+const std::vector<std::vector<int64_t>>& ResNet18Conv3x3();
+const std::vector<std::vector<int64_t>>& MobileNetConv1x1();
+
 // The activation the benchmarks fuse.
 FusedActivation Relu();
 

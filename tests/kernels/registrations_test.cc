@@ -63,6 +63,7 @@ const std::vector<Row>& Listing() {
       {"calib_once arm/int64_t/NCHW", {"int64_to_int32"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
+      {"conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
       {"conv2d_transpose arm/float/NCHW", {"def"}},
       {"conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
       {"crop host/float/any", {"def"}},
@@ -71,6 +72,7 @@ const std::vector<Row>& Listing() {
       {"decode_bboxes arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
       {"depthwise_conv2d_transpose arm/float/NCHW", {"def"}},
       {"depthwise_conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
       {"dequantize_log arm/int8_t/NCHW", {"def"}},
@@ -211,6 +213,12 @@ const std::map<std::string, std::string>& Exceptions() {
       {"depthwise_conv2d_transpose arm/int8_t/NCHW",
        "the int8 kernels differ by their output type, float or int8, named by the alias; a model "
        "names one through the kernel type"},
+      {"conv2d arm/int8_t/NCHW",
+       "the int8 convolution by output type, int8 or float, named by alias; the float place's "
+       "def kernel is the default"},
+      {"depthwise_conv2d arm/int8_t/NCHW",
+       "the int8 depthwise convolution by output type, int8 or float, named by alias; the "
+       "float place's def kernel is the default"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
