@@ -202,8 +202,7 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
 
 namespace {
 
-// The 8-bit implementation of a choice. Depthwise shapes take the GEMM-like
-// kernel, which computes them too, until an int8 depthwise kernel exists.
+// The 8-bit implementation of a choice.
 template <PrecisionType Out>
 std::unique_ptr<KernelBase> CreateInt8ConvImpl(ConvImpl impl) {
   switch (impl) {
@@ -212,6 +211,7 @@ std::unique_ptr<KernelBase> CreateInt8ConvImpl(ConvImpl impl) {
     case ConvImpl::kWinograd:
       return std::unique_ptr<KernelBase>(new WinogradConv<PrecisionType::kInt8, Out>());
     case ConvImpl::kDepthwise:
+      return std::unique_ptr<KernelBase>(new DepthwiseConv<PrecisionType::kInt8, Out>());
     case ConvImpl::kGemmLike:
       return std::unique_ptr<KernelBase>(new GemmLikeConv<PrecisionType::kInt8, Out>());
   }
