@@ -8,7 +8,6 @@
 #include <map>
 #include <mutex>
 #include <tuple>
-#include <utility>
 #include <vector>
 
 #include "backends/arm/math/neon.h"
@@ -122,16 +121,6 @@ double CopyBandwidthGBps(int64_t bytes, int threads) {
     host::free(dst);
     return result;
   });
-}
-
-}  // namespace
-
-double ReadBandwidthGBps(int64_t bytes, int threads) {
-  return Measure(Probe::kRead, bytes, threads);
-}
-
-double CopyBandwidthGBps(int64_t bytes, int threads) {
-  return Measure(Probe::kCopy, bytes, threads);
 }
 
 }  // namespace bench

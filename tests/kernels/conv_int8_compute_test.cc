@@ -17,6 +17,7 @@
 #include "core/context.h"
 #include "core/device_info.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/conv/conv_depthwise.h"
 #include "kernels/arm/conv/conv_direct.h"
 #include "kernels/arm/conv/conv_gemmlike.h"
 #include "kernels/arm/conv/conv_winograd.h"
@@ -38,6 +39,8 @@ template <PrecisionType Out>
 using Direct = kernels::arm::DirectConv<PrecisionType::kInt8, Out>;
 template <PrecisionType Out>
 using Winograd = kernels::arm::WinogradConv<PrecisionType::kInt8, Out>;
+template <PrecisionType Out>
+using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kInt8, Out>;
 
 constexpr float kInputScale = 0.05f;
 constexpr float kOutputScale = 0.3f;
@@ -174,6 +177,7 @@ class Int8Conv {
   std::vector<float> channel_scales() const {
     if (auto* k = impl_as<GemmLike<PrecisionType::kInt8>>()) return k->channel_scales();
     if (auto* k = impl_as<Direct<PrecisionType::kInt8>>()) return k->channel_scales();
+    if (auto* k = impl_as<Depthwise<PrecisionType::kInt8>>()) return k->channel_scales();
     return impl_as<Winograd<PrecisionType::kInt8>>()->channel_scales();
   }
   operators::ConvParam& param() { return rec_->param; }
@@ -254,8 +258,10 @@ TEST_P(Int8ConvCompute, EveryPathMatchesTheNaiveConvolution) {
                                           t.impl_as<Direct<PrecisionType::kFloat>>()
           : kind == ConvImpl::kWinograd ? t.impl_as<Winograd<PrecisionType::kInt8>>() ||
                                               t.impl_as<Winograd<PrecisionType::kFloat>>()
-                                        : t.impl_as<GemmLike<PrecisionType::kInt8>>() ||
-                                              t.impl_as<GemmLike<PrecisionType::kFloat>>();
+          : kind == ConvImpl::kDepthwise ? t.impl_as<Depthwise<PrecisionType::kInt8>>() ||
+                                               t.impl_as<Depthwise<PrecisionType::kFloat>>()
+                                         : t.impl_as<GemmLike<PrecisionType::kInt8>>() ||
+                                               t.impl_as<GemmLike<PrecisionType::kFloat>>();
       EXPECT_TRUE(created) << ConvImplName(kind);
       // Every multiplier the kernel keeps is oc long, one scale or many.
       if (int8_out) EXPECT_EQ(t.channel_scales().size(), static_cast<size_t>(p.shape.oc));
