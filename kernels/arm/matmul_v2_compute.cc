@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "backends/arm/math/gemm/sgemm.h"
 #include "backends/arm/math/int8/gemm_s8.h"
@@ -144,21 +145,31 @@ void MatMulV2Compute<PType, OutType>::CheckOutFits() {
       << param.Out->dims();
 }
 
-template <>
-void MatMulV2Compute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
-  const operators::MatMulParam& param = Param();
-  ARMContext& ctx = context()->GetArmContext();
-  CheckHolds<float>(param.X, "matmul_v2 X");
-  CheckHolds<float>(param.Y, "matmul_v2 Y");
+// The float instance runs sgemm with alpha; the int8 one gemm_s8 with unit
+// row scales, then scales every column of the block by scale_.
+template <PrecisionType PType, PrecisionType OutType>
+void MatMulV2Compute<PType, OutType>::Run() {
+  constexpr bool kInt8 = PType == PrecisionType::kInt8;
+  using In = std::conditional_t<kInt8, int8_t, float>;
+  const operators::MatMulParam& param = this->Param();
+  ARMContext& ctx = this->context()->GetArmContext();
+  CheckHolds<In>(param.X, "matmul_v2 X");
+  CheckHolds<In>(param.Y, "matmul_v2 Y");
   CheckOutFits();
-  const float* x = param.X->data<float>();
-  const float* y = param.Y->data<float>();
-  float* out = param.Out->mutable_data<float>();
+  const In* x = param.X->template data<In>();
+  const In* y = param.Y->template data<In>();
+  float* out = param.Out->template mutable_data<float>();
   const float alpha = param.alpha;
   if (dot_) {
     float sum = 0.f;
-    for (int i = 0; i < k_; ++i) sum = std::fma(x[i] * alpha, y[i], sum);
-    out[0] = sum;
+    for (int i = 0; i < k_; ++i) {
+      if constexpr (kInt8) {
+        sum += static_cast<float>(int32_t{x[i]} * int32_t{y[i]});
+      } else {
+        sum = std::fma(x[i] * alpha, y[i], sum);
+      }
+    }
+    out[0] = kInt8 ? sum * scale_[0] : sum;
     return;
   }
   if (k_ == 0) {
@@ -167,41 +178,19 @@ void MatMulV2Compute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   }
   if (m_ == 0 || n_ == 0) return;
   for (int64_t b = 0; b < batches_.count; ++b) {
-    sgemm(trans_a_, trans_b_, m_, n_, k_, alpha, x + b * batches_.x_step, lda_,
-          y + b * batches_.y_step, ldb_, 0.f, out + b * batches_.out_step, ldc_, nullptr, false,
-          FusedActivation(), &ctx);
-  }
-}
-
-template <>
-void MatMulV2Compute<PrecisionType::kInt8, PrecisionType::kFloat>::Run() {
-  const operators::MatMulParam& param = Param();
-  ARMContext& ctx = context()->GetArmContext();
-  CheckHolds<int8_t>(param.X, "matmul_v2 X");
-  CheckHolds<int8_t>(param.Y, "matmul_v2 Y");
-  CheckOutFits();
-  const int8_t* x = param.X->data<int8_t>();
-  const int8_t* y = param.Y->data<int8_t>();
-  float* out = param.Out->mutable_data<float>();
-  if (dot_) {
-    float sum = 0.f;
-    for (int i = 0; i < k_; ++i) sum += static_cast<float>(int32_t{x[i]} * int32_t{y[i]});
-    out[0] = sum * scale_[0];
-    return;
-  }
-  if (k_ == 0) {
-    std::fill(out, out + param.Out->numel(), 0.f);
-    return;
-  }
-  if (m_ == 0 || n_ == 0) return;
-  for (int64_t b = 0; b < batches_.count; ++b) {
+    const In* a = x + b * batches_.x_step;
+    const In* bm = y + b * batches_.y_step;
     float* c = out + b * batches_.out_step;
-    gemm_s8<float>(trans_a_, trans_b_, m_, n_, k_, x + b * batches_.x_step,
-                   y + b * batches_.y_step, c, nullptr, false, scale_one_.data(),
-                   FusedActivation(), &ctx);
-    for (int i = 0; i < m_; ++i) {
-      float* row = c + static_cast<int64_t>(i) * n_;
-      for (int j = 0; j < n_; ++j) row[j] *= scale_[j];
+    if constexpr (kInt8) {
+      gemm_s8<float>(trans_a_, trans_b_, m_, n_, k_, a, bm, c, nullptr, false, scale_one_.data(),
+                     FusedActivation(), &ctx);
+      for (int i = 0; i < m_; ++i) {
+        float* row = c + static_cast<int64_t>(i) * n_;
+        for (int j = 0; j < n_; ++j) row[j] *= scale_[j];
+      }
+    } else {
+      sgemm(trans_a_, trans_b_, m_, n_, k_, alpha, a, lda_, bm, ldb_, 0.f, c, ldc_, nullptr, false,
+            FusedActivation(), &ctx);
     }
   }
 }
