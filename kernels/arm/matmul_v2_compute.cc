@@ -17,6 +17,20 @@ namespace zent {
 namespace kernels {
 namespace arm {
 
+namespace {
+
+// Every row of the rows x n block times scale column by column, the rows
+// split over the threads.
+void ScaleColumns(float* c, int64_t rows, int n, const float* scale) {
+#pragma omp parallel for schedule(static)
+  for (int64_t i = 0; i < rows; ++i) {
+    float* row = c + i * n;
+    for (int j = 0; j < n; ++j) row[j] *= scale[j];
+  }
+}
+
+}  // namespace
+
 template <PrecisionType PType, PrecisionType OutType>
 void MatMulV2Compute<PType, OutType>::PrepareForRun() {
   this->EnsureArmContext();
@@ -146,7 +160,7 @@ void MatMulV2Compute<PType, OutType>::CheckOutFits() {
 }
 
 // The float instance runs sgemm with alpha; the int8 one gemm_s8 with unit
-// row scales, then scales every column of the block by scale_.
+// row scales, then scales every column of Out by scale_.
 template <PrecisionType PType, PrecisionType OutType>
 void MatMulV2Compute<PType, OutType>::Run() {
   constexpr bool kInt8 = PType == PrecisionType::kInt8;
@@ -184,15 +198,12 @@ void MatMulV2Compute<PType, OutType>::Run() {
     if constexpr (kInt8) {
       gemm_s8<float>(trans_a_, trans_b_, m_, n_, k_, a, bm, c, nullptr, false, scale_one_.data(),
                      FusedActivation(), &ctx);
-      for (int i = 0; i < m_; ++i) {
-        float* row = c + static_cast<int64_t>(i) * n_;
-        for (int j = 0; j < n_; ++j) row[j] *= scale_[j];
-      }
     } else {
       sgemm(trans_a_, trans_b_, m_, n_, k_, alpha, a, lda_, bm, ldb_, 0.f, c, ldc_, nullptr, false,
             FusedActivation(), &ctx);
     }
   }
+  if constexpr (kInt8) ScaleColumns(out, batches_.count * m_, n_, scale_.data());
 }
 
 template class MatMulV2Compute<PrecisionType::kFloat, PrecisionType::kFloat>;
