@@ -28,6 +28,12 @@ std::vector<float> Values(size_t n, float seed) {
   return v;
 }
 
+std::vector<int8_t> Int8Values(size_t n, int seed) {
+  std::vector<int8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int8_t>(static_cast<int>((i * 7 + seed) % 61) - 30);
+  return v;
+}
+
 const std::vector<std::vector<int64_t>>& SgemmShapes() {
   static const std::vector<std::vector<int64_t>> shapes = {
       {128, 128, 128},  {256, 256, 256},  {512, 512, 512},  {768, 768, 768},

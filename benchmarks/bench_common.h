@@ -22,6 +22,9 @@ void SetThreads(int threads);
 // n floats in [-seed, 1 - seed) with a short period.
 std::vector<float> Values(size_t n, float seed);
 
+// n int8 values in [-30, 30] with a short period.
+std::vector<int8_t> Int8Values(size_t n, int seed);
+
 // The GEMM shapes {M, N, K}: square 128 to 1024 and the pointwise (1x1)
 // convolutions of MobileNet at 224x224 (M output channels, N = H * W, K
 // input channels).

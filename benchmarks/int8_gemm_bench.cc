@@ -44,12 +44,6 @@ bool UseFamily(int arch, int threads, benchmark::State& state) {
   return true;
 }
 
-std::vector<int8_t> Int8Values(size_t n, int seed) {
-  std::vector<int8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int8_t>(static_cast<int>((i * 7 + seed) % 61) - 30);
-  return v;
-}
-
 // sgemm_prepack's rate on the same shape and threads: median of 5 timed
 // batches, measured once per process.
 double SgemmGflops(int M, int N, int K, int threads) {

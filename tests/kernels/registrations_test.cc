@@ -125,6 +125,8 @@ const std::vector<Row>& Listing() {
       {"lrn arm/float/NCHW", {"def"}},
       {"matmul arm/float/NCHW", {"def"}},
       {"matmul arm/int8_t/NCHW", {"def"}},
+      {"matmul_v2 arm/float/NCHW", {"def"}},
+      {"matmul_v2 arm/int8_t/NCHW", {"def"}},
       {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
       {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
@@ -171,6 +173,7 @@ const std::vector<Row>& Listing() {
       {"squeeze2 host/any/any", {"def"}},
       {"stack host/float/any", {"def", "int32_def", "int64_def"}},
       {"strided_slice host/float/NCHW", {"def", "def_int32", "def_int64"}},
+      {"sum arm/float/NCHW", {"sum_i32", "sum_i64", "sum_fp32"}},
       {"sync_batch_norm arm/float/NCHW", {"def"}},
       {"tanh arm/float/NCHW", {"def"}},
       {"thresholded_relu arm/float/NCHW", {"def"}},
@@ -228,6 +231,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
+      {"sum arm/float/NCHW",
+       "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
+       "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
       {"tile host/float/NCHW",
        "one kernel per element type under the float place, named by alias; without a kernel "
        "type the def_float row, first in the table, runs"},
@@ -293,6 +299,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"leaky_relu", "def@arm/float/NCHW"},
       {"lrn", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
+      {"matmul_v2", "def@arm/float/NCHW"},
       {"max_pool2d_with_index", "fp32@host/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
       {"multiclass_nms", "def@host/float/NCHW"},
@@ -328,6 +335,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"squeeze2", "def@host/any/any"},
       {"stack", "def@host/float/any"},
       {"strided_slice", "def@host/float/NCHW"},
+      {"sum", "sum_i32@arm/float/NCHW"},
       {"sync_batch_norm", "def@arm/float/NCHW"},
       {"tanh", "def@arm/float/NCHW"},
       {"thresholded_relu", "def@arm/float/NCHW"},

@@ -156,6 +156,8 @@ std::map<std::string, CaseFn> Descriptions() {
             .SetFloat("alpha", 1.f);
       },
       {4, 5});
+  d["matmul_v2"] = Binary(
+      [](mw::OpDef op) { return op.SetBool("trans_x", false).SetBool("trans_y", false); }, {4, 5});
   d["mul"] = Binary(
       [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); },
       {4, 5});
@@ -168,6 +170,10 @@ std::map<std::string, CaseFn> Descriptions() {
   d["concat"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y"}).SetInt("axis", 1),
                     {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
+  };
+  d["sum"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
+                    {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
     const bool dw = std::string(t) == "depthwise_conv2d";
@@ -592,7 +598,10 @@ PrecisionType Elements(const KernelKey& key) {
       {"int32_to_fp32", PrecisionType::kInt32},
       {"int32_to_int64", PrecisionType::kInt32},
       {"int64_to_fp32", PrecisionType::kInt64},
-      {"int64_to_int32", PrecisionType::kInt64}};
+      {"int64_to_int32", PrecisionType::kInt64},
+      {"sum_i32", PrecisionType::kInt32},
+      {"sum_i64", PrecisionType::kInt64},
+      {"sum_fp32", PrecisionType::kFloat}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;
