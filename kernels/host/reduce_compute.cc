@@ -22,7 +22,7 @@ void ReduceCompute<T, Functor>::Run() {
   const TensorZent* x = param.X;
   const DDim& x_dims = x->dims();
   const int rank = static_cast<int>(x_dims.size());
-  uint8_t* out = reinterpret_cast<uint8_t*>(param.Out->mutable_data<T>());
+  uint8_t* out = reinterpret_cast<uint8_t*>(param.Out->template mutable_data<T>());
   std::vector<int> dims = param.dim;
   for (int& d : dims) {
     if (d < 0) d += rank;
