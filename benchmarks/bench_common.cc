@@ -1,6 +1,9 @@
 #include "benchmarks/bench_common.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "backends/arm/math/gemm/packed_sgemm.h"
 #include "benchmarks/peak_probe.h"
@@ -25,6 +28,12 @@ std::vector<float> Values(size_t n, float seed) {
   return v;
 }
 
+std::vector<int8_t> Int8Values(size_t n, int seed) {
+  std::vector<int8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int8_t>(static_cast<int>((i * 7 + seed) % 61) - 30);
+  return v;
+}
+
 const std::vector<std::vector<int64_t>>& SgemmShapes() {
   static const std::vector<std::vector<int64_t>> shapes = {
       {128, 128, 128},  {256, 256, 256},  {512, 512, 512},  {768, 768, 768},
@@ -32,6 +41,20 @@ const std::vector<std::vector<int64_t>>& SgemmShapes() {
       {256, 784, 128},  {256, 784, 256},  {512, 196, 256},  {512, 196, 512},
       {1024, 49, 512},  {1024, 49, 1024}};
   return shapes;
+}
+
+const std::vector<std::vector<int64_t>>& ResNet18Conv3x3() {
+  static const std::vector<std::vector<int64_t>> layers = {
+      {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
+      {256, 14, 256, 1}, {256, 14, 512, 2}, {512, 7, 512, 1}};
+  return layers;
+}
+
+const std::vector<std::vector<int64_t>>& MobileNetConv1x1() {
+  static const std::vector<std::vector<int64_t>> layers = {
+      {32, 112, 64},  {64, 56, 128},  {128, 56, 128}, {128, 28, 256},  {256, 28, 256},
+      {256, 14, 512}, {512, 14, 512}, {512, 7, 1024}, {1024, 7, 1024}};
+  return layers;
 }
 
 FusedActivation Relu() {
@@ -58,6 +81,24 @@ void SgemmPrepackCase::Run() {
   ARMContext ctx;
   sgemm_prepack(false, M_, N_, K_, packed_.data(), b_.data(), N_, 0.f, c_.data(), N_,
                 bias_.data(), true, Relu(), &ctx);
+}
+
+double MedianRate(const std::function<void()>& call, double work_per_call) {
+  call();
+  std::vector<double> rates;
+  for (int rep = 0; rep < 5; ++rep) {
+    int calls = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    double seconds = 0.0;
+    do {
+      call();
+      ++calls;
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } while (seconds < 0.05);
+    rates.push_back(work_per_call * calls / seconds * 1e-9);
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates[2];
 }
 
 void ReportGflops(benchmark::State& state, double flops_per_call, double seconds, int threads) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "backends/arm/math/activation/fused_activation.h"
@@ -21,10 +22,18 @@ void SetThreads(int threads);
 // n floats in [-seed, 1 - seed) with a short period.
 std::vector<float> Values(size_t n, float seed);
 
+// n int8 values in [-30, 30] with a short period.
+std::vector<int8_t> Int8Values(size_t n, int seed);
+
 // The GEMM shapes {M, N, K}: square 128 to 1024 and the pointwise (1x1)
 // convolutions of MobileNet at 224x224 (M output channels, N = H * W, K
 // input channels).
 const std::vector<std::vector<int64_t>>& SgemmShapes();
+
+// The 3x3 layers of ResNet-18, {ic, hw, oc, stride}, and the 1x1 layers of
+// MobileNet, {ic, hw, oc} (224 x 224 input; hw the layer's input extent).
+const std::vector<std::vector<int64_t>>& ResNet18Conv3x3();
+const std::vector<std::vector<int64_t>>& MobileNetConv1x1();
 
 // The activation the benchmarks fuse.
 FusedActivation Relu();
@@ -53,6 +62,11 @@ double TimeCalls(benchmark::State& state, const F& call) {
   }
   return seconds;
 }
+
+// work_per_call * calls / seconds * 1e-9 of call(), the median of 5 timed
+// batches of at least 50 ms each (call() once beforehand, untimed): a rate
+// measured outside a benchmark's own loop, to compare with.
+double MedianRate(const std::function<void()>& call, double work_per_call);
 
 // Counters GFLOPS and pct_peak (percent of threads times the one-thread
 // peak of peak_probe.h).

@@ -4,19 +4,29 @@
 // entry needs it).
 //
 //   BM_Depthwise/k/stride/H/C/threads   C channels of H x H input
+//   BM_DepthwiseInt8/k/stride/H/C/out/threads
+//                                       the int8 entries on the same
+//                                       layers, float (out 0) or int8 (1)
+//                                       output
 //
 // Counters: GBps, the compulsory traffic (input, output, filter and bias,
 // each once) per second; pct_bw, that rate as a percentage of the read
 // bandwidth probe's at the same working-set size and thread count (the
 // probe only reads, the layers also write their output); GFLOPS,
-// 2 k k C OH OW per second.
+// 2 k k C OH OW per second. The int8 rows also give vs_float, the float
+// entry's time on the same layer over the int8 entry's (timed for as many
+// calls right after).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "backends/arm/math/conv/weight_pack.h"
 #include "backends/arm/math/depthwise/dw_fp32.h"
+#include "backends/arm/math/depthwise/dw_int8.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
 #include "core/context.h"
@@ -27,20 +37,8 @@ namespace zent {
 namespace bench {
 namespace {
 
-void BM_Depthwise(benchmark::State& state) {
-  const int k = static_cast<int>(state.range(0));
-  const int stride = static_cast<int>(state.range(1));
-  const int H = static_cast<int>(state.range(2));
-  const int C = static_cast<int>(state.range(3));
-  const int threads = static_cast<int>(state.range(4));
+ConvGeometry LayerGeometry(int k, int stride) {
   const int pad = k / 2;
-  const int OH = (H + 2 * pad - k) / stride + 1;
-  const int64_t in_n = static_cast<int64_t>(C) * H * H;
-  const int64_t out_n = static_cast<int64_t>(C) * OH * OH;
-  const int64_t bytes = 4 * (in_n + out_n + static_cast<int64_t>(C) * (k * k + 1));
-  const double probe = ReadBandwidthGBps(bytes, threads);
-  SetThreads(threads);
-
   ConvGeometry geom;
   geom.kernel_h = geom.kernel_w = k;
   geom.stride_h = geom.stride_w = stride;
@@ -49,27 +47,124 @@ void BM_Depthwise(benchmark::State& state) {
   geom.act.has_active = true;
   geom.act.active_type = ActivationType::kRelu6;
   geom.act.relu_clipped_coef = 6.f;
+  return geom;
+}
 
-  const auto in = Values(in_n, 0.5f);
-  const auto filter = Values(static_cast<size_t>(C) * k * k, 0.25f);
-  const auto bias = Values(C, 0.1f);
-  std::vector<float> weights = filter;
-  if (!conv_depthwise_fp32_raw_weights(k, geom, H)) {
-    weights.assign(static_cast<size_t>((C + 3) / 4) * 4 * k * k, 0.f);
-    repack_filter_oc_blocks(filter.data(), weights.data(), C, 1, k * k);
+// The float entry on one layer with its data, the filter packed where the
+// entry reads it packed.
+class FloatLayer {
+ public:
+  FloatLayer(int k, int stride, int H, int C)
+      : k_(k), H_(H), C_(C), OH_((H + 2 * (k / 2) - k) / stride + 1),
+        geom_(LayerGeometry(k, stride)),
+        in_(Values(static_cast<size_t>(C) * H * H, 0.5f)),
+        bias_(Values(C, 0.1f)),
+        out_(static_cast<size_t>(C) * OH_ * OH_) {
+    const auto filter = Values(static_cast<size_t>(C) * k * k, 0.25f);
+    weights_ = filter;
+    if (!conv_depthwise_fp32_raw_weights(k, geom_, H)) {
+      weights_.assign(static_cast<size_t>((C + 3) / 4) * 4 * k * k, 0.f);
+      repack_filter_oc_blocks(filter.data(), weights_.data(), C, 1, k * k);
+    }
   }
-  std::vector<float> out(out_n);
-  auto entry = k == 3 ? conv_depthwise_3x3_fp32 : conv_depthwise_5x5_fp32;
+  void Run(ARMContext* ctx) {
+    auto entry = k_ == 3 ? conv_depthwise_3x3_fp32 : conv_depthwise_5x5_fp32;
+    entry(in_.data(), out_.data(), 1, C_, OH_, OH_, C_, H_, H_, weights_.data(), bias_.data(),
+          geom_, ctx, nullptr);
+  }
+
+ private:
+  int k_, H_, C_, OH_;
+  ConvGeometry geom_;
+  std::vector<float> in_, bias_, out_, weights_;
+};
+
+void BM_Depthwise(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const int stride = static_cast<int>(state.range(1));
+  const int H = static_cast<int>(state.range(2));
+  const int C = static_cast<int>(state.range(3));
+  const int threads = static_cast<int>(state.range(4));
+  const int OH = (H + 2 * (k / 2) - k) / stride + 1;
+  const int64_t in_n = static_cast<int64_t>(C) * H * H;
+  const int64_t out_n = static_cast<int64_t>(C) * OH * OH;
+  const int64_t bytes = 4 * (in_n + out_n + static_cast<int64_t>(C) * (k * k + 1));
+  const double probe = ReadBandwidthGBps(bytes, threads);
+  SetThreads(threads);
+  FloatLayer layer(k, stride, H, C);
   ARMContext ctx;
-  const double seconds = TimeCalls(state, [&] {
-    entry(in.data(), out.data(), 1, C, OH, OH, C, H, H, weights.data(), bias.data(), geom, &ctx,
-          nullptr);
-  });
+  const double seconds = TimeCalls(state, [&] { layer.Run(&ctx); });
   const double gbps = static_cast<double>(bytes) * state.iterations() / seconds * 1e-9;
   state.counters["GBps"] = gbps;
   state.counters["pct_bw"] = 100.0 * gbps / probe;
   state.counters["GFLOPS"] =
       2.0 * k * k * static_cast<double>(out_n) * state.iterations() / seconds * 1e-9;
+  SetThreads(1);
+}
+
+std::vector<int8_t> Int8Values(size_t n, int seed) {
+  std::vector<int8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int8_t>((i * 7 + seed) % 255 - 127);
+  return v;
+}
+
+template <typename T>
+double RunInt8Layer(benchmark::State& state, int k, int stride, int H, int C) {
+  const int OH = (H + 2 * (k / 2) - k) / stride + 1;
+  const ConvGeometry geom = LayerGeometry(k, stride);
+  const auto in = Int8Values(static_cast<size_t>(C) * H * H, 3);
+  const auto filter = Int8Values(static_cast<size_t>(C) * k * k, 5);
+  std::vector<int8_t> weights = filter;
+  if (!conv_depthwise_int8_raw_weights(k, geom, H)) {
+    weights.assign(static_cast<size_t>((C + 7) / 8) * 8 * k * k, 0);
+    repack_filter_oc_blocks(filter.data(), weights.data(), C, 1, k * k);
+  }
+  const auto bias = Values(C, 0.1f);
+  const std::vector<float> scale(C, 1e-3f);
+  std::vector<T> out(static_cast<size_t>(C) * OH * OH);
+  ARMContext ctx;
+  return TimeCalls(state, [&] {
+    if constexpr (std::is_same<T, int8_t>::value) {
+      auto entry = k == 3 ? conv_depthwise_3x3_int8_int8 : conv_depthwise_5x5_int8_int8;
+      entry(in.data(), out.data(), 1, C, OH, OH, C, H, H, weights.data(), bias.data(), geom, &ctx,
+            scale.data());
+    } else {
+      auto entry = k == 3 ? conv_depthwise_3x3_int8_fp32 : conv_depthwise_5x5_int8_fp32;
+      entry(in.data(), out.data(), 1, C, OH, OH, C, H, H, weights.data(), bias.data(), geom, &ctx,
+            scale.data());
+    }
+  });
+}
+
+void BM_DepthwiseInt8(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const int stride = static_cast<int>(state.range(1));
+  const int H = static_cast<int>(state.range(2));
+  const int C = static_cast<int>(state.range(3));
+  const bool int8_out = state.range(4) == 1;
+  const int threads = static_cast<int>(state.range(5));
+  const int OH = (H + 2 * (k / 2) - k) / stride + 1;
+  const int64_t in_n = static_cast<int64_t>(C) * H * H;
+  const int64_t out_n = static_cast<int64_t>(C) * OH * OH;
+  // int8 input and filter, float bias and scale, the output's elements.
+  const int64_t bytes =
+      in_n + out_n * (int8_out ? 1 : 4) + static_cast<int64_t>(C) * (k * k + 8);
+  const double probe = ReadBandwidthGBps(bytes, threads);
+  SetThreads(threads);
+  const double seconds = int8_out ? RunInt8Layer<int8_t>(state, k, stride, H, C)
+                                  : RunInt8Layer<float>(state, k, stride, H, C);
+  // The float entry, as many calls.
+  FloatLayer layer(k, stride, H, C);
+  ARMContext ctx;
+  layer.Run(&ctx);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int64_t i = 0; i < state.iterations(); ++i) layer.Run(&ctx);
+  const double float_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double gbps = static_cast<double>(bytes) * state.iterations() / seconds * 1e-9;
+  state.counters["GBps"] = gbps;
+  state.counters["pct_bw"] = 100.0 * gbps / probe;
+  state.counters["vs_float"] = float_seconds / seconds;
   SetThreads(1);
 }
 
@@ -87,7 +182,17 @@ void DepthwiseArgs(benchmark::internal::Benchmark* b) {
     for (const auto& l : kLayers) b->Args({l[0], l[1], l[2], l[3], threads});
 }
 
+void DepthwiseInt8Args(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& l : kLayers)
+      for (int out : {0, 1}) b->Args({l[0], l[1], l[2], l[3], out, threads});
+}
+
 BENCHMARK(BM_Depthwise)->Apply(DepthwiseArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthwiseInt8)
+    ->Apply(DepthwiseInt8Args)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

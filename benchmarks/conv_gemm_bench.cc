@@ -99,26 +99,18 @@ void BM_Im2col(benchmark::State& state) {
   SetThreads(1);
 }
 
-// {ic, hw, oc, stride}
-const std::vector<std::vector<int64_t>> kResNet18 = {
-    {64, 56, 64, 1},   {64, 56, 128, 2},  {128, 28, 128, 1}, {128, 28, 256, 2},
-    {256, 14, 256, 1}, {256, 14, 512, 2}, {512, 7, 512, 1}};
-// {ic, hw, oc}
-const std::vector<std::vector<int64_t>> kMobileNet = {
-    {32, 112, 64},  {64, 56, 128},  {128, 56, 128}, {128, 28, 256},  {256, 28, 256},
-    {256, 14, 512}, {512, 14, 512}, {512, 7, 1024}, {1024, 7, 1024}};
 
 void ResNetArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kResNet18) b->Args({s[0], s[1], s[2], s[3], threads});
+    for (const auto& s : ResNet18Conv3x3()) b->Args({s[0], s[1], s[2], s[3], threads});
 }
 void Im2colArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kResNet18) b->Args({s[0], s[1], s[3], threads});
+    for (const auto& s : ResNet18Conv3x3()) b->Args({s[0], s[1], s[3], threads});
 }
 void MobileNetArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& s : kMobileNet) b->Args({s[0], s[1], s[2], threads});
+    for (const auto& s : MobileNetConv1x1()) b->Args({s[0], s[1], s[2], threads});
 }
 
 BENCHMARK(BM_ConvIm2colGemm)->Apply(ResNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -13,8 +13,6 @@
 // pct_bw against the read bandwidth probe at that working set.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -46,12 +44,6 @@ bool UseFamily(int arch, int threads, benchmark::State& state) {
   return true;
 }
 
-std::vector<int8_t> Int8Values(size_t n, int seed) {
-  std::vector<int8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<int8_t>(static_cast<int>((i * 7 + seed) % 61) - 30);
-  return v;
-}
-
 // sgemm_prepack's rate on the same shape and threads: median of 5 timed
 // batches, measured once per process.
 double SgemmGflops(int M, int N, int K, int threads) {
@@ -61,22 +53,7 @@ double SgemmGflops(int M, int N, int K, int threads) {
   if (it != cache.end()) return it->second;
   SetThreads(threads);
   SgemmPrepackCase gemm(M, N, K);
-  auto call = [&] { gemm.Run(); };
-  call();
-  std::vector<double> rates;
-  for (int rep = 0; rep < 5; ++rep) {
-    int calls = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    double seconds = 0.0;
-    do {
-      call();
-      ++calls;
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    } while (seconds < 0.05);
-    rates.push_back(2.0 * M * N * K * calls / seconds * 1e-9);
-  }
-  std::sort(rates.begin(), rates.end());
-  return cache[key] = rates[2];
+  return cache[key] = MedianRate([&] { gemm.Run(); }, 2.0 * M * N * K);
 }
 
 void BM_GemmPrepackInt8(benchmark::State& state) {

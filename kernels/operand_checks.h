@@ -40,6 +40,17 @@ void CheckHolds(const TensorZent* t, const char* name) {
       << PrecisionToStr(PrecisionTypeTrait<T>::Type());
 }
 
+// The data of an optional per-channel (or per-column) float operand: null
+// when `t` is, else fatal unless it holds `count` floats, "<name> must hold
+// one value per <per>".
+inline const float* OptionalFloats(const TensorZent* t, int64_t count, const char* name,
+                                   const char* per) {
+  if (t == nullptr) return nullptr;
+  CheckHolds<float>(t, name);
+  CHECK_EQ(t->numel(), count) << name << " must hold one value per " << per;
+  return t->data<float>();
+}
+
 }  // namespace kernels
 }  // namespace zent
 }  // namespace morvik

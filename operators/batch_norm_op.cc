@@ -1,5 +1,6 @@
 #include "operators/batch_norm_op.h"
 
+#include "operators/is_test_attr.h"
 #include "operators/op_binding.h"
 #include "operators/op_checks.h"
 #include "utils/logging.h"
@@ -18,17 +19,7 @@ bool BatchNormOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   watched_inputs_.push_back(param_.x);
   watched_outputs_.push_back(param_.y);
 
-  switch (op_desc.GetAttrType("is_test")) {
-    case OpAttrType::BOOL:
-      param_.is_test = Attr<bool>(op_desc, "is_test");
-      break;
-    case OpAttrType::INT32:
-      param_.is_test = Attr<int32_t>(op_desc, "is_test") != 0;
-      break;
-    default:
-      LOG(FATAL) << "Unsupported attribute type: the type of attribute `is_test` in "
-                    "BatchNormOP should be int or bool.";
-  }
+  param_.is_test = ReadIsTest(op_desc, "BatchNormOP");
   OptionalAttr(op_desc, "use_global_stats", &param_.use_global_stats);
   if (!param_.is_test) {
     param_.mean_out = BindOutput(op_desc, scope, "MeanOut");

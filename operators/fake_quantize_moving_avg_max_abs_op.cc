@@ -6,8 +6,7 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-bool FakeQuantizeMovingAvgMaxAbsOpZent::AttachImpl(const fbs::OpDescView& op_desc,
-                                                   Scope* scope) {
+bool FakeQuantizeMovingAvgMaxAbsOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   param_.x = BindInput(op_desc, scope, "X");
   param_.in_scale = BindInput(op_desc, scope, "InScale");
   param_.out = BindOutput(op_desc, scope, "Out");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "operators/op_binding.h"
+#include "operators/matrix_contraction.h"
 #include "operators/op_checks.h"
 #include "utils/logging.h"
 
@@ -33,19 +34,7 @@ bool MatMulOpZent::CheckShape() const {
   const bool tx = param_.transpose_X;
   const bool ty = param_.transpose_Y;
   if (x_dims.size() >= 2 && y_dims.size() >= 2) {
-    if (!tx && !ty) {
-      CHECK_EQ(x_dims[x_dims.size() - 1], y_dims[y_dims.size() - 2])
-          << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
-    } else if (!tx && ty) {
-      CHECK_EQ(x_dims[x_dims.size() - 1], y_dims[y_dims.size() - 1])
-          << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
-    } else if (tx && !ty) {
-      CHECK_EQ(x_dims[x_dims.size() - 2], y_dims[y_dims.size() - 2])
-          << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
-    } else {
-      CHECK_EQ(x_dims[x_dims.size() - 2], y_dims[y_dims.size() - 1])
-          << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
-    }
+    CheckMatrixContraction(x_dims, y_dims, tx, ty);
   } else if (x_dims.size() >= 3 && y_dims.size() == 1) {
     CHECK_EQ(x_dims[x_dims.size() - 1], y_dims[0])
         << "not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";

@@ -55,12 +55,7 @@ bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   OptionalAttr(op_desc, "use_quantizer", &param_.use_quantizer);
   OptionalAttr(op_desc, "padding_algorithm", &param_.padding_algorithm);
 
-  if (paddings.size() == 2) {
-    paddings = ExpandPaddings(paddings);
-  } else if (paddings.size() != 4) {
-    LOG(FATAL) << "Paddings size should be the same or twice as the inputs size.";
-  }
-  param_.paddings = std::make_shared<std::vector<int32_t>>(std::move(paddings));
+  param_.paddings = PoolPaddings(std::move(paddings));
 
   for (int32_t stride : param_.strides) {
     CHECK_GT(stride, 0) << "pool2d: every stride must be positive";
@@ -73,6 +68,15 @@ bool PoolOpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   CHECK_EQ(param_.paddings->size(), 2 * param_.strides.size())
       << "pool2d: two paddings per stride are needed";
   return true;
+}
+
+std::shared_ptr<std::vector<int32_t>> PoolPaddings(std::vector<int32_t> paddings) {
+  if (paddings.size() == 2) {
+    paddings = ExpandPaddings(paddings);
+  } else if (paddings.size() != 4) {
+    LOG(FATAL) << "Paddings size should be the same or twice as the inputs size.";
+  }
+  return std::make_shared<std::vector<int32_t>>(std::move(paddings));
 }
 
 bool PoolOpZent::CheckShape() const {

@@ -2,6 +2,7 @@
 // "SAME" or "VALID" padding, global and adaptive forms.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class PoolOpZent : public OpZent {
   // The shape inference derives the window under global pooling.
   mutable PoolParam param_;
 };
+
+// The "paddings" attribute as the pooling operators keep it, shared with
+// their kernels: four entries, a two-entry list {p0, p1} becoming
+// {p0, p0, p1, p1}; another length is fatal.
+std::shared_ptr<std::vector<int32_t>> PoolPaddings(std::vector<int32_t> paddings);
 
 // Resolves "SAME" and "VALID" in place, then zeroes every padding under
 // global or adaptive pooling.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "backends/arm/math/conv/conv_int8_routines.h"
 #include "core/context.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/conv/conv_depthwise.h"
@@ -25,6 +26,24 @@ using zent::arm_semantics::WrapMul;
 int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 bool IsInt8(PrecisionType precision) { return precision == PrecisionType::kInt8; }
+
+ConvInt8Run Int8RunOf(const ConvChoiceShape& s, const ConvDevice& device) {
+  ConvInt8Run r;
+  r.kh = s.kh;
+  r.kw = s.kw;
+  r.stride_h = s.stride_h;
+  r.stride_w = s.stride_w;
+  r.dilation_h = s.dilation_h;
+  r.dilation_w = s.dilation_w;
+  r.groups = s.groups;
+  r.pad_top = s.pad_top;
+  r.pad_bottom = s.pad_bottom;
+  r.pad_left = s.pad_left;
+  r.pad_right = s.pad_right;
+  r.int8_dot = device.int8_dot;
+  r.has_sve2 = device.has_sve2;
+  return r;
+}
 
 }  // namespace
 
@@ -81,20 +100,24 @@ bool ConvImplAdmits(ConvImpl impl, PrecisionType precision, const ConvChoiceShap
   const bool no_dilation = s.dilation_h == 1 && s.dilation_w == 1;
   const bool symmetric = s.pad_top == s.pad_bottom && s.pad_left == s.pad_right;
   const bool square3 = s.kw == 3 && s.kh == s.kw;
-  // The 8-bit direct and Winograd forms run only without the dot-product
-  // instructions and SVE2.
-  const bool int8_plain_device = !device.int8_dot && !device.has_sve2;
+  // The 8-bit Winograd and direct rules are rows of the int8 routine table
+  // (either Winograd tile, whatever the output size).
+  if (int8 && (impl == ConvImpl::kWinograd || impl == ConvImpl::kDirect)) {
+    const ConvInt8Run run = Int8RunOf(s, device);
+    return impl == ConvImpl::kDirect
+               ? conv_int8_routine_admits(ConvInt8Routine::kDirect3x3s2, run)
+               : conv_int8_routine_admits(ConvInt8Routine::kWinogradF4x3, run) ||
+                     conv_int8_routine_admits(ConvInt8Routine::kWinogradF2x3, run);
+  }
   switch (impl) {
     case ConvImpl::kDepthwise:
       return s.ic == s.groups && s.ic == s.oc && s.kh == s.kw && s.stride_h == s.stride_w &&
              no_dilation && (s.kh == 3 || s.kh == 5) && (s.stride_h == 1 || s.stride_h == 2) &&
              (!int8 || (symmetric && s.pad_top == s.pad_left));
     case ConvImpl::kWinograd:
-      return square3 && s.groups == 1 && s.stride_h == 1 && s.stride_w == 1 && no_dilation &&
-             (!int8 || (symmetric && int8_plain_device));
+      return square3 && s.groups == 1 && s.stride_h == 1 && s.stride_w == 1 && no_dilation;
     case ConvImpl::kDirect:
-      return square3 && s.groups == 1 && s.stride_h == 2 && s.stride_w == 2 && no_dilation &&
-             (!int8 || (symmetric && int8_plain_device));
+      return square3 && s.groups == 1 && s.stride_h == 2 && s.stride_w == 2 && no_dilation;
     case ConvImpl::kGemmLike:
       return true;
   }
@@ -177,6 +200,38 @@ std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kFloat, PrecisionType:
   return nullptr;
 }
 
+namespace {
+
+// The 8-bit implementation of a choice.
+template <PrecisionType Out>
+std::unique_ptr<KernelBase> CreateInt8ConvImpl(ConvImpl impl) {
+  switch (impl) {
+    case ConvImpl::kDirect:
+      return std::unique_ptr<KernelBase>(new DirectConv<PrecisionType::kInt8, Out>());
+    case ConvImpl::kWinograd:
+      return std::unique_ptr<KernelBase>(new WinogradConv<PrecisionType::kInt8, Out>());
+    case ConvImpl::kDepthwise:
+      return std::unique_ptr<KernelBase>(new DepthwiseConv<PrecisionType::kInt8, Out>());
+    case ConvImpl::kGemmLike:
+      return std::unique_ptr<KernelBase>(new GemmLikeConv<PrecisionType::kInt8, Out>());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+template <>
+std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kInt8, PrecisionType::kFloat>(
+    ConvImpl impl) {
+  return CreateInt8ConvImpl<PrecisionType::kFloat>(impl);
+}
+
+template <>
+std::unique_ptr<KernelBase> CreateConvImpl<PrecisionType::kInt8, PrecisionType::kInt8>(
+    ConvImpl impl) {
+  return CreateInt8ConvImpl<PrecisionType::kInt8>(impl);
+}
+
 template <PrecisionType In, PrecisionType Out>
 void ConvCompute<In, Out>::PrepareForRun() {
   const operators::ConvParam& param = this->Param();
@@ -187,8 +242,10 @@ void ConvCompute<In, Out>::PrepareForRun() {
     // The model supplies the filter and bias: they must hold float data
     // before any implementation repacks or reads them.
     CheckHolds<float>(param.filter, "conv Filter");
-    if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
+  } else {
+    CheckHolds<int8_t>(param.filter, "conv Filter");
   }
+  if (param.bias != nullptr) CheckHolds<float>(param.bias, "conv Bias");
   impl_kind_ = ChooseConvImpl(In, ConvChoiceShapeOf(param), ConvDeviceOf(DeviceInfo::Global()));
   CreateImpl(std::move(this->context_));
   checked_input_dims_ = param.x->dims();
@@ -228,17 +285,28 @@ void ConvCompute<In, Out>::Run() {
   CHECK(impl_);
   if (In == PrecisionType::kFloat) {
     CheckHolds<float>(this->Param().x, "conv Input");
+  } else {
+    CheckHolds<int8_t>(this->Param().x, "conv Input");
   }
   impl_->Run();
 }
 
 template class ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+template class ConvCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
+template class ConvCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
 
 MORVIK_REGISTER_KERNELS(conv_compute) {
   using FloatConv = ConvCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+  using Int8Conv = ConvCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
+  using Int8FloatConv = ConvCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType i8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<FloatConv>("conv2d", "def", {t, t, t, t, t, t});
   RegisterArmKernel<FloatConv>("depthwise_conv2d", "def", {t, t, t, t, t});
+  RegisterArmKernel<Int8Conv>("conv2d", "int8_out", {i8, i8, t, t, i8, i8});
+  RegisterArmKernel<Int8FloatConv>("conv2d", "fp32_out", {i8, i8, t, t, i8, t});
+  RegisterArmKernel<Int8Conv>("depthwise_conv2d", "int8_out", {i8, t, t, i8, i8});
+  RegisterArmKernel<Int8FloatConv>("depthwise_conv2d", "fp32_out", {i8, t, t, i8, t});
 }
 
 }  // namespace arm

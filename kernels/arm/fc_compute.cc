@@ -1,8 +1,12 @@
 #include "kernels/arm/fc_compute.h"
 
+#include <algorithm>
+
 #include "backends/arm/math/gemm/fc_epilogue.h"
 #include "backends/arm/math/gemm/sgemm.h"
 #include "backends/arm/math/gemm/sgemv.h"
+#include "backends/arm/math/int8/gemm_s8.h"
+#include "backends/arm/math/int8/gemv_arm_int8.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/dense.h"
@@ -29,17 +33,20 @@ FusedActivation FcActivation(const std::string& activation_type, float alpha) {
   return act;
 }
 
+template <typename T>
 void fc_trans_weights(const TensorZent& tin, int n, TensorZent* tout) {
   CHECK_EQ(tin.dims().size(), 2) << "fc weights size must = 2";
   const int k = static_cast<int>(tin.dims()[0]);
   const int64_t ld = tin.dims()[1];
   tout->Resize({n, k});
-  const float* src = tin.data<float>();
-  float* dst = tout->mutable_data<float>();
+  const T* src = tin.data<T>();
+  T* dst = tout->mutable_data<T>();
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < k; ++j) dst[static_cast<int64_t>(i) * k + j] = src[j * ld + i];
   }
 }
+template void fc_trans_weights<float>(const TensorZent&, int, TensorZent*);
+template void fc_trans_weights<int8_t>(const TensorZent&, int, TensorZent*);
 
 bool check_fc_use_gemm(int m, const std::vector<float>& scale, bool has_bias) {
   CHECK_GT(scale.size(), 0) << "Int8 FC param must has weight_scale";
@@ -78,7 +85,7 @@ void FcCompute<PIn, POut>::ReInitWhenNeeded() {
   CHECK_GE(x_dims.size(), 2UL);
   CHECK_EQ(w_dims.size(), 2UL);
   CHECK_GE(param.output->dims().size(), 2UL);
-  CheckHolds<float>(param.w, "fc W");
+  CheckHolds<WeightT>(param.w, "fc W");
 
   const int rank = static_cast<int>(x_dims.size());
   const int c =
@@ -94,10 +101,42 @@ void FcCompute<PIn, POut>::ReInitWhenNeeded() {
     n_ = ldw_;
   }
 
-  use_gemm_ = m_ > 1;
+  if (!kInt8In) {
+    use_gemm_ = m_ > 1;
+  } else {
+    use_gemm_ = check_fc_use_gemm(m_, param.weight_scale, kInt8Out && param.bias != nullptr);
+  }
   if (!use_gemm_ && !weights_transposed_) {
     weights_transposed_ = true;
-    fc_trans_weights(*param.w, n_, &transposed_weights_);
+    fc_trans_weights<WeightT>(*param.w, n_, &transposed_weights_);
+  }
+  if (kInt8In) RebuildInt8Scales();
+}
+
+template <PrecisionType PIn, PrecisionType POut>
+void FcCompute<PIn, POut>::RebuildInt8Scales() {
+  const operators::FcParam& param = this->Param();
+  // gemm_s8 reads W densely: without its padding columns, copied once.
+  if (use_gemm_ && param.padding_weights && !dense_weights_made_) {
+    dense_weights_made_ = true;
+    dense_weights_.Resize({k_, n_});
+    const int8_t* src = param.w->data<int8_t>();
+    int8_t* dst = dense_weights_.mutable_data<int8_t>();
+    for (int64_t q = 0; q < k_; ++q) {
+      std::copy(src + q * ldw_, src + q * ldw_ + n_, dst + q * n_);
+    }
+  }
+  dequant_scales_ = fc_dequant_scales(param.weight_scale, param.input_scale, param.output_scale,
+                                      kInt8Out, use_gemm_ ? m_ : n_, n_);
+  use_scaled_bias_ = kInt8Out && param.bias != nullptr;
+  if (use_scaled_bias_) {
+    CHECK_EQ(param.bias->numel(), n_);
+    CheckHolds<float>(param.bias, "fc Bias");
+    const float inv_output = 1.f / param.output_scale;
+    scaled_bias_.Resize({n_});
+    const float* b = param.bias->data<float>();
+    float* sb = scaled_bias_.mutable_data<float>();
+    for (int j = 0; j < n_; ++j) sb[j] = b[j] * inv_output;
   }
 }
 
@@ -130,12 +169,58 @@ void FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   }
 }
 
+// The int8 forms.
+template <PrecisionType PIn, PrecisionType POut>
+void FcCompute<PIn, POut>::Run() {
+  const operators::FcParam& param = this->Param();
+  ARMContext& ctx = this->context()->GetArmContext();
+  FusedActivation act = FcActivation(param.activation_type, param.alpha);
+  // An int8 output is computed in output units.
+  if (kInt8Out) act.relu_clipped_coef = param.alpha / param.output_scale;
+  const float* bias = nullptr;
+  if (param.bias != nullptr) {
+    CHECK_EQ(param.bias->numel(), n_);
+    CheckHolds<float>(param.bias, "fc Bias");
+    bias = use_scaled_bias_ ? scaled_bias_.data<float>() : param.bias->data<float>();
+  }
+  OutT* out = param.output->template mutable_data<OutT>();
+  CheckHolds<int8_t>(param.input, "fc Input");
+  const int8_t* x = param.input->data<int8_t>();
+  const float* scales = dequant_scales_.data();
+
+  if (use_gemm_) {
+    const int8_t* w = dense_weights_made_ ? dense_weights_.data<int8_t>() : param.w->data<int8_t>();
+    if (kInt8Out) {
+      CHECK(!param.bias) << "fc int8 kernel with int8 output using gemm kernel must not have bias";
+    }
+    // The activation goes with the bias when there is one.
+    gemm_s8<OutT>(false, false, m_, n_, k_, x, w, out, nullptr, false, scales,
+                  bias != nullptr ? FusedActivation() : act, &ctx);
+    if constexpr (!kInt8Out) {
+      if (bias != nullptr) fill_bias_fc(out, bias, m_, n_, &act);
+    }
+    return;
+  }
+  const int8_t* wt = transposed_weights_.data<int8_t>();
+  for (int i = 0; i < m_; ++i) {
+    gemv_int8<OutT>(wt, x + static_cast<int64_t>(i) * k_, out + static_cast<int64_t>(i) * n_, false,
+                    n_, k_, scales, bias != nullptr, bias, act, &ctx);
+  }
+}
+
 template class FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+template class FcCompute<PrecisionType::kInt8, PrecisionType::kInt8>;
+template class FcCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(fc_compute) {
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType i8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<FcCompute<PrecisionType::kFloat, PrecisionType::kFloat>>("fc", "def",
                                                                              {t, t, t, t, t});
+  RegisterArmKernel<FcCompute<PrecisionType::kInt8, PrecisionType::kInt8>>("fc", "int8out",
+                                                                           {i8, t, i8, i8});
+  RegisterArmKernel<FcCompute<PrecisionType::kInt8, PrecisionType::kFloat>>("fc", "fp32out",
+                                                                            {i8, t, i8, t});
 }
 
 }  // namespace arm

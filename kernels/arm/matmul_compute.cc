@@ -1,11 +1,17 @@
 #include "kernels/arm/matmul_compute.h"
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 #include "backends/arm/math/gemm/sgemm.h"
+#include "backends/arm/math/int8/gemm_s8.h"
+#include "backends/arm/math/int8/scale_columns.h"
 #include "core/kernel_registry.h"
+#include "kernels/arm/int8_column_scales.h"
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/dense.h"
+#include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -83,12 +89,19 @@ void MatMulCompute<PIn, POut>::ReInitWhenNeeded() {
   }
   cached_x_dims_ = x_dims;
   cached_y_dims_ = y_dims;
+  if (PIn == PrecisionType::kInt8) {
+    dequant_scales_ =
+        Int8ColumnScales(param.weight_scale, param.input_scale * param.alpha, n_, "matmul");
+    unit_scales_.assign(m_ > 0 ? m_ : 0, 1.f);
+  }
 }
 
-template <>
-void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
-  const operators::MatMulParam& param = Param();
-  ARMContext& ctx = context()->GetArmContext();
+template <PrecisionType PIn, PrecisionType POut>
+void MatMulCompute<PIn, POut>::Run() {
+  constexpr bool kInt8 = PIn == PrecisionType::kInt8;
+  using T = typename std::conditional<kInt8, int8_t, float>::type;
+  const operators::MatMulParam& param = this->Param();
+  ARMContext& ctx = this->context()->GetArmContext();
   const DDim& x_dims = param.X->dims();
   const DDim& y_dims = param.Y->dims();
   const size_t rx = x_dims.size();
@@ -96,14 +109,22 @@ void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   const bool tx = param.transpose_X;
   const bool ty = param.transpose_Y;
   const float alpha = param.alpha;
-  float* out = param.Out->mutable_data<float>();
-  CheckHolds<float>(param.X, "matmul X");
-  CheckHolds<float>(param.Y, "matmul Y");
-  const float* x = param.X->data<float>();
-  const float* y = param.Y->data<float>();
-  auto gemm = [&](bool ta, bool tb, const float* a, const float* b, float* c) {
-    sgemm(ta, tb, m_, n_, k_, alpha, a, lda_, b, ldb_, 0.f, c, ldc_, nullptr, false,
-          FusedActivation(), &ctx);
+  float* out = param.Out->template mutable_data<float>();
+  CheckHolds<T>(param.X, "matmul X");
+  CheckHolds<T>(param.Y, "matmul Y");
+  const T* x = param.X->template data<T>();
+  const T* y = param.Y->template data<T>();
+  auto gemm = [&](bool ta, bool tb, const T* a, const T* b, float* c) {
+    if constexpr (kInt8) {
+      // Integer products with unit row scales, then the column scales
+      // (alpha folded in).
+      gemm_s8<float>(ta, tb, m_, n_, k_, a, b, c, nullptr, false, unit_scales_.data(),
+                     FusedActivation(), &ctx);
+      zent::arm::math::scale_columns(c, dequant_scales_.data(), m_, n_);
+    } else {
+      sgemm(ta, tb, m_, n_, k_, alpha, a, lda_, b, ldb_, 0.f, c, ldc_, nullptr, false,
+            FusedActivation(), &ctx);
+    }
   };
 
   if (rx >= 2 && ry >= 2 && !(rx == 2 && ry == 2)) {
@@ -123,9 +144,17 @@ void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
   } else if (rx == 1 && ry == 1 && tx && ty) {
     gemm(false, false, x, y, out);
   } else if (rx == 1 && ry == 1 && !tx && !ty) {
-    float sum = 0.f;
-    for (int64_t i = 0; i < x_dims[0]; ++i) sum = std::fma(x[i] * alpha, y[i], sum);
-    out[0] = sum;
+    if constexpr (kInt8) {
+      int32_t sum = 0;
+      for (int64_t i = 0; i < x_dims[0]; ++i) {
+        sum = arm_semantics::WrapAdd(sum, static_cast<int32_t>(x[i]) * y[i]);
+      }
+      out[0] = static_cast<float>(sum) * dequant_scales_[0];
+    } else {
+      float sum = 0.f;
+      for (int64_t i = 0; i < x_dims[0]; ++i) sum = std::fma(x[i] * alpha, y[i], sum);
+      out[0] = sum;
+    }
   } else if (rx == 1 && ry == 1) {
     LOG(FATAL) << "not supported x_dims.(" << x_dims << ") and y_dims(" << y_dims << ")"
                << ", and x_transpose: " << tx << ", y_transpose: " << ty;
@@ -135,11 +164,15 @@ void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run() {
 }
 
 template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+template class MatMulCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
 
 MORVIK_REGISTER_KERNELS(matmul_compute) {
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType i8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>>("matmul", "def",
                                                                                  {t, t, t});
+  RegisterArmKernel<MatMulCompute<PrecisionType::kInt8, PrecisionType::kFloat>>("matmul", "def",
+                                                                                {i8, i8, t});
 }
 
 }  // namespace arm

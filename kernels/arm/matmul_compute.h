@@ -5,7 +5,13 @@
 // 1-D Y is a vector multiplied from the right whatever the transpose flags
 // say; two 1-D operands give their dot product, or with both flags their
 // outer product.
+//
+// The int8 form (int8 X and Y, float Out) takes the int32 products with
+// unit row scales, then scales each column by input_scale x alpha x its
+// weight scale (one, or one per column of the result).
 #pragma once
+
+#include <vector>
 
 #include "core/dim.h"
 #include "core/kernel.h"
@@ -43,11 +49,13 @@ class MatMulCompute : public ArmKernel<operators::MatMulParam, PIn> {
   int ldc_{0};
   DDim cached_x_dims_;
   DDim cached_y_dims_;
+  // int8: Y's column scales x input_scale x alpha, and unit row scales.
+  std::vector<float> dequant_scales_;
+  std::vector<float> unit_scales_;
 };
 
-template <>
-void MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>::Run();
 extern template class MatMulCompute<PrecisionType::kFloat, PrecisionType::kFloat>;
+extern template class MatMulCompute<PrecisionType::kInt8, PrecisionType::kFloat>;
 
 }  // namespace arm
 }  // namespace kernels

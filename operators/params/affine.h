@@ -30,6 +30,14 @@ struct AffineGridParam : ParamBase {
   bool align_corners{true};
 };
 
+// axpy: Out = Scale[n][c] * X + Bias, Scale [N, C], X and Bias [N, C, ...].
+struct AxpyParam : ParamBase {
+  TensorZent* Scale{nullptr};
+  TensorZent* X{nullptr};
+  TensorZent* Bias{nullptr};
+  TensorZent* Out{nullptr};
+};
+
 }  // namespace operators
 }  // namespace zent
 }  // namespace morvik

@@ -1,8 +1,10 @@
-// Parameter records of the two-operand element-wise operators and their fused-activation forms.
+// Parameter records of the two-operand element-wise operators, their
+// fused-activation forms, and sum.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/tensor.h"
 #include "operators/params/param_base.h"
@@ -29,6 +31,14 @@ struct ElementwiseParam : ParamBase {
 // act_type as the model stores it; the kernel decides which it accepts.
 struct FusionElementwiseActivationParam : ElementwiseParam {
   std::string act_type;
+};
+
+// sum: the element-wise sum of the tensors of X, in list order.
+struct SumParam : ParamBase {
+  std::vector<TensorZent*> X;
+  TensorZent* Out{nullptr};
+  // 1 when Out is the variable of the first X name.
+  int32_t inplace{0};
 };
 
 }  // namespace operators

@@ -1,6 +1,7 @@
-// Parameter record of meshgrid.
+// Parameter records of meshgrid and grid_sampler.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/tensor.h"
@@ -15,6 +16,17 @@ namespace operators {
 struct MeshgridParam : ParamBase {
   std::vector<const TensorZent*> X;
   std::vector<TensorZent*> Out;
+};
+
+// grid_sampler: samples X [N, C, H, W] at the normalised (x, y) pairs of
+// Grid [N, H, W, 2].
+struct GridSamplerParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* grid{nullptr};
+  TensorZent* out{nullptr};     // "Output"
+  bool align_corners{true};
+  std::string padding_mode{"zeros"};  // "zeros", "border" or "reflection"
+  std::string mode{"bilinear"};       // "bilinear" or "nearest"
 };
 
 }  // namespace operators

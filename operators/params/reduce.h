@@ -1,4 +1,4 @@
-// Parameter records of the reductions and arg_max.
+// Parameter records of the reductions, mean and arg_max.
 #pragma once
 
 #include <vector>
@@ -19,6 +19,12 @@ struct ReduceParam : ParamBase {
   std::vector<int> dim{0};
   bool keep_dim{false};
   bool reduce_all{false};
+};
+
+// mean: the average of every element of X into the one element of Out.
+struct MeanParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
 };
 
 // arg_max.

@@ -14,6 +14,7 @@
 #include "kernels/arm/mul_compute.h"
 #include "operators/params/dense.h"
 #include "tests/kernels/kernel_runner.h"
+#include "tests/support/int8_reference.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -57,16 +58,24 @@ struct MulCase {
   int ync;
 };
 
+const std::vector<MulCase> kMulCases = {
+    {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
+    {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
+    {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
+};
+
+// The output dims of a mul case.
+std::vector<int64_t> MulOutDims(const MulCase& c) {
+  std::vector<int64_t> od(c.x.begin(), c.x.begin() + c.xnc);
+  od.insert(od.end(), c.y.begin() + c.ync, c.y.end());
+  return od;
+}
+
 TEST(MulCompute, AgainstNaiveProduct) {
   test::ScopedDevice dev;
   dev.Threads(2);
-  const std::vector<MulCase> cases = {
-      {{2, 3, 4}, 2, {4, 5}, 1},  {{2, 3, 4}, 2, {4, 1}, 1},    {{1, 7}, 1, {7, 9}, 1},
-      {{9, 5}, 1, {5, 12}, 1},    {{3, 2, 2}, 1, {4, 3, 2}, 1}, {{4, 6}, 1, {2, 3, 5}, 2},
-      {{17, 33}, 1, {33, 19}, 1}, {{0, 3}, 1, {3, 4}, 1},
-  };
   for (bool random : {false, true}) {
-    for (const MulCase& c : cases) {
+    for (const MulCase& c : kMulCases) {
       SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString());
       const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
       const int64_t n = Count(c.y, c.ync, c.y.size());
@@ -75,8 +84,7 @@ TEST(MulCompute, AgainstNaiveProduct) {
       TensorZent x, y, out;
       test::SetTensor(&x, c.x, xv);
       test::SetTensor(&y, c.y, yv);
-      std::vector<int64_t> od(c.x.begin(), c.x.begin() + c.xnc);
-      od.insert(od.end(), c.y.begin() + c.ync, c.y.end());
+      const std::vector<int64_t> od = MulOutDims(c);
       test::PrepareOutput(&out, od);
       operators::MulParam p;
       p.x = &x;
@@ -286,6 +294,135 @@ TEST(MatMulComputeDeathTest, FatalChecks) {
     r.Set(row.c, false, 1, /*valid=*/false);
     EXPECT_DEATH(r.Kernel(row.c)->Launch(), test::LiteralPattern(row.text));
   }
+}
+
+// --------------------------------------------------------------- int8
+
+// Y's weight scales: one, or one per output column.
+std::vector<float> WeightScales(bool per_column, int64_t n) {
+  return per_column ? test::RandomFloats(n, 31, 0.001f, 0.05f) : std::vector<float>{0.0173f};
+}
+
+// The int8 result: each integer product converted, then times factor x the
+// column's weight scale.
+std::vector<float> ScaleColumns(const std::vector<float>& acc, int64_t n, float factor,
+                                const std::vector<float>& ws) {
+  std::vector<float> out(acc.size());
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const size_t j = n > 0 ? i % n : 0;
+    out[i] = acc[i] * (factor * ws[ws.size() == 1 ? 0 : j]);
+  }
+  return out;
+}
+
+std::vector<float> AsFloats(const std::vector<int8_t>& v) { return {v.begin(), v.end()}; }
+
+TEST(MulInt8Compute, AgainstNaiveProduct) {
+  test::ScopedDevice dev;
+  for (bool per_column : {false, true}) {
+    for (const MulCase& c : kMulCases) {
+      SCOPED_TRACE(DDim(c.x).ToString() + " x " + DDim(c.y).ToString() +
+                   (per_column ? " per column" : " one scale"));
+      const int64_t m = Count(c.x, 0, c.xnc), k = Count(c.x, c.xnc, c.x.size());
+      const int64_t n = Count(c.y, c.ync, c.y.size());
+      const std::vector<int8_t> xv = test::RandomInt8(Numel(c.x), 1);
+      const std::vector<int8_t> yv = test::RandomInt8(Numel(c.y), 2);
+      TensorZent x, y, out;
+      test::SetTensor(&x, c.x, xv);
+      test::SetTensor(&y, c.y, yv);
+      const std::vector<int64_t> od = MulOutDims(c);
+      operators::MulParam p;
+      p.x = &x;
+      p.y = &y;
+      p.output = &out;
+      p.x_num_col_dims = c.xnc;
+      p.y_num_col_dims = c.ync;
+      p.input_scale = 0.1f;
+      p.weight_scale = WeightScales(per_column, n);
+      std::vector<float> acc(m * n);
+      NaiveGemm(AsFloats(xv).data(), AsFloats(yv).data(), acc.data(), m, n, k, false, false, 1.f);
+      const std::vector<float> got = test::RunAtThreadCounts<float>(dev, [&] {
+        test::PrepareOutput(&out, od);
+        test::ArmKernel("mul", PrecisionType::kInt8, p)->Launch();
+        return test::Values<float>(out);
+      });
+      EXPECT_TRUE(test::BitEqual(ScaleColumns(acc, n, p.input_scale, p.weight_scale), got));
+    }
+  }
+}
+
+TEST(MatMulInt8Compute, AgainstNaiveProduct) {
+  test::ScopedDevice dev;
+  for (bool per_column : {false, true}) {
+    for (const MatMulCase& c : kMatMulCases) {
+      SCOPED_TRACE(DDim(c.x).ToString() + (c.tx ? "^T" : "") + " x " + DDim(c.y).ToString() +
+                   (c.ty ? "^T" : "") + (per_column ? " per column" : " one scale"));
+      const std::vector<int8_t> xv = test::RandomInt8(Numel(c.x), 3);
+      const std::vector<int8_t> yv = test::RandomInt8(Numel(c.y), 4);
+      TensorZent x, y, out;
+      test::SetTensor(&x, c.x, xv);
+      test::SetTensor(&y, c.y, yv);
+      operators::MatMulParam p;
+      p.X = &x;
+      p.Y = &y;
+      p.Out = &out;
+      p.transpose_X = c.tx;
+      p.transpose_Y = c.ty;
+      p.alpha = c.alpha;
+      p.input_scale = 0.1f;
+      // A vector Y gives one column (but in the outer product), whatever
+      // the output's rank.
+      const bool outer = c.x.size() == 1 && c.y.size() == 1 && c.tx && c.ty;
+      const int64_t cols = c.y.size() == 1 && !outer ? 1 : c.out.back();
+      p.weight_scale = WeightScales(per_column, cols);
+      MatMulCase integer = c;
+      integer.alpha = 1.f;
+      const std::vector<float> acc = NaiveMatMul(integer, AsFloats(xv), AsFloats(yv));
+      const std::vector<float> got = test::RunAtThreadCounts<float>(dev, [&] {
+        test::PrepareOutput(&out, c.out);
+        test::ArmKernel("matmul", PrecisionType::kInt8, p)->Launch();
+        return test::Values<float>(out);
+      });
+      EXPECT_TRUE(
+          test::BitEqual(ScaleColumns(acc, cols, p.input_scale * c.alpha, p.weight_scale), got));
+    }
+  }
+}
+
+TEST(MatMulInt8ComputeDeathTest, ScalesAndOperands) {
+  test::ScopedDevice dev;
+  TensorZent x, y, out;
+  test::SetTensor(&x, {2, 3}, std::vector<int8_t>(6, 1));
+  test::SetTensor(&y, {3, 4}, std::vector<int8_t>(12, 1));
+  out.Resize({2, 4});
+  operators::MatMulParam mm;
+  mm.X = &x;
+  mm.Y = &y;
+  mm.Out = &out;
+  operators::MulParam mul;
+  mul.x = &x;
+  mul.y = &y;
+  mul.output = &out;
+  for (const std::vector<float>& ws : {std::vector<float>{}, std::vector<float>{1.f, 2.f, 3.f}}) {
+    const std::string count = std::to_string(ws.size());
+    mm.weight_scale = ws;
+    mul.weight_scale = ws;
+    EXPECT_DEATH(test::ArmKernel("matmul", PrecisionType::kInt8, mm)->Launch(),
+                 test::LiteralPattern("matmul needs one weight scale or one per output column "
+                                      "(4), got " +
+                                      count));
+    EXPECT_DEATH(test::ArmKernel("mul", PrecisionType::kInt8, mul)->Launch(),
+                 test::LiteralPattern("mul needs one weight scale or one per output column (4), "
+                                      "got " +
+                                      count));
+  }
+  mm.weight_scale = {1.f};
+  mul.weight_scale = {1.f};
+  test::SetTensor(&y, {3, 4}, std::vector<float>(12, 1.f));
+  EXPECT_DEATH(test::ArmKernel("matmul", PrecisionType::kInt8, mm)->Launch(),
+               test::LiteralPattern("matmul Y holds float elements"));
+  EXPECT_DEATH(test::ArmKernel("mul", PrecisionType::kInt8, mul)->Launch(),
+               test::LiteralPattern("mul Y holds float elements"));
 }
 
 }  // namespace

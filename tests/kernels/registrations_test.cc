@@ -46,18 +46,37 @@ struct Row {
 
 const std::vector<Row>& Listing() {
   static const std::vector<Row> rows = {
+      {"affine_channel arm/float/NCHW", {"def"}},
+      {"affine_grid arm/float/NCHW", {"def"}},
+      {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
+      {"bilinear_interp arm/float/NCHW", {"def"}},
+      {"bilinear_interp_v2 arm/float/NCHW", {"def"}},
       {"box_coder host/float/NCHW", {"def"}},
       {"box_coder arm/float/NCHW", {"def"}},
+      {"calib arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
+      {"calib arm/int32_t/NCHW", {"int32_to_fp32", "int32_to_int64", "fp32_to_int32"}},
+      {"calib arm/int64_t/NCHW", {"int64_to_fp32", "fp32_to_int64", "int64_to_int32"}},
+      {"calib_once arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
+      {"calib_once arm/int64_t/NCHW", {"int64_to_int32"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
+      {"conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
+      {"conv2d_transpose arm/float/NCHW", {"def"}},
+      {"conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
       {"crop host/float/any", {"def"}},
       {"crop host/int32_t/any", {"def"}},
       {"crop_tensor host/float/any", {"def", "int32_precision"}},
       {"decode_bboxes arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
+      {"depthwise_conv2d_transpose arm/float/NCHW", {"def"}},
+      {"depthwise_conv2d_transpose arm/int8_t/NCHW", {"fp32_out", "int8_out"}},
+      {"dequantize_log arm/int8_t/NCHW", {"def"}},
+      {"dropout arm/float/NCHW", {"def"}},
       {"elementwise_add arm/float/NCHW", {"def", "int32", "int64"}},
       {"elementwise_add arm/int32_t/NCHW", {"def"}},
       {"elementwise_add arm/int64_t/NCHW", {"def"}},
@@ -83,6 +102,7 @@ const std::vector<Row>& Listing() {
       {"expand_as host/float/any", {"def", "int64"}},
       {"expand_v2 host/float/any", {"def", "def_int32", "def_int64"}},
       {"fc arm/float/NCHW", {"def"}},
+      {"fc arm/int8_t/NCHW", {"int8out", "fp32out"}},
       {"feed host/any/any", {"def"}},
       {"fetch host/any/any", {"def"}},
       {"flatten host/any/any", {"def"}},
@@ -94,21 +114,47 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_mul_activation arm/float/NCHW", {"def"}},
       {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
+      {"grid_sampler arm/float/NCHW", {"def"}},
+      {"group_norm arm/float/NCHW", {"def"}},
+      {"instance_norm arm/float/NCHW", {"def"}},
+      {"inverse host/float/NCHW", {"fp32"}},
+      {"layer_norm arm/float/NCHW", {"def"}},
       {"leaky_relu arm/float/NCHW", {"def"}},
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
+      {"lrn arm/float/NCHW", {"def"}},
       {"matmul arm/float/NCHW", {"def"}},
+      {"matmul arm/int8_t/NCHW", {"def"}},
+      {"matmul_v2 arm/float/NCHW", {"def"}},
+      {"matmul_v2 arm/int8_t/NCHW", {"def"}},
+      {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
+      {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
       {"mul arm/float/NCHW", {"def"}},
+      {"mul arm/int8_t/NCHW", {"def"}},
       {"multiclass_nms host/float/NCHW", {"def"}},
       {"multiclass_nms2 host/float/NCHW", {"def"}},
       {"multiclass_nms3 host/float/NCHW", {"def"}},
+      {"nearest_interp arm/float/NCHW", {"def"}},
+      {"nearest_interp_v2 arm/float/NCHW", {"def"}},
+      {"norm host/float/NCHW", {"def"}},
+      {"p_norm host/float/NCHW", {"def"}},
       {"pad2d host/float/NCHW", {"def"}},
       {"pad2d arm/float/NCHW", {"def"}},
       {"pad3d host/float/NCHW", {"def"}},
+      {"pixel_shuffle host/float/NCHW", {"def"}},
+      {"pixel_shuffle arm/float/NCHW", {"def"}},
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
+      {"reduce_all host/float/NCHW", {"def"}},
+      {"reduce_any host/float/NCHW", {"def"}},
+      {"reduce_max arm/float/NCHW", {"def", "i64"}},
+      {"reduce_mean arm/float/NCHW", {"def"}},
+      {"reduce_min arm/float/NCHW", {"def", "def_int64"}},
+      {"reduce_prod arm/float/NCHW", {"def", "reduce_prod_i64", "int32"}},
+      {"reduce_prod arm/int32_t/NCHW", {"def"}},
+      {"reduce_sum arm/float/NCHW", {"def_int32", "def"}},
       {"relu arm/float/NCHW", {"def"}},
       {"relu6 arm/float/NCHW", {"def"}},
       {"reshape host/any/any", {"def"}},
@@ -127,6 +173,7 @@ const std::vector<Row>& Listing() {
       {"squeeze2 host/any/any", {"def"}},
       {"stack host/float/any", {"def", "int32_def", "int64_def"}},
       {"strided_slice host/float/NCHW", {"def", "def_int32", "def_int64"}},
+      {"sum arm/float/NCHW", {"sum_i32", "sum_i64", "sum_fp32"}},
       {"sync_batch_norm arm/float/NCHW", {"def"}},
       {"tanh arm/float/NCHW", {"def"}},
       {"thresholded_relu arm/float/NCHW", {"def"}},
@@ -146,13 +193,47 @@ const std::map<std::string, std::string>& Exceptions() {
   static const std::map<std::string, std::string> reasons = {
       {"arg_max arm/any/NCHW",
        "one kernel per value type, named by its alias; a model names it through the kernel "
-       "type, and without one the fp32 row, first in the table, runs"},
+       "type (without one the host fp32 kernel runs)"},
+      {"arg_max host/any/NCHW",
+       "one kernel per value type, named by its alias; without a kernel type the fp32 row, "
+       "first in the table, runs: host before ARM, so a model without kernel types gets the "
+       "last-maximum tie rule of the host kernels"},
+      {"calib arm/int8_t/NCHW",
+       "one conversion per kernel, named by its alias (the direction between float and int8); "
+       "a model names it through the kernel type"},
+      {"calib arm/int32_t/NCHW",
+       "one conversion per kernel, named by its alias; a model names it through the kernel "
+       "type"},
+      {"calib arm/int64_t/NCHW",
+       "one conversion per kernel, named by its alias; a model names it through the kernel "
+       "type"},
+      {"calib_once arm/int8_t/NCHW",
+       "one conversion per kernel, named by its alias (the direction between float and int8); "
+       "a model names it through the kernel type"},
+      {"conv2d_transpose arm/int8_t/NCHW",
+       "the int8 kernels differ by their output type, float or int8, named by the alias; a model "
+       "names one through the kernel type"},
+      {"depthwise_conv2d_transpose arm/int8_t/NCHW",
+       "the int8 kernels differ by their output type, float or int8, named by the alias; a model "
+       "names one through the kernel type"},
+      {"conv2d arm/int8_t/NCHW",
+       "the int8 convolution by output type, int8 or float, named by alias; the float place's "
+       "def kernel is the default"},
+      {"depthwise_conv2d arm/int8_t/NCHW",
+       "the int8 depthwise convolution by output type, int8 or float, named by alias; the "
+       "float place's def kernel is the default"},
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
+      {"fc arm/int8_t/NCHW",
+       "the two int8 kernels differ in their output precision, named by the alias (int8out, "
+       "fp32out); a model names one through the kernel type"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
+      {"sum arm/float/NCHW",
+       "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
+       "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
       {"tile host/float/NCHW",
        "one kernel per element type under the float place, named by alias; without a kernel "
        "type the def_float row, first in the table, runs"},
@@ -161,18 +242,32 @@ const std::map<std::string, std::string>& Exceptions() {
 }
 
 // The kernel a program takes without the kernel-type attribute:
-// op type -> "alias@target/precision/layout".
+// op type -> "alias@target/precision/layout", or "none" for op types whose
+// kernels are all outside the float places (the model names one).
 const std::map<std::string, std::string>& DefaultChoices() {
   static const std::map<std::string, std::string> choices = {
-      {"arg_max", "fp32@arm/any/NCHW"},
+      {"affine_channel", "def@arm/float/NCHW"},
+      {"affine_grid", "def@arm/float/NCHW"},
+      {"arg_max", "fp32@host/any/NCHW"},
+      {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
+      {"bilinear_interp", "def@arm/float/NCHW"},
+      {"bilinear_interp_v2", "def@arm/float/NCHW"},
       {"box_coder", "def@host/float/NCHW"},
+      {"calib", "none"},
+      {"calib_once", "none"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
+      {"conv2d_transpose", "def@arm/float/NCHW"},
       {"crop", "def@host/float/any"},
       {"crop_tensor", "def@host/float/any"},
       {"density_prior_box", "def@host/float/NCHW"},
       {"depthwise_conv2d", "def@arm/float/NCHW"},
+      {"depthwise_conv2d_transpose", "def@arm/float/NCHW"},
+      // An int8 kernel lies outside the float places a program tries
+      // without the attribute: the model names it.
+      {"dequantize_log", "none"},
+      {"dropout", "def@arm/float/NCHW"},
       {"elementwise_add", "def@arm/float/NCHW"},
       {"elementwise_div", "def@arm/float/NCHW"},
       {"elementwise_floordiv", "def@arm/float/NCHW"},
@@ -197,17 +292,36 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fusion_elementwise_min_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_mul_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_sub_activation", "def@arm/float/NCHW"},
+      {"grid_sampler", "def@arm/float/NCHW"},
+      {"group_norm", "def@arm/float/NCHW"},
+      {"instance_norm", "def@arm/float/NCHW"},
+      {"inverse", "fp32@host/float/NCHW"},
       {"leaky_relu", "def@arm/float/NCHW"},
+      {"lrn", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
+      {"matmul_v2", "def@arm/float/NCHW"},
+      {"max_pool2d_with_index", "fp32@host/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
       {"multiclass_nms", "def@host/float/NCHW"},
       {"multiclass_nms2", "def@host/float/NCHW"},
       {"multiclass_nms3", "def@host/float/NCHW"},
+      {"nearest_interp", "def@arm/float/NCHW"},
+      {"nearest_interp_v2", "def@arm/float/NCHW"},
+      {"norm", "def@host/float/NCHW"},
+      {"p_norm", "def@host/float/NCHW"},
       {"pad2d", "def@host/float/NCHW"},
       {"pad3d", "def@host/float/NCHW"},
+      {"pixel_shuffle", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
+      {"reduce_all", "def@host/float/NCHW"},
+      {"reduce_any", "def@host/float/NCHW"},
+      {"reduce_max", "def@arm/float/NCHW"},
+      {"reduce_mean", "def@arm/float/NCHW"},
+      {"reduce_min", "def@arm/float/NCHW"},
+      {"reduce_prod", "def@arm/float/NCHW"},
+      {"reduce_sum", "def@arm/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
       {"relu6", "def@arm/float/NCHW"},
       {"reshape", "def@host/any/any"},
@@ -221,6 +335,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"squeeze2", "def@host/any/any"},
       {"stack", "def@host/float/any"},
       {"strided_slice", "def@host/float/NCHW"},
+      {"sum", "sum_i32@arm/float/NCHW"},
       {"sync_batch_norm", "def@arm/float/NCHW"},
       {"tanh", "def@arm/float/NCHW"},
       {"thresholded_relu", "def@arm/float/NCHW"},
@@ -239,7 +354,9 @@ const std::map<std::string, std::string>& DefaultChoices() {
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"decode_bboxes", "the operator comes with the box decoding operators"},
+      {"layer_norm", "the operator comes with the increment and sequence softmax operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},
+      {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},
       {"unbind", "the operator comes with the recurrent operators"},
   };
@@ -326,8 +443,7 @@ TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
     std::shared_ptr<OpZent> op = OpCreatorRegistry::Global().Create(type);
     ASSERT_NE(op, nullptr) << type;
     std::unique_ptr<KernelBase> k = ChooseDefaultKernel(op.get(), type);
-    ASSERT_NE(k, nullptr) << type;
-    chosen[type] = k->alias() + "@" + PlaceName(k->place());
+    chosen[type] = k == nullptr ? "none" : k->alias() + "@" + PlaceName(k->place());
   }
   EXPECT_EQ(chosen, DefaultChoices());
 }

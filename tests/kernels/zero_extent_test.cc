@@ -21,6 +21,8 @@
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
 #include "operators/params/grid.h"
+#include "operators/params/reduce.h"
+#include "operators/params/norm.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -35,7 +37,7 @@ namespace mw = model_writer;
 // An operator description with its tensors, the zero extent in the first
 // input, for elements of type `p`. A kernel without an operator gets its
 // record from `bind` instead, over the same tensors, and `result` names the
-// output that must stay empty.
+// output that must stay empty (none when it is "").
 struct ZeroCase {
   mw::OpDef op;
   std::vector<TensorSpec> tensors;
@@ -96,6 +98,12 @@ std::map<std::string, CaseFn> Descriptions() {
     return op.SetFloat("scale", 2.f).SetFloat("bias", 1.f).SetBool("bias_after_scale", true);
   });
   d["arg_max"] = Unary([](mw::OpDef op) { return op.SetInt64("axis", 0).SetInt("dtype", 3); });
+  // Reductions over an axis the empty one survives: Out is {0, 4}.
+  for (const char* t :
+       {"reduce_max", "reduce_min", "reduce_sum", "reduce_mean", "reduce_all", "reduce_any"}) {
+    d[t] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); });
+  }
+  d["reduce_prod"] = Unary([](mw::OpDef op) { return op.SetInts("dim", {1}); }, {0, 2, 3, 3});
   d["transpose"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
   d["transpose2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axis", {1, 0, 2}); });
   d["reshape"] = Unary([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
@@ -148,12 +156,24 @@ std::map<std::string, CaseFn> Descriptions() {
             .SetFloat("alpha", 1.f);
       },
       {4, 5});
+  d["matmul_v2"] = Binary(
+      [](mw::OpDef op) { return op.SetBool("trans_x", false).SetBool("trans_y", false); }, {4, 5});
   d["mul"] = Binary(
       [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); },
       {4, 5});
+  for (const char* t : {"calib", "calib_once"}) {
+    d[t] = [](PrecisionType p) {
+      return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Out", {"y"}).SetFloat("scale", 0.5f),
+                      {Empty("x", {0, 3, 4}, p), Out("y")}};
+    };
+  }
   d["concat"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y"}).SetInt("axis", 1),
                     {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
+  };
+  d["sum"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
+                    {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
     const bool dw = std::string(t) == "depthwise_conv2d";
@@ -168,6 +188,29 @@ std::map<std::string, CaseFn> Descriptions() {
                           .SetInt("groups", dw ? 2 : 1)
                           .SetInts("dilations", {1, 1}),
                       {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}),
+                       Values("b", {2}), Out("y")}};
+    };
+  }
+  for (const char* t : {"conv2d_transpose", "depthwise_conv2d_transpose"}) {
+    const bool dw = std::string(t) == "depthwise_conv2d_transpose";
+    d[t] = [dw](PrecisionType p) {
+      mw::OpDef op = MakeOp("")
+                         .Input("Input", {"x"})
+                         .Input("Filter", {"w"})
+                         .Input("Bias", {"b"})
+                         .Output("Output", {"y"})
+                         .SetInts("strides", {2, 2})
+                         .SetInts("paddings", {1, 1})
+                         .SetInt("groups", dw ? 2 : 1)
+                         .SetInts("dilations", {1, 1});
+      if (p == PrecisionType::kInt8) {
+        op.SetBool("enable_int8", true)
+            .SetFloats("Input0_scale", {0.1f})
+            .SetFloats("Filter0_scale", {0.2f})
+            .SetFloats("Output0_scale", {0.3f});
+      }
+      return ZeroCase{op,
+                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
                        Values("b", {2}), Out("y")}};
     };
   }
@@ -193,13 +236,21 @@ std::map<std::string, CaseFn> Descriptions() {
     };
   }
   d["fc"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("")
-                        .Input("Input", {"x"})
-                        .Input("W", {"w"})
-                        .Input("Bias", {"b"})
-                        .Output("Out", {"y"})
-                        .SetInt("in_num_col_dims", 1),
-                    {Empty("x", {0, 6}, p), Values("w", {6, 4}), Values("b", {4}), Out("y")}};
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("W", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Out", {"y"})
+                       .SetInt("in_num_col_dims", 1);
+    // The int8 kernels read int8 weights and their scales.
+    if (p == PrecisionType::kInt8) {
+      op.SetBool("enable_int8", true)
+          .SetFloats("Input0_scale", {0.1f})
+          .SetFloats("W0_scale", {0.1f})
+          .SetFloats("Out0_scale", {0.1f});
+    }
+    return ZeroCase{op,
+                    {Empty("x", {0, 6}, p), Values("w", {6, 4}, p), Values("b", {4}), Out("y")}};
   };
   // feed and fetch move one tensor between a tensor array and a variable.
   d["feed"] = [](PrecisionType p) {
@@ -318,6 +369,70 @@ std::map<std::string, CaseFn> Descriptions() {
     c.result = "a";
     return c;
   };
+  // mean's Out always holds its one value (NaN over no elements, which its
+  // kernel test checks): no output stays empty, only the reads are watched.
+  d["mean"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("y", {1})}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::MeanParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    return c;
+  };
+  // Normalisation: a batch of no images, or no rows.
+  d["instance_norm"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Scale", {"s"})
+                        .Output("Y", {"y"})
+                        .Output("SavedMean", {"m"})
+                        .Output("SavedVariance", {"v"})
+                        .SetFloat("epsilon", 1e-5f),
+                    {Empty("x", {0, 3, 4}, p), Values("s", {3}), Out("y"), Out("m"), Out("v")}};
+  };
+  d["group_norm"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Y", {"y"})
+                        .Output("Mean", {"m"})
+                        .Output("Variance", {"v"})
+                        .SetFloat("epsilon", 1e-5f)
+                        .SetInt("groups", 2),
+                    {Empty("x", {0, 4, 3}, p), Out("y"), Out("m"), Out("v")}};
+  };
+  d["lrn"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetInt("n", 5)
+            .SetFloat("alpha", 1e-4f)
+            .SetFloat("beta", 0.75f)
+            .SetFloat("k", 1.f);
+      },
+      {0, 3, 4, 4});
+  d["norm"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1).SetFloat("epsilon", 1e-10f); });
+  d["p_norm"] = Unary([](mw::OpDef op) { return op.SetInt("axis", -1).SetFloat("porder", 2.f); });
+  d["inverse"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 3, 3}, p), Out("y")}};
+  };
+  // layer_norm has its kernel only: the record is filled here.
+  d["layer_norm"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""),
+               {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p), Empty("m", {0}, p),
+                Empty("v", {0}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::LayerNormParam param;
+      param.X = h->tensor("x");
+      param.Y = h->tensor("y");
+      param.Mean = h->tensor("m");
+      param.Variance = h->tensor("v");
+      param.begin_norm_axis = 1;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   // Detection: a batch of no images, a feature map of no rows.
   d["box_coder"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
@@ -394,15 +509,69 @@ std::map<std::string, CaseFn> Descriptions() {
     c.result = "y";
     return c;
   };
+  // Resampling, sampling and rearranging: a batch of no images.
+  d["affine_channel"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Input("Scale", {"s"}).Input("Bias", {"b"}).Output("Out", {"y"}),
+        {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
+  };
+  d["affine_grid"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Theta", {"x"}).Output("Output", {"y"}).SetInts("output_shape", {0, 1, 2, 2}),
+        {Empty("x", {0, 2, 3}, p), Out("y")}};
+  };
+  d["axpy"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Scale", {"s"}).Input("X", {"x"}).Input("Bias", {"b"}).Output("Out", {"y"}),
+        {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p), Empty("b", {0, 3, 2, 2}, p), Out("y")}};
+  };
+  for (const char* t : {"bilinear_interp", "nearest_interp", "bilinear_interp_v2",
+                        "nearest_interp_v2"}) {
+    d[t] = Unary(
+        [](mw::OpDef op) {
+          return op.SetInt("out_h", 4)
+              .SetInt("out_w", 5)
+              .SetBool("align_corners", false)
+              .SetString("interp_method", "bilinear");
+        },
+        {0, 2, 3, 3});
+  }
+  d["dequantize_log"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Dict", {"dict"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 4}, p), Values("dict", {128}), Out("y")}};
+  };
+  d["dropout"] = Unary([](mw::OpDef op) {
+    return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true);
+  });
+  d["grid_sampler"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 2, 3, 3}, p), Empty("g", {0, 3, 3, 2}, p), Out("y")}};
+  };
+  d["max_pool2d_with_index"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .Output("Mask", {"m"})
+                        .SetInts("ksize", {2, 2})
+                        .SetBool("global_pooling", false)
+                        .SetInts("strides", {2, 2})
+                        .SetInts("paddings", {0, 0}),
+                    {Empty("x", {0, 2, 4, 4}, p), Out("y"), Out("m")}};
+  };
+  d["pixel_shuffle"] =
+      Unary([](mw::OpDef op) { return op.SetInt("upscale_factor", 2); }, {0, 8, 2, 2});
   return d;
 }
 
 // The element type a kernel reads: named by its alias where the alias names
 // one, else its place's precision (any: float).
 PrecisionType Elements(const KernelKey& key) {
+  if (key.op_type == "reduce_all" || key.op_type == "reduce_any") return PrecisionType::kBool;
   static const std::map<std::string, PrecisionType> by_alias = {
       {"fp32", PrecisionType::kFloat},
       {"int64", PrecisionType::kInt64},
+      {"i64", PrecisionType::kInt64},
+      {"reduce_prod_i64", PrecisionType::kInt64},
       {"int32", PrecisionType::kInt32},
       {"int32_mod", PrecisionType::kInt32},
       {"int16", PrecisionType::kInt16},
@@ -421,7 +590,18 @@ PrecisionType Elements(const KernelKey& key) {
       {"def_int8", PrecisionType::kInt8},
       {"def_bool", PrecisionType::kBool},
       {"bool_slice", PrecisionType::kBool},
-      {"array_bool_slice", PrecisionType::kBool}};
+      {"array_bool_slice", PrecisionType::kBool},
+      {"fp32_to_int8", PrecisionType::kFloat},
+      {"fp32_to_int32", PrecisionType::kFloat},
+      {"fp32_to_int64", PrecisionType::kFloat},
+      {"int8_to_fp32", PrecisionType::kInt8},
+      {"int32_to_fp32", PrecisionType::kInt32},
+      {"int32_to_int64", PrecisionType::kInt32},
+      {"int64_to_fp32", PrecisionType::kInt64},
+      {"int64_to_int32", PrecisionType::kInt64},
+      {"sum_i32", PrecisionType::kInt32},
+      {"sum_i64", PrecisionType::kInt64},
+      {"sum_fp32", PrecisionType::kFloat}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;

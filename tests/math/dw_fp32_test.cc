@@ -18,6 +18,7 @@
 
 #include "core/device_info.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/workspace_check.h"
 #include "tests/support/conv_reference.h"
 
 namespace morvik {
@@ -26,6 +27,7 @@ namespace {
 
 using test::Guard;
 using test::GuardedBuffer;
+using test::Workspace;
 
 FusedActivation Act(bool on, ActivationType type) {
   FusedActivation a;
@@ -156,16 +158,6 @@ std::vector<float> PackC4(const std::vector<float>& w, int ch, int taps) {
 }
 
 constexpr int64_t kWorkspaceCap = 128 << 10;
-constexpr uint8_t kWsCanary = 0x5b;
-
-enum class Workspace {
-  // Grown beforehand to llc_size + kWorkspaceCap bytes filled with a
-  // canary: nothing past what the routine reserved may change.
-  kCanary,
-  // Emptied beforehand: afterwards the buffer is exactly what the routine
-  // reserved, for the address sanitizer to check every access against.
-  kFresh,
-};
 
 // Runs the entry of the case on guarded buffers.
 std::vector<float> RunEntry(const DwCase& c, const ConvData& d, Guard guard,
@@ -180,33 +172,13 @@ std::vector<float> RunEntry(const DwCase& c, const ConvData& d, Guard guard,
   GuardedBuffer<float> out(static_cast<size_t>(c.num) * c.ch * oh * ow, guard);
   test::FillCanary(out.data(), out.size());
 
-  const int64_t llc = DeviceInfo::Global().llc_size();
-  TensorZent* ws = DeviceInfo::workspace();
-  int8_t* bytes = nullptr;
-  if (workspace == Workspace::kCanary) {
-    DeviceInfo::Global().ReserveWorkspace(kWorkspaceCap);
-    ws->Resize({llc});
-    bytes = ws->mutable_data<int8_t>();
-    std::memset(bytes, kWsCanary, static_cast<size_t>(llc + kWorkspaceCap));
-  } else {
-    *ws = TensorZent();
-  }
-
+  const test::WorkspaceCheck ws(workspace, kWorkspaceCap);
   ARMContext ctx;
   auto entry = c.k == 3 ? conv_depthwise_3x3_fp32 : conv_depthwise_5x5_fp32;
   entry(in.data(), out.data(), c.num, c.ch, oh, ow, c.ch, c.ih, c.iw, w.data(),
         c.bias ? bias.data() : nullptr, MakeConvGeometry(param), &ctx, nullptr);
 
-  if (workspace == Workspace::kCanary) {
-    const int64_t reserved = ws->numel();
-    EXPECT_LE(reserved, llc + kWorkspaceCap) << "workspace grew past the test's buffer";
-    EXPECT_EQ(ws->data<int8_t>(), bytes);
-    int64_t outside = -1;
-    for (int64_t i = reserved; i < llc + kWorkspaceCap && outside < 0; ++i) {
-      if (static_cast<uint8_t>(bytes[i]) != kWsCanary) outside = i;
-    }
-    EXPECT_EQ(outside, -1) << "workspace written past the " << reserved << " bytes reserved";
-  }
+  ws.Verify();
   return out.ToVector();
 }
 

@@ -158,14 +158,19 @@ inline float32x4_t vdivq_f32(float32x4_t a, float32x4_t b) {
 inline float32x4_t vsqrtq_f32(float32x4_t a) {
   return morvik::zent::neon_compat::MapLanes(a, [](float x) { return std::sqrt(x); });
 }
-// FMLS: a - b * c with a single rounding.
+// FMLS: a - b * c with a single rounding. With FMA, SIMDe's vfmaq_f32 is
+// fused, and negating b is exact.
 inline float32x4_t vfmsq_f32(float32x4_t a, float32x4_t b, float32x4_t c) {
+#if defined(__FMA__)
+  return vfmaq_f32(a, vnegq_f32(b), c);
+#else
   float x[4], y[4], z[4];
   vst1q_f32(x, a);
   vst1q_f32(y, b);
   vst1q_f32(z, c);
   for (int i = 0; i < 4; ++i) x[i] = std::fma(-y[i], z[i], x[i]);
   return vld1q_f32(x);
+#endif
 }
 // Multiply-accumulate by lane: a + b * v[lane], multiply and add rounded
 // separately as on AArch64.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/dim.h"
 #include "core/kernel.h"
@@ -49,6 +50,35 @@ class DirectConv<PrecisionType::kFloat, PrecisionType::kFloat>
  private:
   TensorZent packed_weights_;
   // What the workspace size was computed for.
+  DDim cached_input_dims_;
+  int cached_threads_{0};
+  int cached_llc_size_{0};
+  int64_t workspace_bytes_{0};
+};
+
+// int8 input and filter, float or int8 output: the filter in blocks of 8
+// output channels, [ceil(oc / 8)][ic][9][8] ({round_up(oc, 8), ic, 3, 3}
+// int8), one multiplier per output channel (filter scale x input scale, / the
+// output scale for int8 output), and for int8 output the bias and the
+// activation constants in output units. The workspace is the routine's own
+// count (conv3x3s2_direct_int8_workspace_bytes).
+template <PrecisionType Out>
+class DirectConv<PrecisionType::kInt8, Out>
+    : public ArmKernel<operators::ConvParam, PrecisionType::kInt8> {
+ public:
+  void PrepareForRun() override;
+  void ReInitWhenNeeded() override;
+  void Run() override;
+
+  const TensorZent& packed_weights() const { return packed_weights_; }
+  int64_t workspace_bytes() const { return workspace_bytes_; }
+  const std::vector<float>& channel_scales() const { return channel_scales_; }
+
+ private:
+  TensorZent packed_weights_;
+  TensorZent scaled_bias_;
+  bool use_scaled_bias_{false};
+  std::vector<float> channel_scales_;
   DDim cached_input_dims_;
   int cached_threads_{0};
   int cached_llc_size_{0};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/dim.h"
 #include "core/kernel.h"
@@ -40,6 +41,33 @@ class GemmLikeConv<PrecisionType::kFloat, PrecisionType::kFloat>
   bool use_1x1_gemm_{true};
   bool weights_packed_{false};
   TensorZent packed_weights_;
+  int64_t workspace_bytes_{0};
+};
+
+// int8 input and filter, float or int8 output: one multiplier per output
+// channel, filter scale x input scale (x 1 / output scale for int8 output),
+// and for int8 output the bias and the activation constants in output units.
+template <PrecisionType Out>
+class GemmLikeConv<PrecisionType::kInt8, Out>
+    : public ArmKernel<operators::ConvParam, PrecisionType::kInt8> {
+ public:
+  void PrepareForRun() override;
+  void ReInitWhenNeeded() override;
+  void Run() override;
+
+  bool use_1x1_gemm() const { return use_1x1_gemm_; }
+  bool weights_packed() const { return weights_packed_; }
+  int64_t workspace_bytes() const { return workspace_bytes_; }
+  const std::vector<float>& channel_scales() const { return channel_scales_; }
+
+ private:
+  DDim cached_input_dims_;
+  std::vector<float> channel_scales_;
+  bool use_1x1_gemm_{true};
+  bool weights_packed_{false};
+  bool use_scaled_bias_{false};
+  TensorZent packed_weights_;
+  TensorZent scaled_bias_;
   int64_t workspace_bytes_{0};
 };
 

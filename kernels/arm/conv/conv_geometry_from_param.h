@@ -1,7 +1,7 @@
 // The convolution math's argument record filled from the operator's
 // parameters: the window from the filter's extents, strides, paddings and
 // dilations (each left at its default where the record has none), the bias
-// flag and the fused activation.
+// flag and the fused activation; and the extents of a run.
 #pragma once
 
 #include <vector>
@@ -37,6 +37,19 @@ inline ConvGeometry MakeConvGeometry(const operators::ConvParam& param) {
   g.flag_bias = param.bias != nullptr;
   g.act = FusedActivation(param.activation_param);
   return g;
+}
+
+// The extents the implementations pass to their routines, as 32-bit values:
+// num, ic, ih, iw from the input and oc, oh, ow from the output.
+struct ConvExtents {
+  int num, ic, ih, iw, oc, oh, ow;
+};
+inline ConvExtents ConvExtentsOf(const operators::ConvParam& param) {
+  const DDim& x = param.x->dims();
+  const DDim& o = param.output->dims();
+  return {static_cast<int>(x[0]), static_cast<int>(x[1]), static_cast<int>(x[2]),
+          static_cast<int>(x[3]), static_cast<int>(o[1]), static_cast<int>(o[2]),
+          static_cast<int>(o[3])};
 }
 
 }  // namespace zent

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/dim.h"
 #include "core/kernel.h"
@@ -44,6 +45,35 @@ class WinogradConv<PrecisionType::kFloat, PrecisionType::kFloat>
   int cached_threads_{0};
   int64_t workspace_bytes_{0};
   int tile_size_{8};
+};
+
+// int8 input and filter, float or int8 output, tile edge 4 or 6: the filter
+// transformed into int16, one multiplier per output channel (filter scale x
+// input scale, x 1 / output scale for int8 output, x the inverse gain 1/4 or
+// 1/576 of the transform), rebuilt at every input change; for int8 output
+// the bias in output units and the activation constants divided once.
+template <PrecisionType Out>
+class WinogradConv<PrecisionType::kInt8, Out>
+    : public ArmKernel<operators::ConvParam, PrecisionType::kInt8> {
+ public:
+  void PrepareForRun() override;
+  void ReInitWhenNeeded() override;
+  void Run() override;
+
+  int tile_size() const { return tile_size_; }
+  int64_t workspace_bytes() const { return workspace_bytes_; }
+  const TensorZent& packed_weights() const { return packed_weights_; }
+  const std::vector<float>& channel_scales() const { return channel_scales_; }
+
+ private:
+  TensorZent packed_weights_;
+  TensorZent scaled_bias_;
+  DDim cached_input_dims_;
+  int cached_threads_{0};
+  int64_t workspace_bytes_{0};
+  int tile_size_{4};
+  std::vector<float> channel_scales_;
+  bool activation_divided_{false};
 };
 
 }  // namespace arm

@@ -20,10 +20,7 @@ inline float32x4_t exp_f32x4(float32x4_t x) {
   x = vmaxq_f32(vminq_f32(x, vdupq_n_f32(88.3762626647949f)), vdupq_n_f32(-88.3762626647949f));
   // t = floor(x * log2(e) + 0.5)
   const float32x4_t f = vfmaq_f32(vdupq_n_f32(0.5f), x, vdupq_n_f32(1.44269504088896341f));
-  float32x4_t t = vcvtq_f32_s32(vcvtq_s32_f32(f));
-  const uint32x4_t over = vcgtq_f32(t, f);
-  t = vsubq_f32(t,
-                vreinterpretq_f32_u32(vandq_u32(over, vreinterpretq_u32_f32(vdupq_n_f32(1.0f)))));
+  const float32x4_t t = vrndmq_f32(f);
   // r = x - t * ln(2), with ln(2) split in two parts.
   float32x4_t r = vfmsq_f32(x, t, vdupq_n_f32(0.693359375f));
   r = vfmaq_f32(r, t, vdupq_n_f32(2.12194440e-4f));
@@ -95,6 +92,43 @@ inline float tanh_by_exp(float x) {
   x = std::fmin(std::fmax(x, -70.00008f), 70.00008f);
   return (expf(x) - expf(-x)) / (expf(-x) + expf(x));
 }
+
+// b^p per lane for one exponent p, by the rules of powf: exp(p * log|b|)
+// for a finite non-zero base; a zero base gives 0, 1 or +infinity by the
+// sign of p, an infinite one the reverse; a finite negative base gives a
+// number only for an integer p (negated for an odd one) and NaN otherwise;
+// p = 0 gives 1 for every base.
+class VectorPower {
+ public:
+  explicit VectorPower(float p)
+      : p_(p),
+        integer_(std::trunc(p) == p),
+        odd_(integer_ && std::fabs(std::fmod(p, 2.0f)) == 1.0f) {}
+
+  float32x4_t operator()(float32x4_t b) const {
+    if (p_ == 0.f) return vdupq_n_f32(1.f);
+    const float32x4_t mag = vabsq_f32(b);
+    float32x4_t r = exp_f32x4(vmulq_f32(vdupq_n_f32(p_), log_f32x4(mag)));
+    const float at_zero = p_ > 0.f ? 0.f : INFINITY;
+    const float at_inf = p_ > 0.f ? INFINITY : 0.f;
+    r = vbslq_f32(vceqq_f32(mag, vdupq_n_f32(0.f)), vdupq_n_f32(at_zero), r);
+    r = vbslq_f32(vceqq_f32(mag, vdupq_n_f32(INFINITY)), vdupq_n_f32(at_inf), r);
+    const uint32x4_t sign = vandq_u32(vreinterpretq_u32_f32(b), vdupq_n_u32(0x80000000u));
+    if (odd_) return vreinterpretq_f32_u32(vorrq_u32(vreinterpretq_u32_f32(r), sign));
+    if (integer_) return r;
+    // A finite negative base with a fractional exponent: NaN (-infinity
+    // gives the magnitude's result). NaN lanes stay NaN through the
+    // logarithm.
+    const uint32x4_t negative =
+        vandq_u32(vcltq_f32(b, vdupq_n_f32(0.f)), vcltq_f32(mag, vdupq_n_f32(INFINITY)));
+    return vbslq_f32(negative, vdupq_n_f32(NAN), r);
+  }
+
+ private:
+  float p_;
+  bool integer_;
+  bool odd_;
+};
 
 }  // namespace math
 }  // namespace arm

@@ -1,6 +1,7 @@
 #include "backends/arm/math/conv/weight_pack.h"
 
 #include "backends/arm/math/gemm/packed_sgemm.h"
+#include "backends/arm/math/int8/prepack_a_int8.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -48,6 +49,15 @@ void trans_gemm_weights<float>(const TensorZent& tin, TensorZent* tout, int grou
   const int k = static_cast<int>(tin.dims()[1] * tin.dims()[2] * tin.dims()[3]);
   tout->Resize({groups * sgemm_packed_group_size(m, k)});
   prepack_a_tensor(tout, tin, 1.f, m, k, groups, false, ctx);
+}
+
+template <>
+void trans_gemm_weights<int8_t>(const TensorZent& tin, TensorZent* tout, int groups,
+                                Context<TargetType::kARM>* ctx) {
+  CHECK_EQ(tin.dims().size(), 4) << "conv weights dims size must = 4";
+  const int m = static_cast<int>(tin.dims()[0] / groups);
+  const int k = static_cast<int>(tin.dims()[1] * tin.dims()[2] * tin.dims()[3]);
+  prepack_a_int8_tensor(tout, tin, m, k, groups, false, ctx);
 }
 
 }  // namespace zent

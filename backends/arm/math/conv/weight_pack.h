@@ -20,8 +20,9 @@ void repack_filter_oc_blocks(const T* src, T* dst, int oc, int ic, int kk);
 // The filter of a GEMM-based convolution, group by group, in the packed-A
 // format (packed_sgemm.h) with m = dims[0] / groups and k = dims[1] * dims[2]
 // * dims[3]: group g at g * sgemm_packed_group_size(m, k). tout becomes
-// {groups * sgemm_packed_group_size(m, k)} floats. A filter without 4 dims
-// is fatal.
+// {groups * sgemm_packed_group_size(m, k)} floats. The int8 form packs with
+// prepack_a_int8_tensor (group g at g * conv_int8_packed_group_bytes(m, k)).
+// A filter without 4 dims is fatal.
 template <typename T>
 void trans_gemm_weights(const TensorZent& tin, TensorZent* tout, int groups,
                         Context<TargetType::kARM>* ctx);

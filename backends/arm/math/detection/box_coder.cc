@@ -23,6 +23,14 @@ inline void VarianceOf(int kind, const float* variance, int64_t p, int64_t strid
   }
 }
 
+// {a.lo, b.lo} and {a.hi, b.hi}: one 64-bit zip each.
+inline float32x4_t LowHalves(float32x4_t a, float32x4_t b) {
+  return vreinterpretq_f32_f64(vzip1q_f64(vreinterpretq_f64_f32(a), vreinterpretq_f64_f32(b)));
+}
+inline float32x4_t HighHalves(float32x4_t a, float32x4_t b) {
+  return vreinterpretq_f32_f64(vzip2q_f64(vreinterpretq_f64_f32(a), vreinterpretq_f64_f32(b)));
+}
+
 // One box: deltas t against prior p with variances v.
 inline void DecodeOne(const float* t, const float* p, const float v[4], float off, float* o) {
   const float pw = p[2] - p[0] + off, ph = p[3] - p[1] + off;
@@ -85,23 +93,20 @@ void decode_center_size(int row, const float* target, const float* prior, const 
         float32x4_t v_lo = one, v_hi = one;
         if (variance_kind == kBoxVarianceTensor) {
           const float32x4_t v0 = vld1q_f32(variance + b * 4), v1 = vld1q_f32(variance + b * 4 + 4);
-          v_lo = vcombine_f32(vget_low_f32(v0), vget_low_f32(v1));
-          v_hi = vcombine_f32(vget_high_f32(v0), vget_high_f32(v1));
+          v_lo = LowHalves(v0, v1), v_hi = HighHalves(v0, v1);
         } else if (variance_kind == kBoxVarianceList) {
           v_lo = list_lo, v_hi = list_hi;
         }
-        const float32x4_t p_lo = vcombine_f32(vget_low_f32(p0), vget_low_f32(p1));
-        const float32x4_t p_hi = vcombine_f32(vget_high_f32(p0), vget_high_f32(p1));
-        const float32x4_t t_lo = vcombine_f32(vget_low_f32(t0), vget_low_f32(t1));
-        const float32x4_t t_hi = vcombine_f32(vget_high_f32(t0), vget_high_f32(t1));
+        const float32x4_t p_lo = LowHalves(p0, p1), p_hi = HighHalves(p0, p1);
+        const float32x4_t t_lo = LowHalves(t0, t1), t_hi = HighHalves(t0, t1);
         const float32x4_t wh = vaddq_f32(vsubq_f32(p_hi, p_lo), voff);
         const float32x4_t c =
             vaddq_f32(vaddq_f32(p_lo, vmulq_f32(half, wh)), vmulq_f32(wh, vmulq_f32(v_lo, t_lo)));
         const float32x4_t h = vmulq_f32(vmulq_f32(half, wh), exp_f32x4(vmulq_f32(v_hi, t_hi)));
         const float32x4_t lo = vsubq_f32(c, h);
         const float32x4_t hi = vaddq_f32(vsubq_f32(c, voff), h);
-        vst1q_f32(orow + b * 4, vcombine_f32(vget_low_f32(lo), vget_low_f32(hi)));
-        vst1q_f32(orow + b * 4 + 4, vcombine_f32(vget_high_f32(lo), vget_high_f32(hi)));
+        vst1q_f32(orow + b * 4, LowHalves(lo, hi));
+        vst1q_f32(orow + b * 4 + 4, HighHalves(lo, hi));
       }
     }
     const int first = groups * 4, tail = col - first;

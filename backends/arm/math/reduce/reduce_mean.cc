@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "backends/arm/math/neon.h"
 
@@ -13,10 +13,83 @@ namespace math {
 
 namespace {
 
+// Columns [0, 4 * kVecs + kTail) of one block, kTail < 4: each output a
+// chain of fused multiply-adds from 0 over the rows k = 0 .. reduce - 1, all
+// of them in registers over one pass of the rows. kPadded: the tail is read
+// as one more register, whose lanes past the tail (the next row, or the
+// next block's first row: the caller guarantees one) are dropped. The
+// outputs are written after every input of theirs is read.
+template <int kVecs, int kTail, bool kPadded>
+void MeanColumns(const float* block, float* out, int64_t reduce, int64_t inner, float r) {
+  constexpr bool kTailVec = kPadded && kTail > 0;
+  const float32x4_t vr = vdupq_n_f32(r);
+  float32x4_t acc[kVecs + 1];
+  float rest[kTail > 0 ? kTail : 1] = {};
+  for (int j = 0; j < kVecs + 1; ++j) acc[j] = vdupq_n_f32(0.f);
+  for (int64_t k = 0; k < reduce; ++k) {
+    const float* row = block + k * inner;
+    for (int j = 0; j < kVecs; ++j) acc[j] = vfmaq_f32(acc[j], vld1q_f32(row + 4 * j), vr);
+    if (kTailVec) {
+      acc[kVecs] = vfmaq_f32(acc[kVecs], vld1q_f32(row + 4 * kVecs), vr);
+    } else {
+      for (int t = 0; t < kTail; ++t) rest[t] = std::fma(row[4 * kVecs + t], r, rest[t]);
+    }
+  }
+  for (int j = 0; j < kVecs; ++j) vst1q_f32(out + 4 * j, acc[j]);
+  if (kTailVec) {
+    float lanes[4];
+    vst1q_f32(lanes, acc[kVecs]);
+    for (int t = 0; t < kTail; ++t) out[4 * kVecs + t] = lanes[t];
+  } else {
+    for (int t = 0; t < kTail; ++t) out[4 * kVecs + t] = rest[t];
+  }
+}
+
+using MeanColumnsFn = void (*)(const float*, float*, int64_t, int64_t, float);
+
+template <int kVecs, bool kPadded>
+MeanColumnsFn MeanColumnsWithTail(int tail) {
+  switch (tail) {
+    case 1:
+      return MeanColumns<kVecs, 1, kPadded>;
+    case 2:
+      return MeanColumns<kVecs, 2, kPadded>;
+    case 3:
+      return MeanColumns<kVecs, 3, kPadded>;
+    default:
+      return MeanColumns<kVecs, 0, kPadded>;
+  }
+}
+
+// The pass over the last `columns` (< 32) outputs of a block.
+template <bool kPadded>
+MeanColumnsFn MeanColumnsFor(int64_t columns) {
+  const int tail = static_cast<int>(columns % 4);
+  switch (columns / 4) {
+    case 7:
+      return MeanColumnsWithTail<7, kPadded>(tail);
+    case 6:
+      return MeanColumnsWithTail<6, kPadded>(tail);
+    case 5:
+      return MeanColumnsWithTail<5, kPadded>(tail);
+    case 4:
+      return MeanColumnsWithTail<4, kPadded>(tail);
+    case 3:
+      return MeanColumnsWithTail<3, kPadded>(tail);
+    case 2:
+      return MeanColumnsWithTail<2, kPadded>(tail);
+    case 1:
+      return MeanColumnsWithTail<1, kPadded>(tail);
+    default:
+      return MeanColumnsWithTail<0, kPadded>(tail);
+  }
+}
+
 // dst[o][p] = sum over k of src[(o*reduce + k)*inner + p] * r, each sum a
-// chain of fused multiply-adds from 0 in increasing k. The rows of a block
-// are streamed one after the other into the output row (four positions per
-// NEON step); contiguous sums (inner 1) run eight independent chains.
+// chain of fused multiply-adds from 0 in increasing k. A block's outputs are
+// taken 32 at a time (the rest in one more pass, its last one to three
+// columns in a register where the next block follows), each pass reading
+// the block's rows; contiguous sums (inner 1) run eight independent chains.
 // Every input is read before the output element that may share its place
 // is written.
 void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, int64_t inner,
@@ -41,20 +114,18 @@ void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, i
     }
     return;
   }
-  const float32x4_t vr = vdupq_n_f32(r);
-  const float32x4_t zero = vdupq_n_f32(0.f);
+  const int64_t wide = inner / 32 * 32;
+  // Every block but the last is followed by another, which its tail
+  // register may read into.
+  const MeanColumnsFn padded = MeanColumnsFor<true>(inner - wide);
+  const MeanColumnsFn exact = MeanColumnsFor<false>(inner - wide);
   for (int64_t o = 0; o < outer; ++o) {
     const float* block = src + o * reduce * inner;
     float* out = dst + o * inner;
-    for (int64_t k = 0; k < reduce; ++k) {
-      const float* row = block + k * inner;
-      int64_t p = 0;
-      for (; p + 4 <= inner; p += 4) {
-        const float32x4_t acc = k == 0 ? zero : vld1q_f32(out + p);
-        vst1q_f32(out + p, vfmaq_f32(acc, vld1q_f32(row + p), vr));
-      }
-      for (; p < inner; ++p) out[p] = std::fma(row[p], r, k == 0 ? 0.f : out[p]);
+    for (int64_t p = 0; p < wide; p += 32) {
+      MeanColumns<8, 0, false>(block + p, out + p, reduce, inner, r);
     }
+    (o + 1 < outer ? padded : exact)(block + wide, out + wide, reduce, inner, r);
   }
 }
 
@@ -88,23 +159,26 @@ void reduce_mean_w(const float* src, float* dst, int num_in, int channel_in, int
 
 void reduce_mean_nc(const float* src, float* dst, int num_in, int channel_in, int height_in,
                     int width_in) {
-  std::vector<float> tmp(static_cast<size_t>(channel_in) * height_in * width_in);
-  reduce_mean_n(src, tmp.data(), num_in, channel_in, height_in, width_in);
-  reduce_mean_c(tmp.data(), dst, 1, channel_in, height_in, width_in);
+  // Every element is written before it is read.
+  std::unique_ptr<float[]> tmp(new float[static_cast<size_t>(channel_in) * height_in * width_in]);
+  reduce_mean_n(src, tmp.get(), num_in, channel_in, height_in, width_in);
+  reduce_mean_c(tmp.get(), dst, 1, channel_in, height_in, width_in);
 }
 
 void reduce_mean_ch(const float* src, float* dst, int num_in, int channel_in, int height_in,
                     int width_in) {
-  std::vector<float> tmp(static_cast<size_t>(num_in) * height_in * width_in);
-  reduce_mean_c(src, tmp.data(), num_in, channel_in, height_in, width_in);
-  reduce_mean_h(tmp.data(), dst, num_in, 1, height_in, width_in);
+  // Every element is written before it is read.
+  std::unique_ptr<float[]> tmp(new float[static_cast<size_t>(num_in) * height_in * width_in]);
+  reduce_mean_c(src, tmp.get(), num_in, channel_in, height_in, width_in);
+  reduce_mean_h(tmp.get(), dst, num_in, 1, height_in, width_in);
 }
 
 void reduce_mean_hw(const float* src, float* dst, int num_in, int channel_in, int height_in,
                     int width_in) {
-  std::vector<float> tmp(static_cast<size_t>(num_in) * channel_in * width_in);
-  reduce_mean_h(src, tmp.data(), num_in, channel_in, height_in, width_in);
-  reduce_mean_w(tmp.data(), dst, num_in, channel_in, 1, width_in);
+  // Every element is written before it is read.
+  std::unique_ptr<float[]> tmp(new float[static_cast<size_t>(num_in) * channel_in * width_in]);
+  reduce_mean_h(src, tmp.get(), num_in, channel_in, height_in, width_in);
+  reduce_mean_w(tmp.get(), dst, num_in, channel_in, 1, width_in);
 }
 
 void reduce_mean_all(const float* src, float* dst, int num_in, int channel_in, int height_in,

@@ -45,35 +45,82 @@ T SumLanes(typename Lanes<T>::V v) {
   return L::AddScalar(L::AddScalar(L::AddScalar(lane[0], lane[1]), lane[2]), lane[3]);
 }
 
-// dst[p] = sum over n < num of src[n*positions + p].
+// Columns [0, 4 * kVecs + kTail) of SumRows, kTail < 4: every sum in
+// registers over one pass of the rows, so that the kVecs + kTail chains
+// (each adding its position's values in increasing n) run side by side.
+template <typename T, int kVecs, int kTail>
+void SumColumns(const T* src, T* dst, int64_t num, int64_t positions) {
+  using L = Lanes<T>;
+  typename L::V acc[kVecs > 0 ? kVecs : 1];
+  T rest[kTail > 0 ? kTail : 1] = {};
+  for (int j = 0; j < kVecs; ++j) acc[j] = L::Load(src + 4 * j);
+  for (int t = 0; t < kTail; ++t) rest[t] = src[4 * kVecs + t];
+  for (int64_t n = 1; n < num; ++n) {
+    const T* row = src + n * positions;
+    for (int j = 0; j < kVecs; ++j) acc[j] = L::Add(acc[j], L::Load(row + 4 * j));
+    for (int t = 0; t < kTail; ++t) rest[t] = L::AddScalar(rest[t], row[4 * kVecs + t]);
+  }
+  for (int j = 0; j < kVecs; ++j) L::Store(dst + 4 * j, acc[j]);
+  for (int t = 0; t < kTail; ++t) dst[4 * kVecs + t] = rest[t];
+}
+
+template <typename T>
+using SumColumnsFn = void (*)(const T*, T*, int64_t, int64_t);
+
+template <typename T, int kVecs>
+SumColumnsFn<T> SumColumnsWithTail(int tail) {
+  switch (tail) {
+    case 1:
+      return SumColumns<T, kVecs, 1>;
+    case 2:
+      return SumColumns<T, kVecs, 2>;
+    case 3:
+      return SumColumns<T, kVecs, 3>;
+    default:
+      return SumColumns<T, kVecs, 0>;
+  }
+}
+
+// The pass over the last `columns` (< 32) positions.
+template <typename T>
+SumColumnsFn<T> SumColumnsFor(int64_t columns) {
+  const int tail = static_cast<int>(columns % 4);
+  switch (columns / 4) {
+    case 7:
+      return SumColumnsWithTail<T, 7>(tail);
+    case 6:
+      return SumColumnsWithTail<T, 6>(tail);
+    case 5:
+      return SumColumnsWithTail<T, 5>(tail);
+    case 4:
+      return SumColumnsWithTail<T, 4>(tail);
+    case 3:
+      return SumColumnsWithTail<T, 3>(tail);
+    case 2:
+      return SumColumnsWithTail<T, 2>(tail);
+    case 1:
+      return SumColumnsWithTail<T, 1>(tail);
+    default:
+      return SumColumnsWithTail<T, 0>(tail);
+  }
+}
+
+// dst[p] = sum over n < num of src[n*positions + p], in increasing n: 32
+// positions per pass over the rows, then the rest (16, 8, 4 or none in
+// NEON registers with the last one to three positions) in one more pass.
 template <typename T>
 void SumRows(const T* src, T* dst, int64_t num, int64_t positions) {
-  using L = Lanes<T>;
+  if (num == 0) {
+    for (int64_t p = 0; p < positions; ++p) dst[p] = T(0);
+    return;
+  }
   if (num == 1) {
     std::memcpy(dst, src, static_cast<size_t>(positions) * sizeof(T));
     return;
   }
-  int64_t p = 0;
-  for (; p + 8 <= positions; p += 8) {
-    typename L::V a = L::Load(src + p);
-    typename L::V b = L::Load(src + p + 4);
-    for (int64_t n = 1; n < num; ++n) {
-      a = L::Add(a, L::Load(src + n * positions + p));
-      b = L::Add(b, L::Load(src + n * positions + p + 4));
-    }
-    L::Store(dst + p, a);
-    L::Store(dst + p + 4, b);
-  }
-  for (; p + 4 <= positions; p += 4) {
-    typename L::V a = L::Load(src + p);
-    for (int64_t n = 1; n < num; ++n) a = L::Add(a, L::Load(src + n * positions + p));
-    L::Store(dst + p, a);
-  }
-  for (; p < positions; ++p) {
-    T acc = num > 0 ? src[p] : T(0);
-    for (int64_t n = 1; n < num; ++n) acc = L::AddScalar(acc, src[n * positions + p]);
-    dst[p] = acc;
-  }
+  const int64_t wide = positions / 32 * 32;
+  for (int64_t p = 0; p < wide; p += 32) SumColumns<T, 8, 0>(src + p, dst + p, num, positions);
+  SumColumnsFor<T>(positions - wide)(src + wide, dst + wide, num, positions);
 }
 
 // The sum of one row of `width` values: eight columns per step, then singly.

@@ -4,8 +4,9 @@
 //
 // Instances: float and int32_t. Plain addition in the element type; int32
 // sums wrap around in two's complement. reduce_sum_n adds, at each
-// position, the N values in increasing n (eight positions per NEON step,
-// then four, then singly); reduce_sum_w sums rows of W, four rows at a time
+// position, the N values in increasing n (32 positions per pass over the
+// rows, the rest in one more pass, four per NEON register and the last one
+// to three singly); N == 0 gives 0; reduce_sum_w sums rows of W, four rows at a time
 // with eight columns per step; reduce_sum_all sixteen values per step, then
 // four, then singly. The other routines are built from those two. Run on
 // the calling thread.

@@ -1,19 +1,21 @@
-#include "tests/support/network_reference.h"
+#include "tools/networks/reference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
 
-#include "tests/support/box_reference.h"
+#include "core/types.h"
+#include "tools/networks/box_reference.h"
 #include "tools/networks/weights.h"
 #include "utils/logging.h"
 
 namespace morvik {
 namespace zent {
-namespace test {
+namespace networks {
 
 namespace {
 
@@ -77,9 +79,41 @@ std::vector<std::string> Args(const std::vector<mw::OpVarDef>& vars, const std::
   return {};
 }
 
+// The kernel-type attribute's precision and alias ("" and kUnk when the
+// operator has none).
+struct KernelChoice {
+  PrecisionType precision = PrecisionType::kUnk;
+  std::string alias;
+};
+KernelChoice ChosenKernel(const mw::OpDef& op) {
+  KernelChoice k;
+  const std::string text = AttrString(op, mw::kKernelTypeAttr, "");
+  if (text.empty()) return k;
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+    fields.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  fields.push_back(text.substr(start));
+  CHECK_EQ(fields.size(), 5u) << "kernel type " << text;
+  k.alias = fields[1];
+  k.precision = static_cast<PrecisionType>(std::stoi(fields[3]));
+  return k;
+}
+
+// The int8 forms of conv2d, depthwise_conv2d and fc: scales read from the
+// family's attributes.
+struct Int8Stage {
+  bool int8_output = false;
+  double input_scale = 1, output_scale = 1;
+  std::vector<double> weight_scale;  // one, or one per output channel
+};
+
 class Forward {
  public:
-  explicit Forward(const networks::Network& net) : net_(net) {}
+  Forward(const Network& net, std::map<std::string, RefTensor>* tensors)
+      : net_(net), tensors_(tensors) {}
 
   std::vector<RefTensor> Run(const std::vector<RefTensor>& inputs) {
     std::map<int, RefTensor> fetched;
@@ -91,6 +125,11 @@ class Forward {
       } else {
         RefTensor y = Compute(op);
         vars_[Output(op)] = std::move(y);
+      }
+    }
+    if (tensors_ != nullptr) {
+      for (const auto& kv : vars_) {
+        if (net_.FindParam(kv.first) == nullptr) (*tensors_)[kv.first] = kv.second;
       }
     }
     std::vector<RefTensor> result;
@@ -111,14 +150,20 @@ class Forward {
     if (it != vars_.end()) return it->second;
     const mw::ParamDef* p = net_.FindParam(name);
     CHECK(p != nullptr) << "no value for " << name;
-    CHECK_EQ(p->data_type.value(), mw::var_type::kFP32);
     RefTensor t;
     t.shape = p->dims.value();
     const int64_t n = Count(t.shape);
-    CHECK_EQ(static_cast<int64_t>(p->data->size()), n * 4);
-    std::vector<float> f(n);
-    std::memcpy(f.data(), p->data->data(), p->data->size());
-    t.data.assign(f.begin(), f.end());
+    if (p->data_type.value() == mw::var_type::kInt8) {
+      CHECK_EQ(static_cast<int64_t>(p->data->size()), n);
+      const auto* q = reinterpret_cast<const int8_t*>(p->data->data());
+      t.data.assign(q, q + n);
+    } else {
+      CHECK_EQ(p->data_type.value(), mw::var_type::kFP32);
+      CHECK_EQ(static_cast<int64_t>(p->data->size()), n * 4);
+      std::vector<float> f(n);
+      std::memcpy(f.data(), p->data->data(), p->data->size());
+      t.data.assign(f.begin(), f.end());
+    }
     return vars_.emplace(name, std::move(t)).first->second;
   }
 
@@ -128,8 +173,8 @@ class Forward {
     if (t == "batch_norm") return BatchNorm(op);
     if (t == "relu" || t == "relu6") {
       RefTensor y = Get(Arg(op.inputs, "X"));
-      const double clip = t == "relu6" ? AttrFloat(op, "threshold")
-                                       : std::numeric_limits<double>::infinity();
+      const double clip =
+          t == "relu6" ? AttrFloat(op, "threshold") : std::numeric_limits<double>::infinity();
       for (double& v : y.data) v = std::min(std::max(v, 0.0), clip);
       return y;
     }
@@ -147,6 +192,7 @@ class Forward {
       return y;
     }
     if (t == "fc") return Fc(op);
+    if (t == "calib" || t == "calib_once") return Calib(op);
     if (t == "transpose2") return Transpose(op);
     if (t == "concat") return Concat(op);
     if (t == "prior_box") return PriorBox(op);
@@ -168,8 +214,10 @@ class Forward {
         int unknown = -1;
         for (size_t i = 0; i < target.size(); ++i) {
           const int64_t d = target[i] == 0 ? in.at(i) : target[i];
-          if (d == -1) unknown = static_cast<int>(i);
-          else known *= d;
+          if (d == -1)
+            unknown = static_cast<int>(i);
+          else
+            known *= d;
           y.shape.push_back(d);
         }
         if (unknown >= 0) y.shape[unknown] = Count(in) / known;
@@ -199,6 +247,9 @@ class Forward {
     if (p.size() == 2) p = {p[0], p[0], p[1], p[1]};
     CHECK_EQ(p.size(), 4u);
     const int groups = AttrInt(op, "groups");
+    const Int8Stage int8 =
+        ReadInt8(op, "Input0_scale", "Filter0_scale", "Output0_scale", "int8_out");
+    if (int8.weight_scale.size() > 0) CheckInt8(x, op);
     std::string act;
     double clip = 0;
     if (AttrBool(op, "with_act", false)) {
@@ -216,7 +267,7 @@ class Forward {
     for (int64_t b = 0; b < n; ++b) {
       for (int64_t o = 0; o < oc; ++o) {
         double* out = &y.data[(b * oc + o) * oh * ow];
-        std::fill(out, out + oh * ow, bias ? bias->data[o] : 0.0);
+        std::fill(out, out + oh * ow, 0.0);
         const int64_t g = o / ocg;
         for (int64_t ci = 0; ci < icg; ++ci) {
           const double* in = &x.data[(b * ic + g * icg + ci) * ih * iw];
@@ -237,7 +288,8 @@ class Forward {
             }
           }
         }
-        for (int64_t i = 0; i < oh * ow; ++i) out[i] = Activate(out[i], act, clip);
+        const Stage stage = OutputStage(int8, o, bias ? bias->data[o] : 0.0, act, clip);
+        for (int64_t i = 0; i < oh * ow; ++i) out[i] = stage(out[i]);
       }
     }
     return y;
@@ -316,7 +368,11 @@ class Forward {
     const RefTensor& w = Get(Arg(op.inputs, "W"));
     const std::string bias_name = Arg(op.inputs, "Bias");
     const RefTensor* bias = bias_name.empty() ? nullptr : &Get(bias_name);
-    CHECK(AttrString(op, "activation_type", "").empty());
+    const std::string act = AttrString(op, "activation_type", "");
+    const double clip = act == "relu6" ? AttrFloat(op, "alpha") : 0.0;
+    const Int8Stage int8 = ReadInt8(op, "Input0_scale", "W0_scale", "Out0_scale", "int8out");
+    if (int8.weight_scale.size() > 0) CheckInt8(x, op);
+    CHECK(!AttrBool(op, "padding_weights", false));
     const int cols = AttrInt(op, "in_num_col_dims");
     RefTensor y;
     int64_t m = 1;
@@ -327,13 +383,73 @@ class Forward {
     y.data.assign(m * nn, 0.0);
     for (int64_t i = 0; i < m; ++i) {
       double* out = &y.data[i * nn];
-      for (int64_t j = 0; j < nn; ++j) out[j] = bias ? bias->data[j] : 0.0;
       for (int64_t kk = 0; kk < k; ++kk) {
         const double a = x.data[i * k + kk];
         for (int64_t j = 0; j < nn; ++j) out[j] += a * w.data[kk * nn + j];
       }
+      for (int64_t j = 0; j < nn; ++j) {
+        out[j] = OutputStage(int8, j, bias ? bias->data[j] : 0.0, act, clip)(out[j]);
+      }
     }
     return y;
+  }
+
+  // Quantising and dequantising with the scale attribute, as the kernel
+  // type names the direction.
+  RefTensor Calib(const mw::OpDef& op) {
+    RefTensor y = Get(Arg(op.inputs, "Input"));
+    const double scale = FindAttr(op, "scale") ? AttrFloat(op, "scale") : 1.0;
+    const std::string alias = ChosenKernel(op).alias;
+    if (alias == "fp32_to_int8") {
+      for (double& v : y.data) v = RefInt8(v / scale);
+    } else {
+      CHECK(alias == "int8_to_fp32") << "no reference for the calib kernel " << alias;
+      for (double& v : y.data) v *= scale;
+    }
+    return y;
+  }
+
+  // An int8 layer's scales when its kernel type names an int8 kernel; an
+  // empty weight scale list otherwise.
+  static Int8Stage ReadInt8(const mw::OpDef& op, const char* in, const char* weight,
+                            const char* out, const char* int8_alias) {
+    Int8Stage s;
+    const KernelChoice k = ChosenKernel(op);
+    if (k.precision != PrecisionType::kInt8) return s;
+    CHECK(AttrBool(op, "enable_int8", false)) << op.type << " runs int8 without enable_int8";
+    s.int8_output = k.alias == int8_alias;
+    s.input_scale = AttrFloats(op, in).at(0);
+    s.weight_scale = AttrFloats(op, weight);
+    CHECK(!s.weight_scale.empty()) << op.type << " has no " << weight;
+    if (s.int8_output) s.output_scale = AttrFloats(op, out).at(0);
+    return s;
+  }
+
+  static void CheckInt8(const RefTensor& x, const mw::OpDef& op) {
+    for (double v : x.data) {
+      CHECK(v == std::round(v) && v >= -128 && v <= 127)
+          << op.type << " reads " << v << ", not an int8 value";
+    }
+  }
+
+  // What follows the sum of channel c: bias and activation, or for an int8
+  // layer the multiplier (weight x input scale, / output scale for an int8
+  // output), the bias and the activation's clip in output units and the
+  // int8 output rule.
+  using Stage = std::function<double(double)>;
+  static Stage OutputStage(const Int8Stage& int8, int64_t c, double bias, const std::string& act,
+                           double clip) {
+    if (int8.weight_scale.empty()) {
+      return [=](double sum) { return Activate(sum + bias, act, clip); };
+    }
+    const double ws = int8.weight_scale[int8.weight_scale.size() == 1 ? 0 : c];
+    const double unit = int8.int8_output ? int8.output_scale : 1.0;
+    const double mult = ws * int8.input_scale / unit;
+    const bool int8_output = int8.int8_output;
+    return [=](double sum) {
+      const double v = Activate(sum * mult + bias / unit, act, clip / unit);
+      return int8_output ? RefInt8(v) : v;
+    };
   }
 
   RefTensor Softmax(const mw::OpDef& op) {
@@ -442,9 +558,9 @@ class Forward {
     const std::string code = AttrString(op, "code_type", "");
     const int64_t m = prior.shape[0];
     if (code == "encode_center_size") {
-      return {{target.shape[0], m, 4},
-              RefBoxEncode(target.data.data(), target.shape[0], prior.data.data(), m, var,
-                           normalized)};
+      return {
+          {target.shape[0], m, 4},
+          RefBoxEncode(target.data.data(), target.shape[0], prior.data.data(), m, var, normalized)};
     }
     CHECK(code == "decode_center_size") << code;
     const bool axis1 = FindAttr(op, "axis") != nullptr && AttrInt(op, "axis") == 1;
@@ -465,15 +581,15 @@ class Forward {
     p.nms_threshold = AttrFloat(op, "nms_threshold");
     p.nms_eta = AttrFloat(op, "nms_eta");
     p.normalized = AttrBool(op, "normalized", true);
-    const RefNmsResult r =
-        RefMulticlassNms(boxes.data, scores.data, static_cast<int>(scores.shape[0]),
-                         static_cast<int>(scores.shape[1]), static_cast<int>(scores.shape[2]), p,
-                         &margin_);
+    const RefNmsResult r = RefMulticlassNms(
+        boxes.data, scores.data, static_cast<int>(scores.shape[0]),
+        static_cast<int>(scores.shape[1]), static_cast<int>(scores.shape[2]), p, &margin_);
     if (r.rows.empty()) return {{1, 1}, {-1.0}, {{0, 1}}};
     return {{static_cast<int64_t>(r.rows.size() / 6), 6}, r.rows, {r.offsets}};
   }
 
-  const networks::Network& net_;
+  const Network& net_;
+  std::map<std::string, RefTensor>* tensors_;
   std::map<std::string, RefTensor> vars_;
 
  public:
@@ -484,21 +600,59 @@ class Forward {
 
 RefTensor RandomImage(const std::vector<int64_t>& shape, uint64_t seed) {
   RefTensor t{shape, {}};
-  const std::vector<float> v =
-      networks::WeightStream(seed, "image").Uniform(Count(shape), -1.0f, 1.0f);
+  const std::vector<float> v = WeightStream(seed, "image").Uniform(Count(shape), -1.0f, 1.0f);
   t.data.assign(v.begin(), v.end());
   return t;
 }
 
-std::vector<RefTensor> ReferenceForward(const networks::Network& net,
-                                        const std::vector<RefTensor>& inputs,
-                                        double* decision_margin) {
-  Forward forward(net);
+double RefInt8(double v) {
+  if (!(v >= -127.0)) return -127.0;
+  return std::min(std::round(v), 127.0);
+}
+
+std::vector<RefTensor> ReferenceForward(const Network& net, const std::vector<RefTensor>& inputs,
+                                        double* decision_margin,
+                                        std::map<std::string, RefTensor>* tensors) {
+  Forward forward(net, tensors);
   std::vector<RefTensor> out = forward.Run(inputs);
   if (decision_margin != nullptr) *decision_margin = forward.margin_.value;
   return out;
 }
 
-}  // namespace test
+std::map<std::string, double> CalibrationScales(const Network& net,
+                                                const std::vector<RefTensor>& inputs) {
+  std::map<std::string, RefTensor> tensors;
+  ReferenceForward(net, inputs, nullptr, &tensors);
+  std::map<std::string, double> scales;
+  for (const auto& kv : tensors) {
+    double max_abs = 0;
+    for (double v : kv.second.data) max_abs = std::max(max_abs, std::fabs(v));
+    scales[kv.first] = (max_abs > 0 ? max_abs : 1.0) / 127.0;
+  }
+  return scales;
+}
+
+QuantisedWeights QuantiseWeights(const std::vector<float>& w, int64_t channels, bool columns) {
+  CHECK_GT(channels, 0);
+  const int64_t per_channel = static_cast<int64_t>(w.size()) / channels;
+  CHECK_EQ(per_channel * channels, static_cast<int64_t>(w.size()));
+  const auto at = [&](int64_t c, int64_t i) {
+    return columns ? i * channels + c : c * per_channel + i;
+  };
+  QuantisedWeights q;
+  q.values.resize(w.size());
+  for (int64_t c = 0; c < channels; ++c) {
+    float max_abs = 0;
+    for (int64_t i = 0; i < per_channel; ++i) max_abs = std::max(max_abs, std::fabs(w[at(c, i)]));
+    const float scale = (max_abs > 0 ? max_abs : 1.f) / 127.f;
+    q.scales.push_back(scale);
+    for (int64_t i = 0; i < per_channel; ++i) {
+      q.values[at(c, i)] = static_cast<int8_t>(RefInt8(double{w[at(c, i)]} / scale));
+    }
+  }
+  return q;
+}
+
+}  // namespace networks
 }  // namespace zent
 }  // namespace morvik

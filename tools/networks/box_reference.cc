@@ -1,10 +1,10 @@
-#include "tests/support/box_reference.h"
+#include "tools/networks/box_reference.h"
 
 #include <map>
 
 namespace morvik {
 namespace zent {
-namespace test {
+namespace networks {
 
 namespace {
 
@@ -125,6 +125,6 @@ std::vector<double> RefPriorBoxes(int64_t h, int64_t w, int64_t img_h, int64_t i
   return out;
 }
 
-}  // namespace test
+}  // namespace networks
 }  // namespace zent
 }  // namespace morvik

@@ -1,0 +1,30 @@
+// "fake_channel_wise_dequantize_max_abs": a marker of quantised weights;
+// "Scales" names without a variable are skipped.
+// No kernel computes it here: the operator binds its arguments, accepts any
+// shapes and infers nothing, so that a model carrying it loads.
+#pragma once
+
+#include <string>
+
+#include "operators/op_with_param.h"
+#include "operators/params/quantize.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class FakeChannelWiseDequantizeMaxAbsOpZent
+    : public OpWithParam<FakeChannelWiseDequantizeMaxAbsParam> {
+ public:
+  explicit FakeChannelWiseDequantizeMaxAbsOpZent(const std::string& type) : OpWithParam(type) {}
+
+  bool CheckShape() const override { return true; }
+  bool InferShapeImpl() const override { return true; }
+  std::string OpDebugName() const override { return "fake_channel_wise_dequantize_max_abs"; }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  using OpZent::AttachImpl;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

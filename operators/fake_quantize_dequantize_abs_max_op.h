@@ -1,0 +1,29 @@
+// "fake_quantize_dequantize_abs_max": a marker of quantisation-aware
+// training.
+// No kernel computes it here: the operator binds its arguments, accepts any
+// shapes and infers nothing, so that a model carrying it loads.
+#pragma once
+
+#include <string>
+
+#include "operators/op_with_param.h"
+#include "operators/params/quantize.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class FakeQuantizeDequantizeAbsMaxOpZent : public OpWithParam<FakeQuantDequantAbsMaxParam> {
+ public:
+  explicit FakeQuantizeDequantizeAbsMaxOpZent(const std::string& type) : OpWithParam(type) {}
+
+  bool CheckShape() const override { return true; }
+  bool InferShapeImpl() const override { return true; }
+  std::string OpDebugName() const override { return "fake_quantize_dequantize_abs_max"; }
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  using OpZent::AttachImpl;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,202 @@
+// A model built with the tooling chaining the normalisation operators: x ->
+// instance_norm (leaky_relu fused) -> group_norm -> lrn on ARM, -> norm ->
+// p_norm on the host, and inverse of a batch of matrices, run through the
+// light predictor at 1 and 4 threads as the batch changes, against plain
+// references in double.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/dizir_api.h"
+#include "tests/support/arm_math_harness.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/scoped_device.h"
+#include "tools/model_writer/model_writer.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace mw = model_writer;
+
+constexpr int kC = 6, kH = 3, kW = 5, kGroups = 3, kM = 3;
+
+std::vector<float> Ramp(int n, float from, float step) {
+  std::vector<float> v(n);
+  for (int i = 0; i < n; ++i) v[i] = from + step * i;
+  return v;
+}
+
+std::string ModelBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  for (const char* v : {"x", "a", "g", "l", "n"})
+    b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  for (const char* v : {"im", "iv", "gm", "gv", "p", "m", "minv"})
+    b.AddTensorVar(v, mw::var_type::kFP32, {1});
+  for (const char* v : {"is", "ib", "gs", "gb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kC}, true);
+  const auto arm = [](mw::OpDef& op) {
+    op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  };
+  const auto host = [](mw::OpDef& op, const char* alias, PrecisionType p) {
+    op.KernelType(alias, TARGET(kHost), p, DATALAYOUT(kNCHW));
+  };
+  host(b.AddFeed("x", 0), "def", PRECISION(kAny));
+  host(b.AddFeed("m", 1), "def", PRECISION(kAny));
+  arm(b.AddOp("instance_norm")
+          .Input("X", {"x"})
+          .Input("Scale", {"is"})
+          .Input("Bias", {"ib"})
+          .Output("Y", {"a"})
+          .Output("SavedMean", {"im"})
+          .Output("SavedVariance", {"iv"})
+          .SetFloat("epsilon", 1e-5f)
+          .SetString("activation_type", "leaky_relu")
+          .SetFloat("alpha", 0.1f));
+  arm(b.AddOp("group_norm")
+          .Input("X", {"a"})
+          .Input("Scale", {"gs"})
+          .Input("Bias", {"gb"})
+          .Output("Y", {"g"})
+          .Output("Mean", {"gm"})
+          .Output("Variance", {"gv"})
+          .SetFloat("epsilon", 1e-5f)
+          .SetInt("groups", kGroups)
+          .SetString("data_layout", "NCHW"));
+  arm(b.AddOp("lrn")
+          .Input("X", {"g"})
+          .Output("Out", {"l"})
+          .SetInt("n", 5)
+          .SetFloat("alpha", 0.5f)
+          .SetFloat("beta", 0.75f)
+          .SetFloat("k", 2.f));
+  host(b.AddOp("norm")
+           .Input("X", {"l"})
+           .Output("Out", {"n"})
+           .SetInt("axis", 1)
+           .SetFloat("epsilon", 1e-10f),
+       "def", PRECISION(kFloat));
+  host(b.AddOp("p_norm")
+           .Input("X", {"n"})
+           .Output("Out", {"p"})
+           .SetInt("axis", -1)
+           .SetFloat("porder", 3.f),
+       "def", PRECISION(kFloat));
+  host(b.AddOp("inverse").Input("Input", {"m"}).Output("Output", {"minv"}), "fp32",
+       PRECISION(kFloat));
+  host(b.AddFetch("p", 0), "def", PRECISION(kAny));
+  host(b.AddFetch("minv", 1), "def", PRECISION(kAny));
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  writer.AddParam(mw::MakeParam("is", {kC}, Ramp(kC, 0.5f, 0.25f)));
+  writer.AddParam(mw::MakeParam("ib", {kC}, Ramp(kC, -0.5f, 0.2f)));
+  writer.AddParam(mw::MakeParam("gs", {kC}, Ramp(kC, 1.5f, -0.2f)));
+  writer.AddParam(mw::MakeParam("gb", {kC}, Ramp(kC, 0.3f, -0.1f)));
+  return writer.ToBytes();
+}
+
+// Normalises groups of gc channels of hw values each, in place.
+void Normalise(std::vector<double>* x, int batch, int gc, int hw, const std::vector<float>& s,
+               const std::vector<float>& b, double slope) {
+  const int size = gc * hw;
+  for (int g = 0; g < batch * kC / gc; ++g) {
+    double mean = 0, var = 0;
+    for (int i = 0; i < size; ++i) mean += (*x)[g * size + i];
+    mean /= size;
+    for (int i = 0; i < size; ++i) var += std::pow((*x)[g * size + i] - mean, 2);
+    var /= size;
+    for (int i = 0; i < size; ++i) {
+      const int c = (g * gc + i / hw) % kC;
+      double& v = (*x)[g * size + i];
+      v = (v - mean) / std::sqrt(var + 1e-5) * s[c] + b[c];
+      if (v < 0) v *= slope;
+    }
+  }
+}
+
+std::vector<double> Reference(const std::vector<float>& xf, int batch) {
+  const int hw = kH * kW;
+  std::vector<double> x(xf.begin(), xf.end());
+  Normalise(&x, batch, 1, hw, Ramp(kC, 0.5f, 0.25f), Ramp(kC, -0.5f, 0.2f), 0.1);
+  Normalise(&x, batch, kC / kGroups, hw, Ramp(kC, 1.5f, -0.2f), Ramp(kC, 0.3f, -0.1f), 1.0);
+  std::vector<double> l(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const int c = static_cast<int>(i / hw % kC);
+    double s = 0;
+    for (int w = std::max(c - 2, 0); w < std::min(c + 3, kC); ++w) {
+      s += std::pow(x[i + (w - c) * hw], 2);
+    }
+    l[i] = x[i] * std::pow(2.0 + 0.5 * s, -0.75);
+  }
+  for (int n = 0; n < batch; ++n) {
+    for (int i = 0; i < hw; ++i) {
+      double s = 1e-10;
+      for (int c = 0; c < kC; ++c) s += std::pow(l[(n * kC + c) * hw + i], 2);
+      for (int c = 0; c < kC; ++c) l[(n * kC + c) * hw + i] /= std::sqrt(s);
+    }
+  }
+  std::vector<double> p;
+  for (int row = 0; row < batch * kC * kH; ++row) {
+    double s = 1e-12;
+    for (int w = 0; w < kW; ++w) s += std::pow(std::fabs(l[row * kW + w]), 3);
+    p.push_back(std::cbrt(s));
+  }
+  return p;
+}
+
+std::vector<float> Values(const TensorZent* t) {
+  return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
+}
+
+TEST(NormModel, RunsThroughThePredictor) {
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    DizirPredictor predictor(ModelBytes(), true);
+    EXPECT_FALSE(log.Contains("No kernels found"));
+    for (int batch : {2, 1}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " batch " + std::to_string(batch));
+      const std::vector<float> x = test::RandomFloats(batch * kC * kH * kW, 3 + batch, -2.f, 2.f);
+      TensorZent* in = predictor.GetInput(0);
+      in->Resize({batch, kC, kH, kW});
+      std::copy(x.begin(), x.end(), in->mutable_data<float>());
+      // Diagonally dominant matrices.
+      std::vector<float> m = test::RandomFloats(batch * kM * kM, 9, -1.f, 1.f);
+      for (int b = 0; b < batch; ++b) {
+        for (int i = 0; i < kM; ++i) m[b * kM * kM + i * kM + i] += 4.f;
+      }
+      TensorZent* min = predictor.GetInput(1);
+      min->Resize({batch, kM, kM});
+      std::copy(m.begin(), m.end(), min->mutable_data<float>());
+      predictor.Run();
+
+      EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({batch, kC, kH}));
+      EXPECT_TRUE(test::ExpectNear(Reference(x, batch), Values(predictor.GetOutput(0)), 1e-4));
+      const std::vector<float> inv = Values(predictor.GetOutput(1));
+      ASSERT_EQ(inv.size(), m.size());
+      for (int b = 0; b < batch; ++b) {
+        std::vector<double> product, eye;
+        for (int i = 0; i < kM; ++i) {
+          for (int j = 0; j < kM; ++j) {
+            double s = 0;
+            for (int k = 0; k < kM; ++k) s += double(m[b * 9 + i * 3 + k]) * inv[b * 9 + k * 3 + j];
+            product.push_back(s);
+            eye.push_back(i == j);
+          }
+        }
+        EXPECT_TRUE(
+            test::ExpectNear(eye, std::vector<float>(product.begin(), product.end()), 1e-5));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
