@@ -46,11 +46,15 @@ struct WideAcc {
   t.c##r##2 = vpadalq_s16(t.c##r##2, p2); \
   t.c##r##3 = vpadalq_s16(t.c##r##3, p3);
 // One k-group, opened by the pairwise additions of the previous one's row
-// 3 (they cover the latency of the first pair loads); with `next`, B of the
-// next k-group is loaded after its last use here.
+// 3 (they cover the latency of the first pair loads; with one of them ahead
+// of the loads GCC allocates without two register moves); with `next`, B of
+// the next k-group is loaded after its last use here.
 #define MORVIK_GROUP(next)                                                 \
+  t.c30 = vpadalq_s16(t.c30, p0);                                          \
   x01 = vld2_dup_s16(h0);                                                  \
-  MORVIK_ADD(3)                                                            \
+  t.c31 = vpadalq_s16(t.c31, p1);                                          \
+  t.c32 = vpadalq_s16(t.c32, p2);                                          \
+  t.c33 = vpadalq_s16(t.c33, p3);                                          \
   y01 = vld2q_dup_s16(h4);                                                 \
   MORVIK_MUL(x01.val[0]) MORVIK_MLA4(y01.val[0])                           \
   x23 = vld2_dup_s16(h2);                                                  \
