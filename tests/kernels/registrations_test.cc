@@ -108,8 +108,8 @@ const std::vector<Row>& Listing() {
       {"fill_any_like host/any/NCHW", {"def"}},
       {"fill_constant host/any/NCHW", {"def"}},
       {"fill_constant_batch_size_like host/any/NCHW", {"def"}},
-      {"fill_zeros_like host/any/NCHW", {"def"}},
       {"fill_zeros_like host/float/NCHW", {"float32", "int32", "int64"}},
+      {"fill_zeros_like host/any/NCHW", {"def"}},
       {"flatten host/any/any", {"def"}},
       {"flatten2 host/any/any", {"def"}},
       {"fusion_elementwise_add_activation arm/float/NCHW", {"def"}},
@@ -153,8 +153,8 @@ const std::vector<Row>& Listing() {
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
       {"range host/float/any", {"def", "int32", "int64"}},
-      {"range host/int64_t/any", {"def"}},
       {"range host/int32_t/any", {"def"}},
+      {"range host/int64_t/any", {"def"}},
       {"reduce_all host/float/NCHW", {"def"}},
       {"reduce_any host/float/NCHW", {"def"}},
       {"reduce_max arm/float/NCHW", {"def", "i64"}},
@@ -236,6 +236,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"fc arm/int8_t/NCHW",
        "the two int8 kernels differ in their output precision, named by the alias (int8out, "
        "fp32out); a model names one through the kernel type"},
+      {"fill_zeros_like host/float/NCHW",
+       "zeros of the type its alias names, chosen by the kernel type; without one float "
+       "zeros, as the \"def\" kernel of the any place writes them"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
@@ -295,7 +298,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fill_any_like", "def@host/any/NCHW"},
       {"fill_constant", "def@host/any/NCHW"},
       {"fill_constant_batch_size_like", "def@host/any/NCHW"},
-      {"fill_zeros_like", "def@host/any/NCHW"},
+      {"fill_zeros_like", "float32@host/float/NCHW"},
       {"flatten", "def@host/any/any"},
       {"flatten2", "def@host/any/any"},
       {"fusion_elementwise_add_activation", "def@arm/float/NCHW"},
