@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "backends/host/math/scalar_convert.h"
+#include "operators/params/assign.h"
 #include "operators/params/fill.h"
 #include "tests/kernels/kernel_runner.h"
 
@@ -116,6 +117,59 @@ TEST(FillConstantCompute, AttributeValueByDtype) {
     test::HostKernelFor("fill_constant_batch_size_like", kAnyNchw, q)->Launch();
     EXPECT_EQ(out2.precision(), c.precision);
     EXPECT_EQ(AsDoubles(out2), std::vector<double>(8, c.expected));
+  }
+}
+
+// assign_value: the list dtype names; bool values become int32 0s and 1s.
+TEST(AssignValueCompute, CopiesTheSelectedList) {
+  struct Case {
+    const char* what;
+    int32_t dtype;
+    PrecisionType precision;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"bool as int32", 0, PrecisionType::kInt32, {1, 0, 1}},
+      {"int32", 2, PrecisionType::kInt32, {-4, 5, 6}},
+      {"int64", 3, PrecisionType::kInt64, {5000000000.0, -1, 0}},
+      {"float", 5, PrecisionType::kFloat, {0.5, -1.25, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TensorZent out;
+    out.Resize({3});
+    operators::AssignValueParam p;
+    p.dtype = c.dtype;
+    p.shape = {3};
+    p.bool_values = {1, 0, 1};
+    p.int32_values = {-4, 5, 6};
+    p.int64_values = {5000000000, -1, 0};
+    p.fp32_values = {0.5f, -1.25f, 3.f};
+    p.Out = &out;
+    test::HostKernelFor("assign_value", kAnyNchw, p)->Launch();
+    EXPECT_EQ(out.precision(), c.precision);
+    EXPECT_EQ(AsDoubles(out), c.expected);
+  }
+}
+
+// A list of another length than Out (a longer one would be copied past
+// Out's end) and codes without a list are fatal.
+TEST(AssignValueComputeDeathTest, WrongLengthsAndDtypes) {
+  TensorZent out;
+  out.Resize({2});
+  operators::AssignValueParam p;
+  p.Out = &out;
+  p.dtype = 5;
+  p.fp32_values = {1.f, 2.f, 3.f};
+  EXPECT_DEATH(test::HostKernelFor("assign_value", kAnyNchw, p)->Launch(),
+               "assign_value holds 3 values for an Out of 2 elements");
+  p.fp32_values = {1.f};
+  EXPECT_DEATH(test::HostKernelFor("assign_value", kAnyNchw, p)->Launch(),
+               "assign_value holds 1 values");
+  for (int32_t dtype : {4, 1, -1, 6}) {
+    p.dtype = dtype;
+    EXPECT_DEATH(test::HostKernelFor("assign_value", kAnyNchw, p)->Launch(),
+                 "Unsupported dtype for assign_value_op:" + std::to_string(dtype));
   }
 }
 

@@ -50,6 +50,7 @@ const std::vector<Row>& Listing() {
       {"affine_grid arm/float/NCHW", {"def"}},
       {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"assign_value host/any/NCHW", {"def"}},
       {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
       {"bilinear_interp arm/float/NCHW", {"def"}},
@@ -369,6 +370,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
 // another change; until then no program can create them.
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
+      {"assign_value", "the operator comes with the constant assignment operators"},
       {"decode_bboxes", "the operator comes with the box decoding operators"},
       {"layer_norm", "the operator comes with the increment and sequence softmax operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},

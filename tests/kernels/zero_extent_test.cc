@@ -17,6 +17,7 @@
 
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "operators/params/assign.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
@@ -356,8 +357,21 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("num", 3),
                     {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
   };
-  // linspace, meshgrid and unbind have kernels only: their records are
+  // assign_value, linspace, meshgrid and unbind have kernels only: their records are
   // filled here.
+  d["assign_value"] = [](PrecisionType) {
+    ZeroCase c{MakeOp(""), {Out("y")}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::AssignValueParam param;
+      param.dtype = 5;
+      param.shape = {0, 3};
+      param.Out = h->tensor("y");
+      param.Out->Resize({0, 3});
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   d["linspace"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Values("start", {1}, p), Values("stop", {1}, p), Int32s("num", {0}), Out("y")}};
