@@ -1,5 +1,8 @@
-// Parameter record of assign.
+// Parameter records of assign and assign_value.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "core/tensor.h"
 #include "core/variable.h"
@@ -16,6 +19,18 @@ struct AssignParam : ParamBase {
   TensorZent* Out{nullptr};
   const TensorArray* X_array{nullptr};
   TensorArray* Out_array{nullptr};
+};
+
+// assign_value: Out of `shape`, its values from the list `dtype` names
+// (0 bool, one int32 per element; 2 int32; 3 int64; 5 float32).
+struct AssignValueParam : ParamBase {
+  std::vector<int32_t> shape;
+  int32_t dtype{0};
+  std::vector<float> fp32_values;
+  std::vector<int32_t> int32_values;
+  std::vector<int64_t> int64_values;
+  std::vector<int32_t> bool_values;
+  TensorZent* Out{nullptr};
 };
 
 }  // namespace operators

@@ -1,5 +1,5 @@
 // Parameter records of the operators that make values: fill_constant,
-// fill_constant_batch_size_like, range.
+// fill_constant_batch_size_like, fill_any_like, fill_zeros_like, range.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,16 @@ struct FillConstantBatchSizeLikeParam : ParamBase {
   int32_t output_dim_idx{0};
   int32_t dtype{5};
   float value{0.f};
+};
+
+// fill_any_like and fill_zeros_like: Out shaped like X, every element
+// `value` in the element type of the "dtype" code (-1: X's element type).
+// fill_zeros_like keeps the defaults.
+struct FillAnyLikeParam : ParamBase {
+  const TensorZent* X{nullptr};  // "X"
+  TensorZent* Out{nullptr};      // "Out"
+  float value{0.f};
+  int32_t dtype{5};
 };
 
 // range: one-element Start, End and Step tensors of one element type.

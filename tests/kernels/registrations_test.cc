@@ -50,6 +50,7 @@ const std::vector<Row>& Listing() {
       {"affine_grid arm/float/NCHW", {"def"}},
       {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"assign_value host/any/NCHW", {"def"}},
       {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
       {"bilinear_interp arm/float/NCHW", {"def"}},
@@ -105,6 +106,11 @@ const std::vector<Row>& Listing() {
       {"fc arm/int8_t/NCHW", {"int8out", "fp32out"}},
       {"feed host/any/any", {"def"}},
       {"fetch host/any/any", {"def"}},
+      {"fill_any_like host/any/NCHW", {"def"}},
+      {"fill_constant host/any/NCHW", {"def"}},
+      {"fill_constant_batch_size_like host/any/NCHW", {"def"}},
+      {"fill_zeros_like host/float/NCHW", {"float32", "int32", "int64"}},
+      {"fill_zeros_like host/any/NCHW", {"def"}},
       {"flatten host/any/any", {"def"}},
       {"flatten2 host/any/any", {"def"}},
       {"fusion_elementwise_add_activation arm/float/NCHW", {"def"}},
@@ -147,6 +153,9 @@ const std::vector<Row>& Listing() {
       {"pool2d arm/float/NCHW", {"def"}},
       {"prelu arm/float/NCHW", {"def"}},
       {"prior_box host/float/NCHW", {"def"}},
+      {"range host/float/any", {"def", "int32", "int64"}},
+      {"range host/int32_t/any", {"def"}},
+      {"range host/int64_t/any", {"def"}},
       {"reduce_all host/float/NCHW", {"def"}},
       {"reduce_any host/float/NCHW", {"def"}},
       {"reduce_max arm/float/NCHW", {"def", "i64"}},
@@ -228,6 +237,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"fc arm/int8_t/NCHW",
        "the two int8 kernels differ in their output precision, named by the alias (int8out, "
        "fp32out); a model names one through the kernel type"},
+      {"fill_zeros_like host/float/NCHW",
+       "zeros of the type its alias names, chosen by the kernel type; without one float "
+       "zeros, as the \"def\" kernel of the any place writes them"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
@@ -284,6 +296,10 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fc", "def@arm/float/NCHW"},
       {"feed", "def@host/any/any"},
       {"fetch", "def@host/any/any"},
+      {"fill_any_like", "def@host/any/NCHW"},
+      {"fill_constant", "def@host/any/NCHW"},
+      {"fill_constant_batch_size_like", "def@host/any/NCHW"},
+      {"fill_zeros_like", "float32@host/float/NCHW"},
       {"flatten", "def@host/any/any"},
       {"flatten2", "def@host/any/any"},
       {"fusion_elementwise_add_activation", "def@arm/float/NCHW"},
@@ -315,6 +331,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@arm/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
+      {"range", "def@host/float/any"},
       {"reduce_all", "def@host/float/NCHW"},
       {"reduce_any", "def@host/float/NCHW"},
       {"reduce_max", "def@arm/float/NCHW"},
@@ -353,6 +370,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
 // another change; until then no program can create them.
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
+      {"assign_value", "the operator comes with the constant assignment operators"},
       {"decode_bboxes", "the operator comes with the box decoding operators"},
       {"layer_norm", "the operator comes with the increment and sequence softmax operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},

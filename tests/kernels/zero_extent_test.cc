@@ -17,6 +17,7 @@
 
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "operators/params/assign.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
@@ -263,6 +264,34 @@ std::map<std::string, CaseFn> Descriptions() {
                     {Empty("x", {0, 3}, p)},
                     {"fetch"}};
   };
+  // The fills write a shape with a zero extent; a range is never empty
+  // (start equal to end is refused).
+  d["fill_constant"] = [](PrecisionType) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .SetInt("dtype", 5)
+                        .SetInts("shape", {0, 3})
+                        .SetFloat("value", 1.f)
+                        .SetBool("force_cpu", false),
+                    {Out("y")}};
+  };
+  d["fill_constant_batch_size_like"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Output("Out", {"y"})
+                        .SetInt("dtype", 5)
+                        .SetInts("shape", {1, 4})
+                        .SetFloat("value", 1.f),
+                    {Empty("x", {0, 3}, p), Out("y")}};
+  };
+  d["fill_any_like"] = Unary([](mw::OpDef op) { return op.SetFloat("value", 2.f); });
+  d["fill_zeros_like"] = Unary(Same);
+  d["range"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Start", {"s"}).Input("End", {"e"}).Input("Step", {"d"}).Output("Out",
+                                                                                          {"y"}),
+        {Values("s", {1}, p), Values("e", {1}, p), Values("d", {1}, p), Out("y")}};
+  };
   d["crop"] = Unary([](mw::OpDef op) {
     return op.SetInts("offsets", {0, 1, 0}).SetInts("shape", {0, 2, 4});
   });
@@ -328,8 +357,21 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("num", 3),
                     {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
   };
-  // linspace, meshgrid and unbind have kernels only: their records are
+  // assign_value, linspace, meshgrid and unbind have kernels only: their records are
   // filled here.
+  d["assign_value"] = [](PrecisionType) {
+    ZeroCase c{MakeOp(""), {Out("y")}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::AssignValueParam param;
+      param.dtype = 5;
+      param.shape = {0, 3};
+      param.Out = h->tensor("y");
+      param.Out->Resize({0, 3});
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   d["linspace"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Values("start", {1}, p), Values("stop", {1}, p), Int32s("num", {0}), Out("y")}};
