@@ -257,9 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Reduced, Int8NetworksModel, ::testing::ValuesIn(kReduce
                          [](const ::testing::TestParamInfo<Variant>& i) { return i.param.name; });
 
 #if !defined(__aarch64__)
-class Int8NetworksFullModel : public ::testing::TestWithParam<Variant> {};
+// The real sizes, outside the model subsets (as the float FullNetwork).
+class Int8FullNetwork : public ::testing::TestWithParam<Variant> {};
 
-TEST_P(Int8NetworksFullModel, MatchesTheQuantisedReferenceAtFourThreads) {
+TEST_P(Int8FullNetwork, MatchesTheQuantisedReferenceAtFourThreads) {
   RunVariant(GetParam(), {4});
 }
 
@@ -268,7 +269,7 @@ const Variant kFull[] = {
     {"ResNet18", nw::ResNet18, nw::NetworkOptions()},
 };
 
-INSTANTIATE_TEST_SUITE_P(Full, Int8NetworksFullModel, ::testing::ValuesIn(kFull),
+INSTANTIATE_TEST_SUITE_P(Full, Int8FullNetwork, ::testing::ValuesIn(kFull),
                          [](const ::testing::TestParamInfo<Variant>& i) { return i.param.name; });
 #endif
 
