@@ -8,10 +8,18 @@
 //       prepares the kernels, timed apart before two warm-up runs),
 //       median_ms and min_ms over the timed runs, threads_used (what the
 //       device accepted).
+//   Int8AgainstFloat/<net>/dot:<0|1>/threads:<n>
+//       MobileNetV1 and ResNet-18 in float and in int8 (<net>_int8) on the
+//       device described as Cortex-A55 (dot:1, the dot-product kernels) or
+//       Cortex-A53 (dot:0, the widening ones); the counters of Network/
+//       and dot (what the described device answers).
 //   MobileNetV1Kind/<kind>/threads:<n>
 //       every layer of one kind (operator type, kernel size and stride)
 //       as its own model, all run once per iteration: the time of that
 //       kind in one image. Counters: layers, median_ms, min_ms.
+//   MobileNetV1Int8Kind/<kind>/dot:<0|1>/threads:<n>
+//       the same for the int8 MobileNetV1: its int8 convolutions, fc and
+//       casts ("calib") by kind, the float layers between them as before.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -38,6 +46,8 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "core/cpu_probe.h"
+#include "core/device_info.h"
 #include "benchmarks/peak_probe.h"
 #include "backends/arm/math/detection/box_coder.h"
 #include "kernels/host/box_coder_host_compute.h"
@@ -71,6 +81,30 @@ const nw::Network& FullNetwork(const std::string& name) {
   return it->second;
 }
 
+int32_t DeclaredType(const nw::Network& net, const std::string& var) {
+  for (const mw::VarDef& v : net.block().vars) {
+    if (v.name == var) return v.data_type.value_or(mw::var_type::kFP32);
+  }
+  return mw::var_type::kFP32;
+}
+
+// The device described as Cortex-A55 (int8 dot product) or Cortex-A53
+// while it lives.
+class DescribedDevice {
+ public:
+  explicit DescribedDevice(bool dot) : saved_(Detected()) {
+    DeviceInfo::Global().SetArchInfo(1, dot ? kA55 : kA53);
+  }
+  ~DescribedDevice() { DeviceInfo::Global() = saved_; }
+
+ private:
+  static const DeviceInfo& Detected() {
+    DeviceInfo::Init();  // the cores found before the description changes
+    return DeviceInfo::Global();
+  }
+  DeviceInfo saved_;
+};
+
 // Values of named tensors, to feed models with.
 using TensorValues = std::map<std::string, std::vector<float>>;
 
@@ -92,6 +126,11 @@ struct Loaded {
       in->Resize(shape);
       int64_t n = 1;
       for (int64_t d : shape) n *= d;
+      if (DeclaredType(net, net.inputs[i]) == mw::var_type::kInt8) {
+        const std::vector<float> r = nw::WeightStream(3, net.inputs[i]).Uniform(n, -127.f, 127.f);
+        std::copy(r.begin(), r.end(), in->mutable_data<int8_t>());
+        continue;
+      }
       std::vector<float> v;
       if (values != nullptr && values->count(net.inputs[i])) {
         v = values->at(net.inputs[i]);
@@ -142,6 +181,14 @@ void BM_Network(benchmark::State& state, const std::string& name, int threads,
   TimeModel(state, Loaded(FullNetwork(name), threads, mode));
 }
 
+void BM_Int8AgainstFloat(benchmark::State& state, const std::string& name, int threads,
+                         bool dot) {
+  UnpinThreads();
+  const DescribedDevice device(dot);
+  TimeModel(state, Loaded(FullNetwork(name), threads, api::kPowerNoBind));
+  state.counters["dot"] = DeviceInfo::Global().has_int8_dot_support();
+}
+
 // "conv2d 3x3 s2", "depthwise_conv2d 3x3 s1", "pool2d", ...
 std::string Kind(const nw::Network& net, const mw::OpDef& op) {
   if (op.type != "conv2d" && op.type != "depthwise_conv2d") return op.type;
@@ -168,24 +215,29 @@ struct Layer {
   std::string kind;
   nw::Network model;
 };
+std::vector<Layer> LayersOf(const std::string& name) {
+  std::vector<Layer> v;
+  const nw::Network& net = FullNetwork(name);
+  for (size_t i = 0; i < net.block().ops.size(); ++i) {
+    const mw::OpDef& op = net.block().ops[i];
+    if (op.type == "feed" || op.type == "fetch") continue;
+    v.push_back({i, Kind(net, op), nw::SingleOpNetwork(net, i)});
+  }
+  return v;
+}
 const std::vector<Layer>& MobileNetV1Layers() {
-  static const std::vector<Layer> layers = [] {
-    std::vector<Layer> v;
-    const nw::Network& net = FullNetwork("mobilenet_v1");
-    for (size_t i = 0; i < net.block().ops.size(); ++i) {
-      const mw::OpDef& op = net.block().ops[i];
-      if (op.type == "feed" || op.type == "fetch") continue;
-      v.push_back({i, Kind(net, op), nw::SingleOpNetwork(net, i)});
-    }
-    return v;
-  }();
+  static const std::vector<Layer> layers = LayersOf("mobilenet_v1");
+  return layers;
+}
+const std::vector<Layer>& MobileNetV1Int8Layers() {
+  static const std::vector<Layer> layers = LayersOf("mobilenet_v1_int8");
   return layers;
 }
 
-void BM_MobileNetV1Kind(benchmark::State& state, const std::string& kind, int threads) {
-  UnpinThreads();
+void RunKind(benchmark::State& state, const std::vector<Layer>& layers, const std::string& kind,
+             int threads) {
   std::vector<std::unique_ptr<Loaded>> models;
-  for (const Layer& l : MobileNetV1Layers()) {
+  for (const Layer& l : layers) {
     if (l.kind != kind) continue;
     models.push_back(std::make_unique<Loaded>(l.model, threads, api::kPowerNoBind));
     for (int i = 0; i < 3; ++i) models.back()->predictor->Run();  // first run and warm-up
@@ -194,6 +246,19 @@ void BM_MobileNetV1Kind(benchmark::State& state, const std::string& kind, int th
     for (const auto& m : models) m->predictor->Run();
   });
   state.counters["layers"] = static_cast<double>(models.size());
+}
+
+void BM_MobileNetV1Kind(benchmark::State& state, const std::string& kind, int threads) {
+  UnpinThreads();
+  RunKind(state, MobileNetV1Layers(), kind, threads);
+}
+
+void BM_MobileNetV1Int8Kind(benchmark::State& state, const std::string& kind, int threads,
+                            bool dot) {
+  UnpinThreads();
+  const DescribedDevice device(dot);
+  RunKind(state, MobileNetV1Int8Layers(), kind, threads);
+  state.counters["dot"] = DeviceInfo::Global().has_int8_dot_support();
 }
 
 void BM_MobileNetV1Layer(benchmark::State& state, const Layer* layer, int threads) {
@@ -376,6 +441,40 @@ void Register() {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
+      }
+    }
+  }
+  for (const char* name : {"mobilenet_v1", "mobilenet_v1_int8", "resnet18", "resnet18_int8"}) {
+    for (int dot : {1, 0}) {
+      for (int threads : {1, 2, 4}) {
+        const std::string label = std::string("Int8AgainstFloat/") + name + "/dot:" +
+                                  std::to_string(dot) + "/threads:" + std::to_string(threads);
+        benchmark::RegisterBenchmark(label.c_str(), BM_Int8AgainstFloat, std::string(name),
+                                     threads, dot != 0)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+      }
+    }
+  }
+  std::vector<std::string> int8_kinds;
+  for (const Layer& l : MobileNetV1Int8Layers()) {
+    if (std::find(int8_kinds.begin(), int8_kinds.end(), l.kind) == int8_kinds.end()) {
+      int8_kinds.push_back(l.kind);
+    }
+  }
+  for (int dot : {1, 0}) {
+    for (int threads : {1, 4}) {
+      for (const std::string& kind : int8_kinds) {
+        std::string label = kind;
+        std::replace(label.begin(), label.end(), ' ', '_');
+        benchmark::RegisterBenchmark(("MobileNetV1Int8Kind/" + label + "/dot:" +
+                                      std::to_string(dot) + "/threads:" + std::to_string(threads))
+                                         .c_str(),
+                                     BM_MobileNetV1Int8Kind, kind, threads, dot != 0)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/networks.h"
+#include "tools/networks/quantise.h"
 
 namespace morvik {
 namespace zent {
@@ -49,6 +50,9 @@ std::string CrossedPair() {
 std::string MobileNetV1() { return networks::MobileNetV1({}).ToBytes(); }
 std::string MobileNetV2() { return networks::MobileNetV2({}).ToBytes(); }
 std::string ResNet18() { return networks::ResNet18({}).ToBytes(); }
+// Their int8 forms: float image in, calib, int8 layers, float probabilities.
+std::string MobileNetV1Int8() { return networks::MobileNetV1Int8({}).ToBytes(); }
+std::string ResNet18Int8() { return networks::ResNet18Int8({}).ToBytes(); }
 
 }  // namespace
 
@@ -60,6 +64,12 @@ const std::vector<ExampleModel>& Models() {
        MobileNetV2},
       {"resnet18", "ResNet-18 classifier: image 1x3x224x224 to 1000 class probabilities",
        ResNet18},
+      {"mobilenet_v1_int8",
+       "MobileNetV1 quantised to int8: image 1x3x224x224 to 1000 class probabilities",
+       MobileNetV1Int8},
+      {"resnet18_int8",
+       "ResNet-18 quantised to int8: image 1x3x224x224 to 1000 class probabilities",
+       ResNet18Int8},
       {"image_identity", "one 1x3x224x224 float image, returned as it is", ImageIdentity},
       {"crossed_pair", "inputs values (float) and ids (int64), returned as outputs ids, values",
        CrossedPair},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/networks/net_builder.h"
+#include "tools/networks/quantise.h"
 #include "tools/networks/weights.h"
 #include "utils/logging.h"
 
@@ -259,9 +260,21 @@ const std::vector<NetworkEntry>& Networks() {
   return entries;
 }
 
+const std::vector<NetworkEntry>& Int8Networks() {
+  static const std::vector<NetworkEntry> entries = {
+      {"mobilenet_v1_int8", "MobileNetV1 in int8: calibrated scales, per-channel weights",
+       MobileNetV1Int8},
+      {"resnet18_int8", "ResNet-18 in int8: calibrated scales, per-channel weights",
+       ResNet18Int8},
+  };
+  return entries;
+}
+
 const NetworkEntry* FindNetwork(const std::string& name) {
-  for (const NetworkEntry& e : Networks()) {
-    if (name == e.name) return &e;
+  for (const auto* list : {&Networks(), &Int8Networks()}) {
+    for (const NetworkEntry& e : *list) {
+      if (name == e.name) return &e;
+    }
   }
   return nullptr;
 }

@@ -89,7 +89,10 @@ struct NetworkEntry {
   Network (*build)(const NetworkOptions&);
 };
 const std::vector<NetworkEntry>& Networks();
-// Null when there is no network of that name.
+// Their int8 forms (tools/networks/quantise.h): "mobilenet_v1_int8",
+// "resnet18_int8".
+const std::vector<NetworkEntry>& Int8Networks();
+// Either kind; null when there is no network of that name.
 const NetworkEntry* FindNetwork(const std::string& name);
 
 // Operator `op_index` of the block alone: its non-persistable inputs fed in
