@@ -19,8 +19,8 @@ bool FlipOp::CheckShape() const {
 }
 
 bool FlipOp::InferShapeImpl() const {
-  const std::vector<int>& flip_dims = param_.axis;
-  const size_t flip_dims_size = flip_dims.size();
+  const std::vector<int>& axes = param_.axis;
+  const size_t flip_dims_size = axes.size();
   // An empty list is logged as a failed check and then stops the run: the
   // kernel would otherwise run on stale dims.
   if (flip_dims_size == 0) {
@@ -29,7 +29,7 @@ bool FlipOp::InferShapeImpl() const {
     LOG(FATAL) << "flip has an empty axis list";
   }
   const DDim& x_dims = param_.X->dims();
-  const auto min_max_d = std::minmax_element(flip_dims.begin(), flip_dims.end());
+  const auto min_max_d = std::minmax_element(axes.begin(), axes.end());
   CHECK_LT(*min_max_d.first, static_cast<int32_t>(x_dims.size()))
       << "min(axes) should be less than the input tensor X's axes of FlipOp. But received min(axes) = "
       << *min_max_d.first << ",  X's axes = " << x_dims.size() << ", X's shape = [" << x_dims
@@ -45,10 +45,11 @@ bool FlipOp::InferShapeImpl() const {
       << *min_max_d.second << ",  X's axes = " << x_dims.size() << ", X's shape = [" << x_dims
       << "]";
   CHECK_LT(*min_max_d.second, static_cast<int32_t>(x_dims.size())) << "";
-  const std::set<int> unique(flip_dims.begin(), flip_dims.end());
-  CHECK_EQ(unique.size(), flip_dims_size)
+  // Values compared as written: -1 and rank - 1 count as two.
+  const std::set<int> flip_dims(axes.begin(), axes.end());
+  CHECK_EQ(flip_dims.size(), flip_dims_size)
       << "axes has duplicates, original flip axes size=" << flip_dims_size
-      << ", but unique flip axes size=" << unique.size() << ".";
+      << ", but unique flip axes size=" << flip_dims.size() << ".";
   param_.Out->Resize(x_dims);
   return true;
 }

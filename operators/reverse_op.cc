@@ -12,8 +12,8 @@ bool ReverseOpZent::CheckShape() const {
   CHECK(param_.Out || param_.Out_array);
   if (param_.X != nullptr) {
     for (int axis : param_.axis) {
-      CHECK(axis < static_cast<int>((param_.X)->dims().size()));
-      CHECK(axis >= static_cast<int>(-(param_.X)->dims().size()));
+      CHECK((axis < static_cast<int>((param_.X)->dims().size())));
+      CHECK((axis >= static_cast<int>(-(param_.X)->dims().size())));
     }
   }
   return true;
