@@ -29,17 +29,30 @@ void FlipCompute<T>::Run() {
   T* out = param.Out->mutable_data<T>();
   const int64_t numel = x->numel();
   CHECK_EQ(param.Out->numel(), numel) << "flip Out must have the dims of X " << dims;
+  if (numel == 0) return;
   const T* src = x->data<T>();
+  // One source row start per output row (the divisions per dim are paid once
+  // per row), then the last dim copied forward or backward.
+  const int last = r - 1;
+  const int64_t width = r == 0 ? 1 : dims[last];
+  const bool flip_last = r > 0 && flags[last];
+  const int64_t rows = numel / width;
 #pragma omp parallel for schedule(static)
-  for (int64_t i = 0; i < numel; ++i) {
-    int64_t t = i;
+  for (int64_t row = 0; row < rows; ++row) {
+    int64_t t = row * width;
     int64_t from = 0;
-    for (int j = 0; j < r; ++j) {
+    for (int j = 0; j < last; ++j) {
       const int64_t q = t / stride[j];
       t -= q * stride[j];
       from += (flags[j] ? dims[j] - 1 - q : q) * stride[j];
     }
-    out[i] = src[from];
+    T* to = out + row * width;
+    const T* in = src + from;
+    if (flip_last) {
+      for (int64_t e = 0; e < width; ++e) to[e] = in[width - 1 - e];
+    } else {
+      for (int64_t e = 0; e < width; ++e) to[e] = in[e];
+    }
   }
 }
 

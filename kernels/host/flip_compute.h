@@ -1,5 +1,6 @@
-// "flip" on the host: every output element gathered from its mirrored
-// input position, in one OpenMP loop over the output. At most 64 dims.
+// "flip" on the host: every output row gathered from its mirrored input
+// row (reversed when the last dim is flipped), in one OpenMP loop over the
+// output rows. At most 64 dims.
 #pragma once
 
 #include "kernels/host/host_kernel.h"
