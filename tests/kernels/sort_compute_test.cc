@@ -444,6 +444,22 @@ TEST(IndexSelectCompute, EveryElementTypeAlongEveryDim) {
   ExpectIndexSelect<int8_t>("int8");
 }
 
+// One argsort launch on X of `dims` holding `x` (as T).
+template <typename T>
+void LaunchArgsort(const std::vector<int64_t>& dims, const std::vector<T>& x, int axis,
+                   const std::string& alias) {
+  TensorZent tx, out, idx;
+  test::SetTensor(&tx, dims, x);
+  out.Resize(dims);
+  idx.Resize(dims);
+  ArgsortParam p;
+  p.X = &tx;
+  p.Out = &out;
+  p.Indices = &idx;
+  p.axis = axis;
+  test::HostKernelFor("argsort", kHostFloatAny, p, alias)->Launch();
+}
+
 // Each run ends in its fatal message; under the address sanitizer nothing
 // is read out of bounds first.
 TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
@@ -494,18 +510,7 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
       {"top_k_v2 K -1", top_k_v2(-1), "top_k_v2 k -1 outside [0, 3]"},
       {"top_k_v2 K above the extent", top_k_v2(4), "top_k_v2 k 4 outside [0, 3]"},
       {"argsort rank shrunk",
-       [] {
-         TensorZent tx, out, idx;
-         test::SetTensor<float>(&tx, {2, 3}, {1, 2, 3, 4, 5, 6});
-         out.Resize({2, 3});
-         idx.Resize({2, 3});
-         ArgsortParam p;
-         p.X = &tx;
-         p.Out = &out;
-         p.Indices = &idx;
-         p.axis = 2;
-         test::HostKernelFor("argsort", kHostFloatAny, p, "argsort_fp32")->Launch();
-       },
+       [] { LaunchArgsort<float>({2, 3}, {1, 2, 3, 4, 5, 6}, 2, "argsort_fp32"); },
        "argsort axis 2 is outside [-2, 2)"},
       {"reverse rank shrunk", [] { RunReverse({2, 3}, {1, 2, 3, 4, 5, 6}, {-3}); },
        "reverse axis -3 is outside [-2, 2)"},
@@ -516,17 +521,7 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
        },
        "flip handles at most 64 dims, X has 65"},
       {"argsort of int64 data as int32",
-       [] {
-         TensorZent tx, out, idx;
-         test::SetTensor<int64_t>(&tx, {3}, {1, 2, 3});
-         out.Resize({3});
-         idx.Resize({3});
-         ArgsortParam p;
-         p.X = &tx;
-         p.Out = &out;
-         p.Indices = &idx;
-         test::HostKernelFor("argsort", kHostFloatAny, p, "argsort_int32")->Launch();
-       },
+       [] { LaunchArgsort<int64_t>({3}, {1, 2, 3}, -1, "argsort_int32"); },
        "argsort X holds int64_t elements where the kernel reads int32_t"},
       {"index_select of an int32 Index",
        [] {
