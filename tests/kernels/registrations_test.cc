@@ -50,6 +50,7 @@ const std::vector<Row>& Listing() {
       {"affine_grid arm/float/NCHW", {"def"}},
       {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
+      {"argsort host/float/any", {"argsort_fp32", "argsort_int32", "argsort_int64"}},
       {"assign_value host/any/NCHW", {"def"}},
       {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
@@ -113,6 +114,7 @@ const std::vector<Row>& Listing() {
       {"fill_zeros_like host/any/NCHW", {"def"}},
       {"flatten host/any/any", {"def"}},
       {"flatten2 host/any/any", {"def"}},
+      {"flip host/any/NCHW", {"flip_fp32", "flip_i64"}},
       {"fusion_elementwise_add_activation arm/float/NCHW", {"def"}},
       {"fusion_elementwise_div_activation arm/float/NCHW", {"def"}},
       {"fusion_elementwise_max_activation arm/float/NCHW", {"def"}},
@@ -122,6 +124,7 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
       {"grid_sampler arm/float/NCHW", {"def"}},
       {"group_norm arm/float/NCHW", {"def"}},
+      {"index_select host/any/NCHW", {"fp32", "int32", "int16", "int8"}},
       {"instance_norm arm/float/NCHW", {"def"}},
       {"inverse host/float/NCHW", {"fp32"}},
       {"layer_norm arm/float/NCHW", {"def"}},
@@ -168,6 +171,7 @@ const std::vector<Row>& Listing() {
       {"relu6 arm/float/NCHW", {"def"}},
       {"reshape host/any/any", {"def"}},
       {"reshape2 host/any/any", {"def"}},
+      {"reverse host/any/NCHW", {"fp32", "def_tensor_array"}},
       {"scale arm/float/NCHW", {"int32", "int64", "def"}},
       {"scale arm/int32_t/NCHW", {"def"}},
       {"scale arm/int64_t/NCHW", {"def"}},
@@ -187,6 +191,8 @@ const std::vector<Row>& Listing() {
       {"tanh arm/float/NCHW", {"def"}},
       {"thresholded_relu arm/float/NCHW", {"def"}},
       {"tile host/float/NCHW", {"def_float", "def_int32", "def_int64", "def_int8", "def_bool"}},
+      {"top_k host/float/NCHW", {"def"}},
+      {"top_k_v2 host/float/NCHW", {"def"}},
       {"transpose arm/any/NCHW", {"def"}},
       {"transpose2 arm/any/NCHW", {"def"}},
       {"unbind host/float/NCHW", {"def", "def_int64"}},
@@ -207,6 +213,10 @@ const std::map<std::string, std::string>& Exceptions() {
        "one kernel per value type, named by its alias; without a kernel type the fp32 row, "
        "first in the table, runs: host before ARM, so a model without kernel types gets the "
        "last-maximum tie rule of the host kernels"},
+      {"argsort host/float/any",
+       "one kernel per element type under the float place, named by alias (argsort_fp32, "
+       "argsort_int32, argsort_int64); without a kernel type the argsort_fp32 row, first in the "
+       "table, runs"},
       {"calib arm/int8_t/NCHW",
        "one conversion per kernel, named by its alias (the direction between float and int8); "
        "a model names it through the kernel type"},
@@ -234,6 +244,12 @@ const std::map<std::string, std::string>& Exceptions() {
       {"elementwise_mod arm/float/NCHW",
        "integer kernels under the float place, one per element type, named by alias; without "
        "a kernel type the int64 row, first in the table, runs"},
+      {"flip host/any/NCHW",
+       "one kernel per element type, named by alias (flip_fp32, flip_i64); without a kernel "
+       "type the flip_fp32 row, first in the table, runs"},
+      {"index_select host/any/NCHW",
+       "one kernel per element type, named by alias (fp32, int32, int16, int8); without a "
+       "kernel type the fp32 row, first in the table, runs"},
       {"fc arm/int8_t/NCHW",
        "the two int8 kernels differ in their output precision, named by the alias (int8out, "
        "fp32out); a model names one through the kernel type"},
@@ -243,6 +259,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
+      {"reverse host/any/NCHW",
+       "a tensor kernel (fp32) and a tensor-array kernel (def_tensor_array); without a kernel "
+       "type the fp32 row, first in the table, runs, so a tensor array names its kernel"},
       {"sum arm/float/NCHW",
        "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
        "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
@@ -261,6 +280,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"affine_channel", "def@arm/float/NCHW"},
       {"affine_grid", "def@arm/float/NCHW"},
       {"arg_max", "fp32@host/any/NCHW"},
+      {"argsort", "argsort_fp32@host/float/any"},
       {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
       {"bilinear_interp", "def@arm/float/NCHW"},
@@ -300,6 +320,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fill_constant", "def@host/any/NCHW"},
       {"fill_constant_batch_size_like", "def@host/any/NCHW"},
       {"fill_zeros_like", "float32@host/float/NCHW"},
+      {"flip", "flip_fp32@host/any/NCHW"},
       {"flatten", "def@host/any/any"},
       {"flatten2", "def@host/any/any"},
       {"fusion_elementwise_add_activation", "def@arm/float/NCHW"},
@@ -311,6 +332,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"grid_sampler", "def@arm/float/NCHW"},
       {"group_norm", "def@arm/float/NCHW"},
       {"instance_norm", "def@arm/float/NCHW"},
+      {"index_select", "fp32@host/any/NCHW"},
       {"inverse", "fp32@host/float/NCHW"},
       {"leaky_relu", "def@arm/float/NCHW"},
       {"lrn", "def@arm/float/NCHW"},
@@ -341,6 +363,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"reduce_sum", "def@arm/float/NCHW"},
       {"relu", "def@arm/float/NCHW"},
       {"relu6", "def@arm/float/NCHW"},
+      {"reverse", "fp32@host/any/NCHW"},
       {"reshape", "def@host/any/any"},
       {"reshape2", "def@host/any/any"},
       {"scale", "def@arm/float/NCHW"},
@@ -357,6 +380,8 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"tanh", "def@arm/float/NCHW"},
       {"thresholded_relu", "def@arm/float/NCHW"},
       {"tile", "def_float@host/float/NCHW"},
+      {"top_k", "def@host/float/NCHW"},
+      {"top_k_v2", "def@host/float/NCHW"},
       {"transpose", "def@arm/any/NCHW"},
       {"transpose2", "def@arm/any/NCHW"},
       {"unsqueeze", "def@host/any/any"},

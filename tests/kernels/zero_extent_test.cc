@@ -602,6 +602,36 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   d["pixel_shuffle"] =
       Unary([](mw::OpDef op) { return op.SetInt("upscale_factor", 2); }, {0, 8, 2, 2});
+  d["argsort"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).Output("Indices", {"i"}),
+                    {Empty("x", {0, 3, 4}, p), Out("y"), Out("i")}};
+  };
+  d["flip"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, 2}); });
+  d["reverse"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, -1}); });
+  d["index_select"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"n"}).Output("Out", {"y"}).SetInt(
+                        "dim", 1),
+                    {Empty("x", {0, 3, 4}, p),
+                     {"n", {2}, {}, {2, 0}, PrecisionType::kInt64},
+                     Out("y")}};
+  };
+  d["top_k"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .Output("Indices", {"i"})
+                        .SetInt("k", 2),
+                    {Empty("x", {0, 3, 4}, p), Out("y"), Out("i")}};
+  };
+  d["top_k_v2"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("K", {"k"})
+                        .Output("Out", {"y"})
+                        .Output("Indices", {"i"})
+                        .SetInt("axis", 0),
+                    {Empty("x", {0, 3, 4}, p), Int32s("k", {0}), Out("y"), Out("i")}};
+  };
   return d;
 }
 
@@ -643,7 +673,13 @@ PrecisionType Elements(const KernelKey& key) {
       {"int64_to_int32", PrecisionType::kInt64},
       {"sum_i32", PrecisionType::kInt32},
       {"sum_i64", PrecisionType::kInt64},
-      {"sum_fp32", PrecisionType::kFloat}};
+      {"sum_fp32", PrecisionType::kFloat},
+      {"argsort_fp32", PrecisionType::kFloat},
+      {"argsort_int32", PrecisionType::kInt32},
+      {"argsort_int64", PrecisionType::kInt64},
+      {"flip_fp32", PrecisionType::kFloat},
+      {"flip_i64", PrecisionType::kInt64},
+      {"int8", PrecisionType::kInt8}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;
