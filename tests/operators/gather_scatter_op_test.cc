@@ -117,22 +117,23 @@ TEST(ScatterOp, OutputTakesTheShapeOfX) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
-TEST(ScatterOp, Record) {
-  OpHarness h(Scatter().SetBool("overwrite", false));
-  h.AddTensor({"x", {3, 2}});
-  h.AddTensor({"ids", {2}});
-  h.AddTensor({"u", {2, 2}});
-  h.AddTensor(kY);
-  ASSERT_TRUE(h.Attach());
-  EXPECT_FALSE(h.KernelParam<operators::ScatterParam>().overwrite);
-  EXPECT_EQ(h.op()->OpDebugName(), "Scatter");
-  OpHarness d(Scatter());
-  d.AddTensor({"x", {3, 2}});
-  d.AddTensor({"ids", {2}});
-  d.AddTensor({"u", {2, 2}});
-  d.AddTensor(kY);
-  ASSERT_TRUE(d.Attach());
-  EXPECT_TRUE(d.KernelParam<operators::ScatterParam>().overwrite);
+TEST(ScatterOp, RecordAndOverwriteDefault) {
+  for (bool given : {false, true}) {
+    SCOPED_TRACE(given ? "overwrite false given" : "no overwrite attribute");
+    OpHarness h(given ? Scatter().SetBool("overwrite", false) : Scatter());
+    for (const TensorSpec& t : std::vector<TensorSpec>{
+             {"x", {3, 2}}, {"ids", {2}}, {"u", {2, 2}}, kY}) {
+      h.AddTensor(t);
+    }
+    ASSERT_TRUE(h.Attach());
+    const operators::ScatterParam& p = h.KernelParam<operators::ScatterParam>();
+    EXPECT_EQ(p.overwrite, !given);
+    EXPECT_EQ(p.x, h.tensor("x"));
+    EXPECT_EQ(p.indexs, h.tensor("ids"));
+    EXPECT_EQ(p.updates, h.tensor("u"));
+    EXPECT_EQ(p.output, h.tensor("y"));
+    EXPECT_EQ(h.op()->OpDebugName(), "Scatter");
+  }
 }
 
 TEST(ScatterOpDeathTest, MismatchesAreLoggedThenStop) {
