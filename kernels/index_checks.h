@@ -1,5 +1,5 @@
 // Checks of indices a kernel reads from a model's tensors before it uses
-// them as positions.
+// them as positions: the model or the application supplies these values.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,15 @@ inline int NormalizedAxis(int axis, int rank, const char* name) {
   CHECK(axis >= -rank && axis < rank)
       << name << " " << axis << " is outside [" << -rank << ", " << rank << ")";
   return axis < 0 ? axis + rank : axis;
+}
+
+// Fatal unless 0 <= index_data[i] < input_index_dim_size. The value is
+// compared in its own width (int32 or int64), before any narrowing; the
+// message gives the value and the extent, then `what`.
+template <typename I>
+void CheckIndexAt(const I* index_data, int64_t i, int64_t input_index_dim_size, const char* what) {
+  CHECK_GE(index_data[i], 0) << what;
+  CHECK_LT(index_data[i], input_index_dim_size) << what;
 }
 
 }  // namespace kernels

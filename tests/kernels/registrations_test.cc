@@ -122,6 +122,7 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_mul_activation arm/float/NCHW", {"def"}},
       {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
+      {"gather host/float/NCHW", {"int32int32", "int64int64", "int64int32", "int32int64"}},
       {"grid_sampler arm/float/NCHW", {"def"}},
       {"group_norm arm/float/NCHW", {"def"}},
       {"index_select host/any/NCHW", {"fp32", "int32", "int16", "int8"}},
@@ -175,6 +176,7 @@ const std::vector<Row>& Listing() {
       {"scale arm/float/NCHW", {"int32", "int64", "def"}},
       {"scale arm/int32_t/NCHW", {"def"}},
       {"scale arm/int64_t/NCHW", {"def"}},
+      {"scatter arm/float/NCHW", {"ids_int64", "ids_int32"}},
       {"sigmoid arm/float/NCHW", {"def"}},
       {"slice arm/float/NCHW",
        {"def", "array_def", "float_i64_starts_ends", "array_float_i64_starts_ends", "bool_slice",
@@ -256,12 +258,19 @@ const std::map<std::string, std::string>& Exceptions() {
       {"fill_zeros_like host/float/NCHW",
        "zeros of the type its alias names, chosen by the kernel type; without one float "
        "zeros, as the \"def\" kernel of the any place writes them"},
+      {"gather host/float/NCHW",
+       "the aliases name the declared Index and Axis types; every kernel reads both by their "
+       "recorded precisions, so without a kernel type the int32int32 row, first in the table, "
+       "serves any index width"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
       {"reverse host/any/NCHW",
        "a tensor kernel (fp32) and a tensor-array kernel (def_tensor_array); without a kernel "
        "type the fp32 row, first in the table, runs, so a tensor array names its kernel"},
+      {"scatter arm/float/NCHW",
+       "one kernel per id type, named by alias (ids_int64, ids_int32); without a kernel type "
+       "the ids_int64 row, first in the table, runs"},
       {"sum arm/float/NCHW",
        "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
        "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
@@ -329,6 +338,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fusion_elementwise_min_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_mul_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_sub_activation", "def@arm/float/NCHW"},
+      {"gather", "int32int32@host/float/NCHW"},
       {"grid_sampler", "def@arm/float/NCHW"},
       {"group_norm", "def@arm/float/NCHW"},
       {"instance_norm", "def@arm/float/NCHW"},
@@ -367,6 +377,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"reshape", "def@host/any/any"},
       {"reshape2", "def@host/any/any"},
       {"scale", "def@arm/float/NCHW"},
+      {"scatter", "ids_int64@arm/float/NCHW"},
       {"sigmoid", "def@arm/float/NCHW"},
       {"slice", "def@arm/float/NCHW"},
       {"softmax", "def@arm/float/NCHW"},

@@ -600,6 +600,22 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInts("paddings", {0, 0}),
                     {Empty("x", {0, 2, 4, 4}, p), Out("y"), Out("m")}};
   };
+  d["gather"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"i"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 3, 4}, p), Int32s("i", {}), Out("y")}};
+  };
+  d["scatter"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Ids", {"i"})
+                        .Input("Updates", {"u"})
+                        .Output("Out", {"y"})
+                        .SetBool("overwrite", false),
+                    {Empty("x", {0, 3}, p),
+                     {"i", {0}, {}, {}, PrecisionType::kInt64},
+                     Empty("u", {0, 3}, p),
+                     Out("y")}};
+  };
   d["pixel_shuffle"] =
       Unary([](mw::OpDef op) { return op.SetInt("upscale_factor", 2); }, {0, 8, 2, 2});
   d["argsort"] = [](PrecisionType p) {
