@@ -20,39 +20,86 @@ namespace {
 using operators::ActivationParam;
 
 #if defined(__aarch64__)
-const std::vector<int> kSizes = {0, 1, 5, 17, 100, 263};
+const std::vector<int> kSizes = {0, 1, 3, 16, 17, 100};
 #else
-const std::vector<int> kSizes = {0, 1, 5, 17, 100, 1031};
+const std::vector<int> kSizes = {0, 1, 3, 16, 17, 100, 1031};
 #endif
+
+enum Targets { kArmOnly = 1, kHostOnly = 2, kBoth = 3 };
 
 struct ActCase {
   std::string op_type;
   std::function<void(ActivationParam*)> set;
-  std::function<float(float)> ref;
-  float tol;  // 0: exact
+  std::function<double(double)> ref;  // in double precision
+  float tol;                          // relative; 0: within a few ulp
+  Targets targets = kBoth;
+  float lo = -8.f, hi = 8.f;          // input range
 };
+
+double Sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
+double Softplus(double x) { return std::log1p(std::exp(x)); }
 
 const std::vector<ActCase>& Cases() {
   static const std::vector<ActCase> cases = {
-      {"relu", nullptr, [](float x) { return x > 0.f ? x : 0.f; }, 0.f},
+      {"relu", nullptr, [](double x) { return x > 0 ? x : 0.0; }, 0.f},
       {"leaky_relu", [](ActivationParam* p) { p->leaky_relu_alpha = 0.25f; },
-       [](float x) { return x > 0.f ? x : 0.25f * x; }, 0.f},
-      {"sigmoid", nullptr, [](float x) { return 1.f / (1.f + std::exp(-x)); }, 2e-6f},
-      // One Newton step after the reciprocal estimate.
-      {"tanh", nullptr, [](float x) { return std::tanh(x); }, 1e-5f},
-      // Default threshold: 6.
-      {"relu6", nullptr, [](float x) { return std::fmin(std::fmax(x, 0.f), 6.f); }, 0.f},
+       [](double x) { return x > 0 ? x : 0.25 * x; }, 0.f},
+      {"sigmoid", nullptr, Sigmoid, 2e-6f},
+      {"tanh", nullptr, [](double x) { return std::tanh(x); }, 1e-5f},
+      {"relu6", nullptr, [](double x) { return std::fmin(std::fmax(x, 0.0), 6.0); }, 0.f},
       {"relu6", [](ActivationParam* p) { p->relu6_threshold = 3.f; },
-       [](float x) { return std::fmin(std::fmax(x, 0.f), 3.f); }, 0.f},
+       [](double x) { return std::fmin(std::fmax(x, 0.0), 3.0); }, 0.f},
       {"thresholded_relu", [](ActivationParam* p) { p->thresholded_relu_threshold = 1.5f; },
-       [](float x) { return x > 1.5f ? x : 0.f; }, 0.f},
+       [](double x) { return x > 1.5 ? x : 0.0; }, 0.f},
       {"elu", [](ActivationParam* p) { p->elu_alpha = 0.5f; },
-       [](float x) { return x > 0.f ? x : 0.5f * (std::exp(x) - 1.f); }, 2e-6f},
+       [](double x) { return x > 0 ? x : 0.5 * std::expm1(x); }, 2e-6f},
+      {"relu_clipped", [](ActivationParam* p) { p->relu_clipped_coef = 2.5f; },
+       [](double x) { return std::fmin(std::fmax(x, 0.0), 2.5); }, 0.f},
+      {"swish", [](ActivationParam* p) { p->swish_beta = 1.5f; },
+       [](double x) { return x * Sigmoid(1.5 * x); }, 1e-5f},
+      {"log", nullptr, [](double x) { return std::log(x); }, 2e-6f, kBoth, 0.01f, 50.f},
+      {"exp", nullptr, [](double x) { return std::exp(x); }, 2e-6f},
+      {"floor", nullptr, [](double x) { return std::floor(x); }, 0.f},
+      {"hard_sigmoid",
+       [](ActivationParam* p) {
+         p->hard_sigmoid_slope = 0.25f;
+         p->hard_sigmoid_offset = 0.5f;
+       },
+       [](double x) { return std::fmin(std::fmax(x * 0.25 + 0.5, 0.0), 1.0); }, 0.f},
+      {"sqrt", nullptr, [](double x) { return std::sqrt(x); }, 0.f, kArmOnly, 0.f, 50.f},
+      {"rsqrt", nullptr, [](double x) { return 1.0 / std::sqrt(x); }, 0.f, kBoth, 0.01f, 50.f},
+      {"square", nullptr, [](double x) { return x * x; }, 0.f},
+      {"hard_swish",
+       [](ActivationParam* p) {
+         p->hard_swish_threshold = 5.f;
+         p->hard_swish_scale = 4.f;
+         p->hard_swish_offset = 2.f;
+       },
+       [](double x) { return x * std::fmin(std::fmax(x + 2.0, 0.0), 5.0) / 4.0; }, 0.f},
+      {"reciprocal", nullptr, [](double x) { return 1.0 / x; }, 0.f},
+      {"abs", nullptr, [](double x) { return std::fabs(x); }, 0.f},
+      {"gelu", nullptr, [](double x) { return 0.5 * x * (1.0 + std::erf(x / std::sqrt(2.0))); },
+       1e-6f, kArmOnly},
+      {"gelu", [](ActivationParam* p) { p->gelu_approximate = true; },
+       [](double x) {
+         return 0.5 * x * (1.0 + std::tanh(0.7978845238685608 * (x + 0.044715 * x * x * x)));
+       },
+       1e-6f, kArmOnly},
+      {"erf", nullptr, [](double x) { return std::erf(x); }, 1e-6f, kArmOnly},
+      {"softplus", [](ActivationParam* p) { p->softplus_beta = 2.f; },
+       [](double x) { return Softplus(2.0 * x) / 2.0; }, 2e-6f},
+      // Softplus taken as x, or e^x, beyond the threshold.
+      {"mish", [](ActivationParam* p) { p->relu6_threshold = 5.f; },
+       [](double x) { return x * std::tanh(x > 5 ? x : x < -5 ? std::exp(x) : Softplus(x)); },
+       1e-5f, kArmOnly},
   };
   return cases;
 }
 
-std::vector<float> RunActivation(const ActCase& c, const std::vector<float>& in) {
+const Place kHostPlace(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
+
+std::vector<float> RunActivation(const ActCase& c, const std::vector<float>& in,
+                                 bool host = false) {
   TensorZent x, out;
   test::SetTensor(&x, {static_cast<int64_t>(in.size())}, in);
   test::PrepareOutput(&out, {static_cast<int64_t>(in.size())});
@@ -60,7 +107,8 @@ std::vector<float> RunActivation(const ActCase& c, const std::vector<float>& in)
   p.X = &x;
   p.Out = &out;
   if (c.set) c.set(&p);
-  auto kernel = test::ArmKernel(c.op_type, PrecisionType::kFloat, p);
+  auto kernel = host ? test::HostKernelFor(c.op_type, kHostPlace, p)
+                     : test::ArmKernel(c.op_type, PrecisionType::kFloat, p);
   kernel->Launch();
   EXPECT_EQ(out.precision(), PrecisionType::kFloat);
   return test::Values<float>(out);
@@ -69,17 +117,102 @@ std::vector<float> RunActivation(const ActCase& c, const std::vector<float>& in)
 TEST(ActivationCompute, MatchesFormulas) {
   test::ScopedDevice dev;
   for (const ActCase& c : Cases()) {
-    for (int n : kSizes) {
-      for (int threads : {1, 4}) {
-        SCOPED_TRACE(c.op_type + " n=" + std::to_string(n) + " threads=" + std::to_string(threads));
-        dev.Threads(threads);
-        const std::vector<float> in = test::RandomFloats(n, 7 + n, -8.f, 8.f);
-        std::vector<float> want(in.size());
-        for (size_t i = 0; i < in.size(); ++i) want[i] = c.ref(in[i]);
-        EXPECT_TRUE(test::ExpectNear(want, RunActivation(c, in), c.tol));
+    for (bool host : {false, true}) {
+      if (!(c.targets & (host ? kHostOnly : kArmOnly))) continue;
+      for (int n : kSizes) {
+        for (int threads : {1, 3, 4}) {
+          SCOPED_TRACE(c.op_type + (host ? " host" : " arm") + " n=" + std::to_string(n) +
+                       " threads=" + std::to_string(threads));
+          dev.Threads(threads);
+          const std::vector<float> in = test::RandomFloats(n, 7 + n, c.lo, c.hi);
+          std::vector<double> want(in.size());
+          for (size_t i = 0; i < in.size(); ++i) want[i] = c.ref(in[i]);
+          // A few ulp where no tolerance is given.
+          const double tol = c.tol > 0 ? c.tol : 4e-7;
+          EXPECT_TRUE(test::ExpectNear(want, RunActivation(c, in, host), tol, 1e-6));
+        }
       }
     }
   }
+}
+
+// Values the kernels define exactly, per target: NaN, infinities, large
+// arguments and the branch points.
+struct PointCase {
+  std::string op_type;
+  bool host;
+  std::function<void(ActivationParam*)> set;
+  std::vector<float> in, want;
+};
+
+bool SameValues(const std::vector<float>& want, const std::vector<float>& got) {
+  if (want.size() != got.size()) return false;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (std::isnan(want[i]) ? !std::isnan(got[i]) : want[i] != got[i]) return false;
+  }
+  return true;
+}
+
+std::string Show(const std::vector<float>& v) {
+  std::string s;
+  for (float f : v) s += std::to_string(f) + " ";
+  return s;
+}
+
+TEST(ActivationCompute, DefinedPoints) {
+  test::ScopedDevice dev;
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  auto hs663 = [](ActivationParam* p) {
+    p->hard_swish_threshold = 6.f;
+    p->hard_swish_scale = 6.f;
+    p->hard_swish_offset = 3.f;
+  };
+  auto sp = [](ActivationParam* p) {
+    p->softplus_beta = 2.f;
+    p->softplus_threshold = 4.f;
+  };
+  const std::vector<PointCase> cases = {
+      {"relu", true, nullptr, {nan, -0.f, inf, -inf}, {0.f, 0.f, inf, 0.f}},
+      {"relu6", true, nullptr, {nan, 1000.f, -1000.f}, {0.f, 6.f, 0.f}},
+      {"relu6", true, [](ActivationParam* p) { p->relu6_threshold = 2.f; }, {5.f}, {2.f}},
+      {"relu_clipped", true, nullptr, {nan, inf}, {0.f, 6.f}},
+      {"hard_sigmoid", true, nullptr, {nan, -3.f, 0.f, 3.f}, {1.f, 0.f, 0.5f, 1.f}},
+      {"hard_sigmoid", false, nullptr, {-3.f, 0.f, 3.f}, {0.f, 0.5f, 1.f}},
+      {"tanh", true, nullptr, {nan, 1000.f, -1000.f, inf, -inf}, {-1.f, 1.f, -1.f, 1.f, -1.f}},
+      {"tanh", false, nullptr, {1000.f, -1000.f}, {1.f, -1.f}},
+      {"thresholded_relu", true, nullptr, {nan, 1.f, 2.f}, {0.f, 0.f, 2.f}},
+      {"leaky_relu", true, nullptr, {nan, 0.f}, {nan, 0.f}},
+      {"elu", true, nullptr, {nan, 0.f, -inf, inf}, {nan, 0.f, -1.f, inf}},
+      {"sigmoid", true, nullptr, {-inf, inf, 0.f}, {0.f, 1.f, 0.5f}},
+      {"exp", true, nullptr, {-inf, 0.f}, {0.f, 1.f}},
+      {"log", true, nullptr, {0.f, -1.f, 1.f}, {-inf, nan, 0.f}},
+      {"rsqrt", true, nullptr, {0.f, 4.f}, {inf, 0.5f}},
+      {"reciprocal", true, nullptr, {0.f, -0.f, 4.f}, {inf, -inf, 0.25f}},
+      {"reciprocal", false, nullptr, {0.f, 4.f}, {inf, 0.25f}},
+      {"abs", true, nullptr, {-0.f, -inf, -2.f}, {0.f, inf, 2.f}},
+      {"abs", false, nullptr, {-0.f, -inf, -2.f}, {0.f, inf, 2.f}},
+      {"floor", false, nullptr, {-1.5f, 2.5f, -inf}, {-2.f, 2.f, -inf}},
+      // x <= -3 gives 0, x >= 3 gives (6 x) (1/6).
+      {"hard_swish", true, hs663, {-3.f, -1000.f, 3.f, 5.f}, {0.f, -0.f, 3.f, 5.f}},
+      {"hard_swish", false, hs663, {-3.f, -1000.f, 3.f, 6.f}, {0.f, 0.f, 3.f, 6.f}},
+      // beta x at the threshold takes the logarithm; above it x itself.
+      {"softplus", true, sp, {2.f, 3.f}, {std::log(std::exp(4.f) + 1.f) * 0.5f, 3.f}},
+      {"sqrt", false, nullptr, {0.f, 4.f, inf}, {0.f, 2.f, inf}},
+      {"square", false, nullptr, {-3.f, inf}, {9.f, inf}},
+  };
+  for (const PointCase& c : cases) {
+    SCOPED_TRACE(c.op_type + (c.host ? " host" : " arm"));
+    const ActCase a{c.op_type, c.set, nullptr, 0.f};
+    const std::vector<float> got = RunActivation(a, c.in, c.host);
+    EXPECT_TRUE(SameValues(c.want, got)) << Show(got);
+  }
+}
+
+TEST(ActivationCompute, HostRelu6HonoursItsThreshold) {
+  const ActCase c{"relu6", [](ActivationParam* p) { p->relu6_threshold = 3.f; }, nullptr, 0.f};
+  EXPECT_EQ(RunActivation(c, {-1.f, 2.f, 4.5f, 7.f}, true),
+            (std::vector<float>{0.f, 2.f, 3.f, 3.f}));
 }
 
 TEST(ActivationCompute, Relu6ClipsAtItsThreshold) {

@@ -17,6 +17,7 @@
 
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "operators/params/activation.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
@@ -89,7 +90,57 @@ mw::OpDef Same(mw::OpDef op) { return op; }
 
 std::map<std::string, CaseFn> Descriptions() {
   std::map<std::string, CaseFn> d;
-  for (const char* t : {"relu", "sigmoid", "tanh", "elu"}) d[t] = Unary(Same);
+  for (const char* t : {"abs", "elu", "erf", "exp", "floor", "gelu", "log", "negative", "reciprocal",
+                        "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
+    d[t] = Unary(Same);
+  }
+  d["hard_sigmoid"] = Unary(
+      [](mw::OpDef op) { return op.SetFloat("slope", 0.2f).SetFloat("offset", 0.5f); });
+  d["hard_swish"] = Unary([](mw::OpDef op) {
+    return op.SetFloat("threshold", 6.f).SetFloat("scale", 6.f).SetFloat("offset", 3.f);
+  });
+  d["mish"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 20.f); });
+  d["relu_clipped"] = Unary([](mw::OpDef op) { return op.SetFloat("Relu_clipped_coef", 6.f); });
+  d["softplus"] =
+      Unary([](mw::OpDef op) { return op.SetFloat("threshold", 20.f).SetFloat("beta", 1.f); });
+  d["swish"] = Unary([](mw::OpDef op) { return op.SetFloat("beta", 1.f); });
+  // Kernels awaiting their operators: bound to their records directly.
+  d["clip"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("lo", {1}), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::ClipParam param;
+      param.X = h->tensor("x");
+      param.Min = h->tensor("lo");
+      param.Out = h->tensor("y");
+      param.max = 1.f;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["pow"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::PowParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      param.factor = 2.f;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["sign"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::SignParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   d["leaky_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 0.1f); });
   d["relu6"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 6.f); });
   d["thresholded_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 1.f); });
