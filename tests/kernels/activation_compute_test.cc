@@ -1,7 +1,9 @@
-// The eight float activation kernels as the registry hands them out, against
-// plain formulas over sizes around the vector steps and at 1 and 4 threads
-// (the chunk count changes which elements take the vector code); relu6 at its
-// threshold; prelu in its three modes and its checks.
+// The float activation kernels, ARM and host, as the registry hands them
+// out, against double-precision formulas over sizes around the vector steps
+// and at 1, 3 and 4 threads (the chunk count changes which elements take the
+// vector code); the values each target defines exactly (NaN, infinities,
+// branch points); relu6 at its threshold; prelu in its three modes and its
+// checks; sign, pow and clip.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -279,7 +281,49 @@ TEST(PReluCompute, ModesAndShapes) {
       test::ArmKernel("prelu", PrecisionType::kFloat, p)->Launch();
       EXPECT_EQ(RefPrelu(in, c.dims, c.mode, alpha), test::Values<float>(out));
     }
+    test::PrepareOutput(&out, c.dims);
+    test::HostKernelFor("prelu", kHostPlace, p)->Launch();
+    EXPECT_EQ(RefPrelu(in, c.dims, c.mode, alpha), test::Values<float>(out)) << "host";
   }
+}
+
+// The host prelu checks its slopes as the ARM one does; its element mode
+// takes any rank.
+TEST(PReluComputeDeathTest, HostChecksSlopes) {
+  TensorZent x, a, out, flat;
+  test::SetTensor(&x, {2, 3, 2}, std::vector<float>(12, -1.f));
+  test::SetTensor(&flat, {12}, std::vector<float>(12, -1.f));
+  test::SetTensor(&a, {2}, std::vector<float>{1.f, 2.f});
+  test::PrepareOutput(&out, {12});
+  ActivationParam p;
+  p.X = &x;
+  p.Out = &out;
+  p.prelu_alpha = &a;
+  EXPECT_DEATH(test::HostKernelFor("prelu", kHostPlace, p)->Launch(),
+               test::LiteralPattern("2!>=3 prelu mode \"channel\" on {2,3,2} needs 3 slopes"));
+  ActivationParam rank1 = p;
+  rank1.X = &flat;
+  rank1.prelu_mode = "all";
+  EXPECT_DEATH(test::HostKernelFor("prelu", kHostPlace, rank1)->Launch(),
+               test::LiteralPattern("prelu needs an input of rank 2 or more, got {12}"));
+  ActivationParam element = rank1;
+  element.prelu_mode = "element";
+  EXPECT_DEATH(test::HostKernelFor("prelu", kHostPlace, element)->Launch(),
+               test::LiteralPattern("2!>=12 prelu mode \"element\" on {12} needs 12 slopes"));
+  ActivationParam unbound = p;
+  unbound.prelu_alpha = nullptr;
+  EXPECT_DEATH(test::HostKernelFor("prelu", kHostPlace, unbound)->Launch(),
+               test::LiteralPattern("prelu has no Alpha tensor"));
+  ActivationParam no_x = p;
+  no_x.X = nullptr;
+  EXPECT_DEATH(test::HostKernelFor("relu", kHostPlace, no_x)->Launch(),
+               test::LiteralPattern("Check failed: param.X"));
+  // Element mode on a rank-1 input with a slope per element.
+  TensorZent slopes;
+  test::SetTensor(&slopes, {12}, std::vector<float>(12, 0.5f));
+  element.prelu_alpha = &slopes;
+  test::HostKernelFor("prelu", kHostPlace, element)->Launch();
+  EXPECT_EQ(test::Values<float>(out), std::vector<float>(12, -0.5f));
 }
 
 TEST(PReluComputeDeathTest, ChecksInputAndSlopes) {
@@ -329,6 +373,94 @@ TEST(PReluComputeDeathTest, ChecksInputAndSlopes) {
   EXPECT_DEATH(
       test::ArmKernel("prelu", PrecisionType::kFloat, no_data)->Launch(),
       test::LiteralPattern("prelu Alpha {3} holds fewer bytes than its elements of 4 bytes"));
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
+
+namespace morvik {
+namespace zent {
+namespace {
+
+using operators::ClipParam;
+using operators::NegativeParam;
+using operators::PowParam;
+using operators::SignParam;
+
+// Runs the ARM kernel of `op_type` on a record of type R holding X and Out.
+template <typename R>
+std::vector<float> RunOn(const std::string& op_type, R p, const std::vector<float>& in) {
+  TensorZent x, out;
+  test::SetTensor(&x, {static_cast<int64_t>(in.size())}, in);
+  test::PrepareOutput(&out, {static_cast<int64_t>(in.size())});
+  p.X = &x;
+  p.Out = &out;
+  test::ArmKernel(op_type, PrecisionType::kFloat, p)->Launch();
+  return test::Values<float>(out);
+}
+
+TEST(SignNegativePowClipCompute, MatchReferences) {
+  test::ScopedDevice dev;
+  for (int n : kSizes) {
+    for (int threads : {1, 3, 4}) {
+      SCOPED_TRACE("n=" + std::to_string(n) + " threads=" + std::to_string(threads));
+      dev.Threads(threads);
+      const std::vector<float> in = test::SmallInts(n, 11 + n, -5, 5);
+      std::vector<float> sign(in.size()), clip(in.size()), square(in.size());
+      for (size_t i = 0; i < in.size(); ++i) {
+        sign[i] = in[i] > 0 ? 1.f : in[i] < 0 ? -1.f : 0.f;
+        clip[i] = std::fmin(std::fmax(in[i], -2.f), 3.f);
+        square[i] = in[i] * in[i];
+      }
+      EXPECT_EQ(sign, RunOn("sign", SignParam{}, in));
+      ClipParam c;
+      c.min = -2.f;
+      c.max = 3.f;
+      EXPECT_EQ(clip, RunOn("clip", c, in));
+      PowParam p;
+      p.factor = 2.f;
+      EXPECT_TRUE(test::ExpectNear(square, RunOn("pow", p, in), 1e-6));
+      // factor 1 copies.
+      const std::vector<float> random = test::RandomFloats(n, 3 + n, -4.f, 4.f);
+      p.factor = 1.f;
+      EXPECT_TRUE(test::BitEqual(random, RunOn("pow", p, random)));
+      // A fractional power of positive values, against double pow.
+      const std::vector<float> pos = test::RandomFloats(n, 5 + n, 0.01f, 8.f);
+      std::vector<double> want(pos.size());
+      for (size_t i = 0; i < pos.size(); ++i) want[i] = std::pow(static_cast<double>(pos[i]), 1.5);
+      p.factor = 1.5f;
+      EXPECT_TRUE(test::ExpectNear(want, RunOn("pow", p, pos), 1e-5));
+    }
+  }
+  std::vector<float> neg = {-2.f, 0.f, 3.5f};
+  EXPECT_EQ(RunOn("negative", NegativeParam{}, neg), (std::vector<float>{2.f, -0.f, -3.5f}));
+}
+
+TEST(SignNegativePowClipCompute, DefinedPoints) {
+  const float nan = std::nanf("");
+  EXPECT_EQ(RunOn("sign", SignParam{}, {-2.f, -0.f, 0.f, 3.f, nan}),
+            (std::vector<float>{-1.f, 0.f, 0.f, 1.f, 0.f}));
+  // A bound tensor wins over its attribute; the other bound is the attribute.
+  TensorZent lo;
+  test::SetTensor(&lo, {2}, std::vector<float>{0.5f, 9.f});
+  ClipParam c;
+  c.Min = &lo;
+  c.min = -1.f;
+  c.max = 2.f;
+  EXPECT_EQ(RunOn("clip", c, {-3.f, 0.f, 1.f, 4.f}), (std::vector<float>{0.5f, 0.5f, 1.f, 2.f}));
+  TensorZent hi;
+  test::SetTensor(&hi, {1}, std::vector<float>{0.75f});
+  c.Max = &hi;
+  EXPECT_EQ(RunOn("clip", c, {-3.f, 0.6f, 4.f}), (std::vector<float>{0.5f, 0.6f, 0.75f}));
+}
+
+TEST(SignNegativePowClipComputeDeathTest, ClipBoundOfAnotherType) {
+  TensorZent lo;
+  test::SetTensor(&lo, {1}, std::vector<int32_t>{1});
+  ClipParam c;
+  c.Min = &lo;
+  EXPECT_DEATH(RunOn("clip", c, {1.f}), "clip Min");
 }
 
 }  // namespace

@@ -161,6 +161,9 @@ std::map<std::string, CaseFn> Descriptions() {
   d["reshape2"] = WithXShape([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
   d["flatten"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1); });
   d["flatten2"] = WithXShape([](mw::OpDef op) { return op.SetInt("axis", 1); });
+  d["flatten_contiguous_range"] = WithXShape(
+      [](mw::OpDef op) { return op.SetInt("start_axis", 1).SetInt("stop_axis", 2); });
+  d["shuffle_channel"] = Unary([](mw::OpDef op) { return op.SetInt("group", 2); }, {0, 4, 2, 2});
   d["squeeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {}); });
   d["squeeze2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axes", {}); });
   d["unsqueeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {0}); });
