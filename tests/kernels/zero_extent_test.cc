@@ -94,6 +94,18 @@ std::map<std::string, CaseFn> Descriptions() {
                         "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
     d[t] = Unary(Same);
   }
+  d["sin"] = Unary(Same);
+  d["cos"] = Unary(Same);
+  d["cos_sim"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Y", {"y"})
+                        .Output("Out", {"o"})
+                        .Output("XNorm", {"xn"})
+                        .Output("YNorm", {"yn"}),
+                    {Empty("x", {0, 3, 4}, p), Values("y", {1, 3, 4}), Out("o"), Out("xn"),
+                     Out("yn")}};
+  };
   d["hard_sigmoid"] = Unary(
       [](mw::OpDef op) { return op.SetFloat("slope", 0.2f).SetFloat("offset", 0.5f); });
   d["hard_swish"] = Unary([](mw::OpDef op) {
