@@ -39,9 +39,10 @@ bool CosSimOp::InferShapeImpl() const {
   const DDim& x_dims = param_.x->dims();
   const DDim& y_dims = param_.y->dims();
   CHECK_EQ(x_dims.size(), y_dims.size())
-      << "ShapeError: Ranks of Input(X) and Input(Y) must be equal. But received x_dims: "
-      << x_dims << ", y_dims: " << y_dims;
-  CHECK_GE(x_dims.size(), 2UL) << "ShapeError: Rank of Input(X) must be greater than or equal to 2.";
+      << "ShapeError: Ranks of Input(X) and Input(Y) must be equal. But received x_dims: " << x_dims
+      << ", y_dims: " << y_dims;
+  CHECK_GE(x_dims.size(), 2UL)
+      << "ShapeError: Rank of Input(X) must be greater than or equal to 2.";
   CHECK_EQ(x_dims.Slice(1, x_dims.size()), y_dims.Slice(1, y_dims.size()))
       << "All dimensions except the 1st of Input(X) and Input(Y) must be equal.";
   CHECK(x_dims[0] == y_dims[0] || y_dims[0] == 1)

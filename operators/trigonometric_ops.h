@@ -22,11 +22,11 @@ class TrigonometricOp : public OpWithParam<TrigonometricParam> {
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
 };
 
-#define MORVIK_TRIGONOMETRIC_OP(Name, type)                           \
-  class Name : public TrigonometricOp {                               \
-   public:                                                            \
-    using TrigonometricOp::TrigonometricOp;                           \
-    std::string OpDebugName() const override { return type; }         \
+#define MORVIK_TRIGONOMETRIC_OP(Name, type)                   \
+  class Name : public TrigonometricOp {                       \
+   public:                                                    \
+    using TrigonometricOp::TrigonometricOp;                   \
+    std::string OpDebugName() const override { return type; } \
   };
 MORVIK_TRIGONOMETRIC_OP(SinOpZent, "sin")
 MORVIK_TRIGONOMETRIC_OP(CosOpZent, "cos")

@@ -19,8 +19,7 @@ void NegativeCompute::Run() {
   float* out = param.Out->mutable_data<float>();
   CheckHolds<float>(param.X, "X");
   LOG(INFO) << "into negative fun";
-  zent::arm::math::negative_func(param.X->data<float>(), out,
-                                 static_cast<int>(param.X->numel()));
+  zent::arm::math::negative_func(param.X->data<float>(), out, static_cast<int>(param.X->numel()));
 }
 
 MORVIK_REGISTER_KERNELS(negative_compute) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernels/operand_checks.h"
 #include "kernels/host/prelu_slopes.h"
+#include "kernels/operand_checks.h"
 #include "operators/params/activation.h"
 #include "utils/logging.h"
 

@@ -1,4 +1,5 @@
-// Parameter record of the element-wise activations (also the fused-activation block of convolution).
+// Parameter record of the element-wise activations (also the fused-activation block of
+// convolution).
 #pragma once
 
 #include <string>

@@ -2,8 +2,9 @@
 // the data-movement kernels: x -> hard_swish (ARM) -> shuffle_channel ->
 // sigmoid (host, named) -> softplus (ARM, named) -> mish -> relu6 (host,
 // taken without a kernel type, threshold 0.6) -> negative ->
-// flatten_contiguous_range, run through the light predictor at 1 and 4
-// threads as the batch changes, against a plain reference in double.
+// flatten_contiguous_range; and cos_sim of sin(x) and cos(x). Run through
+// the light predictor at 1 and 4 threads as the batch changes, against
+// plain references in double.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +34,8 @@ std::string ModelBytes() {
     b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
   b.AddTensorVar("f", mw::var_type::kFP32, {1, kC * kH * kW});
   b.AddTensorVar("fs", mw::var_type::kFP32, {1});
+  for (const char* v : {"sn", "cs"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  for (const char* v : {"sim", "xn", "yn"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, 1});
   const auto arm = [](mw::OpDef& op) {
     op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
   };
@@ -62,7 +65,16 @@ std::string ModelBytes() {
       .Output("XShape", {"fs"})
       .SetInt("start_axis", 1)
       .SetInt("stop_axis", 3);
+  b.AddOp("sin").Input("X", {"x"}).Output("Out", {"sn"});
+  b.AddOp("cos").Input("X", {"x"}).Output("Out", {"cs"});
+  b.AddOp("cos_sim")
+      .Input("X", {"sn"})
+      .Input("Y", {"cs"})
+      .Output("Out", {"sim"})
+      .Output("XNorm", {"xn"})
+      .Output("YNorm", {"yn"});
   host(b.AddFetch("f", 0), PRECISION(kAny));
+  host(b.AddFetch("sim", 1), PRECISION(kAny));
   mw::ContainerWriter writer(1);
   writer.set_program(prog);
   return writer.ToBytes();
@@ -105,8 +117,25 @@ TEST(ActivationShuffleModel, RunsThroughThePredictor) {
       const TensorZent* out = predictor.GetOutput(0);
       EXPECT_EQ(out->dims(), DDim({batch, kC * kH * kW}));
       EXPECT_TRUE(test::ExpectNear(
-          Reference(x, batch), std::vector<float>(out->data<float>(), out->data<float>() + out->numel()),
-          1e-5));
+          Reference(x, batch),
+          std::vector<float>(out->data<float>(), out->data<float>() + out->numel()), 1e-5));
+      // cos_sim of sin(x) and cos(x), one value per image.
+      const int per = kC * kH * kW;
+      std::vector<double> sim;
+      for (int n = 0; n < batch; ++n) {
+        double ss = 0, cc = 0, sc = 0;
+        for (int i = 0; i < per; ++i) {
+          const double v = x[n * per + i];
+          ss += std::sin(v) * std::sin(v);
+          cc += std::cos(v) * std::cos(v);
+          sc += std::sin(v) * std::cos(v);
+        }
+        sim.push_back(sc / std::sqrt(ss * cc));
+      }
+      const TensorZent* s = predictor.GetOutput(1);
+      EXPECT_EQ(s->dims(), DDim({batch, 1}));
+      EXPECT_TRUE(test::ExpectNear(
+          sim, std::vector<float>(s->data<float>(), s->data<float>() + batch), 1e-5));
     }
   }
 }

@@ -35,7 +35,7 @@ struct ActCase {
   std::function<double(double)> ref;  // in double precision
   float tol;                          // relative; 0: within a few ulp
   Targets targets = kBoth;
-  float lo = -8.f, hi = 8.f;          // input range
+  float lo = -8.f, hi = 8.f;  // input range
 };
 
 double Sigmoid(double x) { return 1.0 / (1.0 + std::exp(-x)); }
@@ -92,7 +92,9 @@ const std::vector<ActCase>& Cases() {
        [](double x) { return Softplus(2.0 * x) / 2.0; }, 2e-6f},
       // Softplus taken as x, or e^x, beyond the threshold.
       {"mish", [](ActivationParam* p) { p->relu6_threshold = 5.f; },
-       [](double x) { return x * std::tanh(x > 5 ? x : x < -5 ? std::exp(x) : Softplus(x)); },
+       [](double x) {
+         return x * std::tanh(x > 5 ? x : x < -5 ? std::exp(x) : Softplus(x));
+       },
        1e-5f, kArmOnly},
   };
   return cases;

@@ -37,7 +37,7 @@ TEST(ShuffleChannelCompute, TransposesTheChannelGroups) {
     std::vector<int64_t> dims;
     int group;
   };
-  const std::vector<Case> cases = {{{1, 6, 1, 1}, 2}, {{2, 6, 3, 5}, 3}, {{1, 4, 2, 2}, 1},
+  const std::vector<Case> cases = {{{1, 6, 1, 1}, 2}, {{2, 6, 3, 5}, 3},  {{1, 4, 2, 2}, 1},
                                    {{3, 5, 1, 7}, 5}, {{2, 12, 4, 3}, 4}, {{0, 4, 2, 2}, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dims[1]) + " channels, group " + std::to_string(c.group));

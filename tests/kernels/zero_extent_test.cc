@@ -90,24 +90,24 @@ mw::OpDef Same(mw::OpDef op) { return op; }
 
 std::map<std::string, CaseFn> Descriptions() {
   std::map<std::string, CaseFn> d;
-  for (const char* t : {"abs", "elu", "erf", "exp", "floor", "gelu", "log", "negative", "reciprocal",
-                        "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
+  for (const char* t : {"abs", "elu", "erf", "exp", "floor", "gelu", "log", "negative",
+                        "reciprocal", "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
     d[t] = Unary(Same);
   }
   d["sin"] = Unary(Same);
   d["cos"] = Unary(Same);
   d["cos_sim"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("")
-                        .Input("X", {"x"})
-                        .Input("Y", {"y"})
-                        .Output("Out", {"o"})
-                        .Output("XNorm", {"xn"})
-                        .Output("YNorm", {"yn"}),
-                    {Empty("x", {0, 3, 4}, p), Values("y", {1, 3, 4}), Out("o"), Out("xn"),
-                     Out("yn")}};
+    return ZeroCase{
+        MakeOp("")
+            .Input("X", {"x"})
+            .Input("Y", {"y"})
+            .Output("Out", {"o"})
+            .Output("XNorm", {"xn"})
+            .Output("YNorm", {"yn"}),
+        {Empty("x", {0, 3, 4}, p), Values("y", {1, 3, 4}), Out("o"), Out("xn"), Out("yn")}};
   };
-  d["hard_sigmoid"] = Unary(
-      [](mw::OpDef op) { return op.SetFloat("slope", 0.2f).SetFloat("offset", 0.5f); });
+  d["hard_sigmoid"] =
+      Unary([](mw::OpDef op) { return op.SetFloat("slope", 0.2f).SetFloat("offset", 0.5f); });
   d["hard_swish"] = Unary([](mw::OpDef op) {
     return op.SetFloat("threshold", 6.f).SetFloat("scale", 6.f).SetFloat("offset", 3.f);
   });
@@ -173,8 +173,8 @@ std::map<std::string, CaseFn> Descriptions() {
   d["reshape2"] = WithXShape([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
   d["flatten"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1); });
   d["flatten2"] = WithXShape([](mw::OpDef op) { return op.SetInt("axis", 1); });
-  d["flatten_contiguous_range"] = WithXShape(
-      [](mw::OpDef op) { return op.SetInt("start_axis", 1).SetInt("stop_axis", 2); });
+  d["flatten_contiguous_range"] =
+      WithXShape([](mw::OpDef op) { return op.SetInt("start_axis", 1).SetInt("stop_axis", 2); });
   d["shuffle_channel"] = Unary([](mw::OpDef op) { return op.SetInt("group", 2); }, {0, 4, 2, 2});
   d["squeeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {}); });
   d["squeeze2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axes", {}); });
@@ -238,8 +238,9 @@ std::map<std::string, CaseFn> Descriptions() {
                     {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
   };
   d["sum"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
-                    {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
+    return ZeroCase{
+        MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
+        {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
     const bool dw = std::string(t) == "depthwise_conv2d";
@@ -577,22 +578,31 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   // Resampling, sampling and rearranging: a batch of no images.
   d["affine_channel"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("X", {"x"}).Input("Scale", {"s"}).Input("Bias", {"b"}).Output("Out", {"y"}),
-        {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Scale", {"s"})
+                        .Input("Bias", {"b"})
+                        .Output("Out", {"y"}),
+                    {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
   };
   d["affine_grid"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("Theta", {"x"}).Output("Output", {"y"}).SetInts("output_shape", {0, 1, 2, 2}),
-        {Empty("x", {0, 2, 3}, p), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("Theta", {"x"})
+                        .Output("Output", {"y"})
+                        .SetInts("output_shape", {0, 1, 2, 2}),
+                    {Empty("x", {0, 2, 3}, p), Out("y")}};
   };
   d["axpy"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("Scale", {"s"}).Input("X", {"x"}).Input("Bias", {"b"}).Output("Out", {"y"}),
-        {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p), Empty("b", {0, 3, 2, 2}, p), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("Scale", {"s"})
+                        .Input("X", {"x"})
+                        .Input("Bias", {"b"})
+                        .Output("Out", {"y"}),
+                    {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p),
+                     Empty("b", {0, 3, 2, 2}, p), Out("y")}};
   };
-  for (const char* t : {"bilinear_interp", "nearest_interp", "bilinear_interp_v2",
-                        "nearest_interp_v2"}) {
+  for (const char* t :
+       {"bilinear_interp", "nearest_interp", "bilinear_interp_v2", "nearest_interp_v2"}) {
     d[t] = Unary(
         [](mw::OpDef op) {
           return op.SetInt("out_h", 4)
@@ -606,9 +616,8 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Dict", {"dict"}).Output("Out", {"y"}),
                     {Empty("x", {0, 4}, p), Values("dict", {128}), Out("y")}};
   };
-  d["dropout"] = Unary([](mw::OpDef op) {
-    return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true);
-  });
+  d["dropout"] = Unary(
+      [](mw::OpDef op) { return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true); });
   d["grid_sampler"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
                     {Empty("x", {0, 2, 3, 3}, p), Empty("g", {0, 3, 3, 2}, p), Out("y")}};
