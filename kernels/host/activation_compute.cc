@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernels/host/map_floats.h"
 #include "kernels/host/prelu_slopes.h"
 #include "kernels/operand_checks.h"
 #include "operators/params/activation.h"
@@ -19,11 +20,7 @@ namespace {
 template <typename F>
 void Map(const operators::ActivationParam& param, F f) {
   CHECK(param.X);
-  const int64_t n = param.X->numel();
-  float* out = param.Out->mutable_data<float>();
-  CheckHolds<float>(param.X, "X");
-  const float* x = param.X->data<float>();
-  for (int64_t i = 0; i < n; ++i) out[i] = f(x[i]);
+  MapFloats(param.X, param.Out, f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "kernels/host/map_floats.h"
 #include "kernels/operand_checks.h"
 #include "operators/params/trigonometric.h"
 
@@ -11,25 +12,12 @@ namespace zent {
 namespace kernels {
 namespace host {
 
-namespace {
-
-template <typename F>
-void MapTrig(const operators::TrigonometricParam& p, F f) {
-  const int64_t n = p.X->numel();
-  float* out = p.Out->mutable_data<float>();
-  CheckHolds<float>(p.X, "X");
-  const float* x = p.X->data<float>();
-  for (int64_t i = 0; i < n; ++i) out[i] = f(x[i]);
-}
-
-}  // namespace
-
 void SinCompute::Run() {
-  MapTrig(Param(), [](float v) { return std::sin(v); });
+  MapFloats(Param().X, Param().Out, [](float v) { return std::sin(v); });
 }
 
 void CosCompute::Run() {
-  MapTrig(Param(), [](float v) { return std::cos(v); });
+  MapFloats(Param().X, Param().Out, [](float v) { return std::cos(v); });
 }
 
 template <typename T>
