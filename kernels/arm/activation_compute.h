@@ -1,5 +1,8 @@
 // ARM float kernels of the activation operators "relu", "leaky_relu",
-// "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu" and "elu". Each run
+// "prelu", "sigmoid", "tanh", "relu6", "thresholded_relu", "elu", then
+// "relu_clipped", "swish", "log", "exp", "floor", "hard_sigmoid", "sqrt",
+// "rsqrt", "square", "hard_swish", "reciprocal", "abs", "gelu", "erf",
+// "sign" (on SignParam), "softplus" and "mish". Each run
 // sizes Out (its dims are X's, set by the operator), and calls one routine of
 // backends/arm/math/activation/activation_fp32.h on the element count of X, split into as
 // many chunks as the context has threads. Each computes in place (Out may
@@ -19,6 +22,7 @@ namespace morvik {
 namespace zent {
 namespace operators {
 struct ActivationParam;
+struct SignParam;
 }  // namespace operators
 namespace kernels {
 namespace arm {
@@ -76,9 +80,77 @@ class EluCompute : public ActivationKernel {
   bool ComputesInPlace() const override { return true; }
 };
 
+// Activations with nothing of their own beyond the routine they call.
+#define MORVIK_ARM_ACTIVATION(Name)                        \
+  class Name : public ActivationKernel {                   \
+   public:                                                 \
+    void Run() override;                                   \
+    bool ComputesInPlace() const override { return true; } \
+  };
+MORVIK_ARM_ACTIVATION(ReluClippedCompute)
+MORVIK_ARM_ACTIVATION(SwishCompute)
+MORVIK_ARM_ACTIVATION(LogCompute)
+MORVIK_ARM_ACTIVATION(ExpCompute)
+MORVIK_ARM_ACTIVATION(FloorCompute)
+MORVIK_ARM_ACTIVATION(SqrtCompute)
+MORVIK_ARM_ACTIVATION(RsqrtCompute)
+MORVIK_ARM_ACTIVATION(SquareCompute)
+MORVIK_ARM_ACTIVATION(ReciprocalCompute)
+MORVIK_ARM_ACTIVATION(AbsCompute)
+MORVIK_ARM_ACTIVATION(GeluCompute)
+#undef MORVIK_ARM_ACTIVATION
+
+template <PrecisionType P>
+class HardSigmoidCompute : public ActivationKernel {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
+template <PrecisionType P>
+class HardSwishCompute : public ActivationKernel {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
+template <typename T>
+class ErfCompute : public ActivationKernel {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
+template <typename T>
+class SignCompute : public ArmKernel<operators::SignParam> {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
+template <typename T>
+class SoftPlusCompute : public ActivationKernel {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
+template <typename T>
+class MishCompute : public ActivationKernel {
+ public:
+  void Run() override;
+  bool ComputesInPlace() const override { return true; }
+};
+
 extern template class ReluCompute<PrecisionType::kFloat>;
 extern template class PReluCompute<PrecisionType::kFloat>;
 extern template class TanhCompute<PrecisionType::kFloat>;
+extern template class HardSigmoidCompute<PrecisionType::kFloat>;
+extern template class HardSwishCompute<PrecisionType::kFloat>;
+extern template class ErfCompute<float>;
+extern template class SignCompute<float>;
+extern template class SoftPlusCompute<float>;
+extern template class MishCompute<float>;
 
 }  // namespace arm
 }  // namespace kernels

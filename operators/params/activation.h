@@ -1,4 +1,5 @@
-// Parameter record of the element-wise activations (also the fused-activation block of convolution).
+// Parameter record of the element-wise activations (also the fused-activation block of
+// convolution).
 #pragma once
 
 #include <string>
@@ -47,6 +48,30 @@ struct ActivationParam : ParamBase {
 struct NegativeParam : ParamBase {
   const TensorZent* X{nullptr};
   TensorZent* Out{nullptr};
+};
+
+// sign: Out = +1, -1, or 0 for zeros and NaN.
+struct SignParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
+};
+
+// pow: Out = X ^ factor.
+struct PowParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
+  float factor{1.f};
+};
+
+// clip: Out = min(max(X, lower), upper); a bound tensor (its first float)
+// takes precedence over its attribute.
+struct ClipParam : ParamBase {
+  const TensorZent* X{nullptr};
+  const TensorZent* Min{nullptr};
+  const TensorZent* Max{nullptr};
+  TensorZent* Out{nullptr};
+  float min{0.f};
+  float max{0.f};
 };
 
 }  // namespace operators

@@ -17,6 +17,7 @@
 
 #include "core/kernel_registry.h"
 #include "core/op_registry.h"
+#include "operators/params/activation.h"
 #include "operators/params/assign.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
@@ -90,7 +91,69 @@ mw::OpDef Same(mw::OpDef op) { return op; }
 
 std::map<std::string, CaseFn> Descriptions() {
   std::map<std::string, CaseFn> d;
-  for (const char* t : {"relu", "sigmoid", "tanh", "elu"}) d[t] = Unary(Same);
+  for (const char* t : {"abs", "elu", "erf", "exp", "floor", "gelu", "log", "negative",
+                        "reciprocal", "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
+    d[t] = Unary(Same);
+  }
+  d["sin"] = Unary(Same);
+  d["cos"] = Unary(Same);
+  d["cos_sim"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("")
+            .Input("X", {"x"})
+            .Input("Y", {"y"})
+            .Output("Out", {"o"})
+            .Output("XNorm", {"xn"})
+            .Output("YNorm", {"yn"}),
+        {Empty("x", {0, 3, 4}, p), Values("y", {1, 3, 4}), Out("o"), Out("xn"), Out("yn")}};
+  };
+  d["hard_sigmoid"] =
+      Unary([](mw::OpDef op) { return op.SetFloat("slope", 0.2f).SetFloat("offset", 0.5f); });
+  d["hard_swish"] = Unary([](mw::OpDef op) {
+    return op.SetFloat("threshold", 6.f).SetFloat("scale", 6.f).SetFloat("offset", 3.f);
+  });
+  d["mish"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 20.f); });
+  d["relu_clipped"] = Unary([](mw::OpDef op) { return op.SetFloat("Relu_clipped_coef", 6.f); });
+  d["softplus"] =
+      Unary([](mw::OpDef op) { return op.SetFloat("threshold", 20.f).SetFloat("beta", 1.f); });
+  d["swish"] = Unary([](mw::OpDef op) { return op.SetFloat("beta", 1.f); });
+  // Kernels awaiting their operators: bound to their records directly.
+  d["clip"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("lo", {1}), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::ClipParam param;
+      param.X = h->tensor("x");
+      param.Min = h->tensor("lo");
+      param.Out = h->tensor("y");
+      param.max = 1.f;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["pow"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::PowParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      param.factor = 2.f;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["sign"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::SignParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   d["leaky_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 0.1f); });
   d["relu6"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 6.f); });
   d["thresholded_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 1.f); });
@@ -111,6 +174,9 @@ std::map<std::string, CaseFn> Descriptions() {
   d["reshape2"] = WithXShape([](mw::OpDef op) { return op.SetInts("shape", {0, 12}); });
   d["flatten"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1); });
   d["flatten2"] = WithXShape([](mw::OpDef op) { return op.SetInt("axis", 1); });
+  d["flatten_contiguous_range"] =
+      WithXShape([](mw::OpDef op) { return op.SetInt("start_axis", 1).SetInt("stop_axis", 2); });
+  d["shuffle_channel"] = Unary([](mw::OpDef op) { return op.SetInt("group", 2); }, {0, 4, 2, 2});
   d["squeeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {}); });
   d["squeeze2"] = WithXShape([](mw::OpDef op) { return op.SetInts("axes", {}); });
   d["unsqueeze"] = Unary([](mw::OpDef op) { return op.SetInts("axes", {0}); });
@@ -173,8 +239,9 @@ std::map<std::string, CaseFn> Descriptions() {
                     {Empty("a", {0, 2, 4}, p), Empty("b", {0, 3, 4}, p), Out("y")}};
   };
   d["sum"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
-                    {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
+    return ZeroCase{
+        MakeOp("").Input("X", {"a", "b", "c"}).Output("Out", {"y"}),
+        {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
     const bool dw = std::string(t) == "depthwise_conv2d";
@@ -553,22 +620,31 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   // Resampling, sampling and rearranging: a batch of no images.
   d["affine_channel"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("X", {"x"}).Input("Scale", {"s"}).Input("Bias", {"b"}).Output("Out", {"y"}),
-        {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Scale", {"s"})
+                        .Input("Bias", {"b"})
+                        .Output("Out", {"y"}),
+                    {Empty("x", {0, 3, 2, 2}, p), Values("s", {3}), Values("b", {3}), Out("y")}};
   };
   d["affine_grid"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("Theta", {"x"}).Output("Output", {"y"}).SetInts("output_shape", {0, 1, 2, 2}),
-        {Empty("x", {0, 2, 3}, p), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("Theta", {"x"})
+                        .Output("Output", {"y"})
+                        .SetInts("output_shape", {0, 1, 2, 2}),
+                    {Empty("x", {0, 2, 3}, p), Out("y")}};
   };
   d["axpy"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("Scale", {"s"}).Input("X", {"x"}).Input("Bias", {"b"}).Output("Out", {"y"}),
-        {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p), Empty("b", {0, 3, 2, 2}, p), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("Scale", {"s"})
+                        .Input("X", {"x"})
+                        .Input("Bias", {"b"})
+                        .Output("Out", {"y"}),
+                    {Empty("s", {0, 3}, p), Empty("x", {0, 3, 2, 2}, p),
+                     Empty("b", {0, 3, 2, 2}, p), Out("y")}};
   };
-  for (const char* t : {"bilinear_interp", "nearest_interp", "bilinear_interp_v2",
-                        "nearest_interp_v2"}) {
+  for (const char* t :
+       {"bilinear_interp", "nearest_interp", "bilinear_interp_v2", "nearest_interp_v2"}) {
     d[t] = Unary(
         [](mw::OpDef op) {
           return op.SetInt("out_h", 4)
@@ -582,9 +658,8 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Dict", {"dict"}).Output("Out", {"y"}),
                     {Empty("x", {0, 4}, p), Values("dict", {128}), Out("y")}};
   };
-  d["dropout"] = Unary([](mw::OpDef op) {
-    return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true);
-  });
+  d["dropout"] = Unary(
+      [](mw::OpDef op) { return op.SetFloat("dropout_prob", 0.5f).SetBool("is_test", true); });
   d["grid_sampler"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
                     {Empty("x", {0, 2, 3, 3}, p), Empty("g", {0, 3, 3, 2}, p), Out("y")}};
