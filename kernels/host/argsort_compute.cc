@@ -45,8 +45,8 @@ void ArgsortCompute<T>::Run() {
   const int64_t inner = dims.count(axis + 1, rank);
   const int64_t stride = len * inner;
   CHECK_LE(len, std::numeric_limits<int32_t>::max()) << "argsort axis extent is too large";
-  T* out = param.Out->mutable_data<T>();
-  int64_t* indices = param.Indices->mutable_data<int64_t>();
+  T* out = param.Out->template mutable_data<T>();
+  int64_t* indices = param.Indices->template mutable_data<int64_t>();
   CHECK(param.Out->numel() == x->numel() && param.Indices->numel() == x->numel())
       << "argsort outputs must have the dims of X " << dims;
   const T* src = x->data<T>();

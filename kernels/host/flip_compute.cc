@@ -26,7 +26,7 @@ void FlipCompute<T>::Run() {
   for (int a : param.axis) flags.set(NormalizedAxis(a, r, "flip axis"));
   std::vector<int64_t> stride(r, 1);
   for (int j = r - 2; j >= 0; --j) stride[j] = stride[j + 1] * dims[j + 1];
-  T* out = param.Out->mutable_data<T>();
+  T* out = param.Out->template mutable_data<T>();
   const int64_t numel = x->numel();
   CHECK_EQ(param.Out->numel(), numel) << "flip Out must have the dims of X " << dims;
   if (numel == 0) return;

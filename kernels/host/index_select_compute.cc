@@ -31,7 +31,7 @@ void Index_selectCompute<T>::Run() {
   const int64_t k = index->numel();
   const int64_t* idx = index->data<int64_t>();
   for (int64_t j = 0; j < k; ++j) CheckIndexInRange(idx[j], extent, "index_select Index");
-  T* out = param.Out->mutable_data<T>();
+  T* out = param.Out->template mutable_data<T>();
   CHECK_EQ(param.Out->numel(), outer * k * inner)
       << "index_select Out " << param.Out->dims() << " does not match X " << dims << " and "
       << k << " indices";
