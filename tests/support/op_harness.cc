@@ -108,17 +108,35 @@ TensorArray* OpHarness::AddTensorArray(const std::string& name,
 
 Variable* OpHarness::AddVar(const std::string& name) { return scope_.Var(name); }
 
+mw::BlockDef& OpHarness::AddSubBlock(std::optional<int32_t> parent_idx) {
+  mw::BlockDef& block = sub_blocks_.emplace_back();
+  block.parent_idx = parent_idx;
+  return block;
+}
+
 bool OpHarness::Attach() {
   mw::ProgramBuilder builder;
   builder.AddBlock().ops.push_back(op_def_);
+  for (const mw::BlockDef& sub : sub_blocks_) {
+    mw::BlockDef& block = builder.AddBlock(sub.parent_idx);
+    const std::optional<int32_t> idx = block.idx;
+    block = sub;
+    block.idx = idx;
+  }
   const std::string message = builder.Serialize();
   model_parser::ParserBuffer buf(message.size());
   std::memcpy(buf.data(), message.data(), message.size());
-  program_ = std::make_unique<fbs::ProgramDescView>();
-  program_->Init(std::move(buf));
+  auto program = std::make_shared<fbs::ProgramDescView>();
+  program->Init(std::move(buf));
+  program_ = program;
 
   op_ = OpCreatorRegistry::Global().Create(op_def_.type);
   CHECK(op_) << "operator type " << op_def_.type << " is not registered";
+  const std::string& type = op_def_.type;
+  if (hand_program_desc_ &&
+      (type == "while" || type == "conditional_block" || type == "subgraph")) {
+    op_->SetProgramDesc(program_);
+  }
   return op_->Attach(*program_->GetBlock(0)->GetOp(0), &scope_);
 }
 

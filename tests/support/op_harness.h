@@ -34,7 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,16 @@ class OpHarness {
   // A variable holding nothing.
   Variable* AddVar(const std::string& name);
 
+  // A block after block 0 of the description, for the sub-blocks that
+  // "while", "conditional_block" and "subgraph" name; call before Attach.
+  // Block i (from 1) has idx i and parent 0 unless `parent_idx` says.
+  mw::BlockDef& AddSubBlock(std::optional<int32_t> parent_idx = 0);
+  // Those operators receive the description before attaching, as the
+  // runtime program gives it; this withholds it.
+  void WithholdProgramDesc() { hand_program_desc_ = false; }
+  // The description of the last Attach (shared, as the runtime's is).
+  std::shared_ptr<const fbs::ProgramDescView> program_desc() const { return program_; }
+
   // Builds the description, creates the operator of its type from the
   // registry and attaches it to the scope; returns AttachImpl's result.
   bool Attach();
@@ -123,7 +135,9 @@ class OpHarness {
 
   mw::OpDef op_def_;
   Scope scope_;
-  std::unique_ptr<fbs::ProgramDescView> program_;
+  std::deque<mw::BlockDef> sub_blocks_;
+  bool hand_program_desc_ = true;
+  std::shared_ptr<const fbs::ProgramDescView> program_;
   std::shared_ptr<OpZent> op_;
   std::unique_ptr<KernelBase> kernel_;
   std::vector<std::string> check_lines_;
