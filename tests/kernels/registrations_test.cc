@@ -53,6 +53,7 @@ const std::vector<Row>& Listing() {
       {"arg_max host/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"arg_max arm/any/NCHW", {"fp32", "int64", "int32", "int16", "uint8"}},
       {"argsort host/float/any", {"argsort_fp32", "argsort_int32", "argsort_int64"}},
+      {"assign host/any/any", {"def", "def_tensor_array"}},
       {"assign_value host/any/NCHW", {"def"}},
       {"axpy arm/float/NCHW", {"def"}},
       {"batch_norm arm/float/NCHW", {"def"}},
@@ -150,6 +151,7 @@ const std::vector<Row>& Listing() {
       {"leaky_relu arm/float/NCHW", {"def"}},
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
+      {"lod_reset host/any/NCHW", {"def"}},
       {"log host/float/NCHW", {"def"}},
       {"log arm/float/NCHW", {"def"}},
       {"lrn arm/float/NCHW", {"def"}},
@@ -184,6 +186,7 @@ const std::vector<Row>& Listing() {
       {"range host/float/any", {"def", "int32", "int64"}},
       {"range host/int32_t/any", {"def"}},
       {"range host/int64_t/any", {"def"}},
+      {"read_from_array host/any/any", {"def"}},
       {"reciprocal host/float/NCHW", {"def"}},
       {"reciprocal arm/float/NCHW", {"def"}},
       {"reduce_all host/float/NCHW", {"def"}},
@@ -209,6 +212,7 @@ const std::vector<Row>& Listing() {
       {"scale arm/int32_t/NCHW", {"def"}},
       {"scale arm/int64_t/NCHW", {"def"}},
       {"scatter arm/float/NCHW", {"ids_int64", "ids_int32"}},
+      {"select_input host/any/NCHW", {"def"}},
       {"shuffle_channel host/float/NCHW", {"def"}},
       {"sigmoid host/float/NCHW", {"def"}},
       {"sigmoid arm/float/NCHW", {"def"}},
@@ -235,6 +239,7 @@ const std::vector<Row>& Listing() {
       {"sync_batch_norm arm/float/NCHW", {"def"}},
       {"tanh host/float/NCHW", {"def"}},
       {"tanh arm/float/NCHW", {"def"}},
+      {"tensor_array_to_tensor host/any/NCHW", {"def"}},
       {"thresholded_relu host/float/NCHW", {"def"}},
       {"thresholded_relu arm/float/NCHW", {"def"}},
       {"tile host/float/NCHW", {"def_float", "def_int32", "def_int64", "def_int8", "def_bool"}},
@@ -246,7 +251,7 @@ const std::vector<Row>& Listing() {
       {"unsqueeze host/any/any", {"def"}},
       {"unsqueeze2 host/any/any", {"def"}},
       {"unstack host/float/any", {"def", "unstack_int32"}},
-
+      {"write_to_array host/any/any", {"def"}},
   };
   return rows;
 }
@@ -337,6 +342,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"affine_grid", "def@arm/float/NCHW"},
       {"arg_max", "fp32@host/any/NCHW"},
       {"argsort", "argsort_fp32@host/float/any"},
+      {"assign", "def@host/any/any"},
       {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
       {"bilinear_interp", "def@arm/float/NCHW"},
@@ -401,6 +407,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"index_select", "fp32@host/any/NCHW"},
       {"inverse", "fp32@host/float/NCHW"},
       {"leaky_relu", "def@host/float/NCHW"},
+      {"lod_reset", "def@host/any/NCHW"},
       {"log", "def@host/float/NCHW"},
       {"lrn", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
@@ -423,6 +430,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"prelu", "def@host/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
       {"range", "def@host/float/any"},
+      {"read_from_array", "def@host/any/any"},
       {"reciprocal", "def@host/float/NCHW"},
       {"reduce_all", "def@host/float/NCHW"},
       {"reduce_any", "def@host/float/NCHW"},
@@ -440,6 +448,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"rsqrt", "def@host/float/NCHW"},
       {"scale", "def@arm/float/NCHW"},
       {"scatter", "ids_int64@arm/float/NCHW"},
+      {"select_input", "def@host/any/NCHW"},
       {"shuffle_channel", "def@host/float/NCHW"},
       {"sigmoid", "def@host/float/NCHW"},
       {"sin", "def@host/float/NCHW"},
@@ -457,6 +466,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"swish", "def@host/float/NCHW"},
       {"sync_batch_norm", "def@arm/float/NCHW"},
       {"tanh", "def@host/float/NCHW"},
+      {"tensor_array_to_tensor", "def@host/any/NCHW"},
       {"thresholded_relu", "def@host/float/NCHW"},
       {"tile", "def_float@host/float/NCHW"},
       {"top_k", "def@host/float/NCHW"},
@@ -466,6 +476,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"unsqueeze", "def@host/any/any"},
       {"unsqueeze2", "def@host/any/any"},
       {"unstack", "def@host/float/any"},
+      {"write_to_array", "def@host/any/any"},
   };
   return choices;
 }

@@ -19,6 +19,7 @@
 #include "core/op_registry.h"
 #include "operators/params/activation.h"
 #include "operators/params/assign.h"
+#include "operators/params/tensor_array.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
@@ -698,6 +699,46 @@ std::map<std::string, CaseFn> Descriptions() {
                     {Empty("x", {0, 3, 4}, p), Out("y"), Out("i")}};
   };
   d["flip"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, 2}); });
+  d["assign"] = Unary([](mw::OpDef op) { return op; });
+  d["lod_reset"] = Unary([](mw::OpDef op) { return op.SetInts("target_lod", {0}); });
+  d["select_input"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Mask", {"m"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 3, 4}, p), {"m", {1}, {}, {0}, PrecisionType::kInt32},
+                     Out("y")}};
+  };
+  d["write_to_array"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp("").Input("X", {"x"}).Input("I", {"i"}).Output("Out", {"arr"}),
+               {Empty("x", {0, 3, 4}, p), {"i", {1}, {}, {0}, PrecisionType::kInt64}}};
+    c.arrays = {"arr"};
+    return c;
+  };
+  d["read_from_array"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {{"i", {1}, {}, {0}, PrecisionType::kInt64}, Out("y")}};
+    c.bind = [p](test::OpHarness* h, KernelBase* k) {
+      operators::ReadFromArrayParam param;
+      param.X = h->AddTensorArray("arr", {Empty("e", {0, 3}, p)});
+      param.I = h->tensor("i");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["tensor_array_to_tensor"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Out("y"), Out("idx")}};
+    c.bind = [p](test::OpHarness* h, KernelBase* k) {
+      operators::TensorArrayToTensorParam param;
+      param.X = h->AddTensorArray("arr", {Empty("e", {0, 3}, PrecisionType::kFloat)});
+      param.Out = h->tensor("y");
+      param.Out->Resize({1, 0, 3});
+      param.OutIndex = h->tensor("idx");
+      param.OutIndex->Resize({1});
+      param.use_stack = true;
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
   d["reverse"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, -1}); });
   d["index_select"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"n"}).Output("Out", {"y"}).SetInt(

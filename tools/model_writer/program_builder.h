@@ -26,6 +26,7 @@ constexpr int32_t kInt64 = 3;
 constexpr int32_t kFP16 = 4;
 constexpr int32_t kFP32 = 5;
 constexpr int32_t kLoDTensor = 7;
+constexpr int32_t kLoDTensorArray = 8;
 constexpr int32_t kUInt8 = 20;
 constexpr int32_t kInt8 = 21;
 // Kinds the tooling gives the feed and fetch list variables.
