@@ -19,6 +19,7 @@
 #include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -119,17 +120,8 @@ std::string ModelBytes() {
   return writer.ToBytes();
 }
 
-template <typename T>
-void Feed(DizirPredictor& predictor, int i, const std::vector<T>& v, std::vector<int64_t> dims) {
-  TensorZent* t = predictor.GetInput(i);
-  t->Resize(dims);
-  std::copy(v.begin(), v.end(), t->mutable_data<T>());
-}
-
-template <typename T>
-std::vector<T> Values(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
-}
+using test::ElementsOf;
+using test::FeedInput;
 
 TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
   test::ScopedDevice dev;
@@ -146,10 +138,10 @@ TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
   for (const std::vector<int64_t>& ids : {std::vector<int64_t>{5, 0, 5, 2, 0, 5}, {1}}) {
     SCOPED_TRACE(std::to_string(ids.size()) + " ids");
     const int64_t n = static_cast<int64_t>(ids.size());
-    Feed(predictor, 0, table, {kRows, kCols});
-    Feed(predictor, 1, ids, {n, 1});
-    Feed(predictor, 2, cols, {3});
-    Feed(predictor, 3, mask, {kRows, kCols});
+    FeedInput(predictor, 0, table, {kRows, kCols});
+    FeedInput(predictor, 1, ids, {n, 1});
+    FeedInput(predictor, 2, cols, {3});
+    FeedInput(predictor, 3, mask, {kRows, kCols});
     predictor.GetInput(3)->set_precision(PrecisionType::kBool);
     predictor.Run();
     std::vector<int64_t> uniq;
@@ -186,18 +178,18 @@ TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
     }
     const int64_t u = static_cast<int64_t>(uniq.size());
     EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({n, 3}));
-    EXPECT_EQ(Values<float>(predictor.GetOutput(0)), picked);
-    EXPECT_EQ(Values<float>(predictor.GetOutput(1)), sums);
-    EXPECT_EQ(Values<float>(predictor.GetOutput(2)), added);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(0)), picked);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(1)), sums);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(2)), added);
     EXPECT_EQ(predictor.GetOutput(3)->dims(), DDim({u}));
-    EXPECT_EQ(Values<int64_t>(predictor.GetOutput(3)), uniq);
-    EXPECT_EQ(Values<int32_t>(predictor.GetOutput(4)), counts);
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(3)), uniq);
+    EXPECT_EQ(ElementsOf<int32_t>(predictor.GetOutput(4)), counts);
     EXPECT_EQ(predictor.GetOutput(5)->dims(), DDim({n, 1, kRows}));
-    EXPECT_EQ(Values<float>(predictor.GetOutput(5)), onehot);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(5)), onehot);
     EXPECT_EQ(predictor.GetOutput(6)->dims(), DDim({static_cast<int64_t>(at.size()), 2}));
-    EXPECT_EQ(Values<int64_t>(predictor.GetOutput(6)), coords);
-    EXPECT_EQ(Values<float>(predictor.GetOutput(7)), at);
-    EXPECT_EQ(Values<float>(predictor.GetOutput(8)), chosen);
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(6)), coords);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(7)), at);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(8)), chosen);
   }
 }
 
@@ -205,10 +197,10 @@ TEST(GatherScatterModelDeathTest, AnIdOutsideTheTableIsFatal) {
   EXPECT_DEATH(
       {
         DizirPredictor predictor(ModelBytes(), true);
-        Feed(predictor, 0, std::vector<float>(kRows * kCols, 1.f), {kRows, kCols});
-        Feed(predictor, 1, std::vector<int64_t>{0, kRows}, {2, 1});
-        Feed(predictor, 2, std::vector<int32_t>{0}, {1});
-        Feed(predictor, 3, std::vector<uint8_t>(kRows * kCols, 1), {kRows, kCols});
+        FeedInput(predictor, 0, std::vector<float>(kRows * kCols, 1.f), {kRows, kCols});
+        FeedInput(predictor, 1, std::vector<int64_t>{0, kRows}, {2, 1});
+        FeedInput(predictor, 2, std::vector<int32_t>{0}, {1});
+        FeedInput(predictor, 3, std::vector<uint8_t>(kRows * kCols, 1), {kRows, kCols});
         predictor.Run();
       },
       "Check failed: \\(index_data\\[i\\] < input_index_dim_size\\): 6!<6 ");

@@ -13,6 +13,7 @@
 
 #include "api/dizir_api.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -58,17 +59,8 @@ std::string ModelBytes() {
   return writer.ToBytes();
 }
 
-template <typename T>
-void Feed(DizirPredictor& predictor, int i, const std::vector<T>& v, std::vector<int64_t> dims) {
-  TensorZent* t = predictor.GetInput(i);
-  t->Resize(dims);
-  std::copy(v.begin(), v.end(), t->mutable_data<T>());
-}
-
-template <typename T>
-std::vector<T> Values(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
-}
+using test::ElementsOf;
+using test::FeedInput;
 
 struct Shape {
   int64_t steps, batch, beam, labels;
@@ -89,10 +81,10 @@ TEST(GatherTreeModel, TracesPathsAndEncodesLabels) {
       parents[i] = (i * 7 + 1) % s.beam;
     }
     for (int64_t i = 0; i < s.labels; ++i) labels[i] = (i * 3) % s.depth;
-    Feed(predictor, 0, ids, {s.steps, s.batch, s.beam});
-    Feed(predictor, 1, parents, {s.steps, s.batch, s.beam});
-    Feed(predictor, 2, labels, {s.labels, 1});
-    Feed(predictor, 3, std::vector<int32_t>{s.depth}, {1});
+    FeedInput(predictor, 0, ids, {s.steps, s.batch, s.beam});
+    FeedInput(predictor, 1, parents, {s.steps, s.batch, s.beam});
+    FeedInput(predictor, 2, labels, {s.labels, 1});
+    FeedInput(predictor, 3, std::vector<int32_t>{s.depth}, {1});
     predictor.Run();
     std::vector<int64_t> paths(n);
     for (int64_t b = 0; b < s.batch; ++b) {
@@ -110,9 +102,9 @@ TEST(GatherTreeModel, TracesPathsAndEncodesLabels) {
       for (int32_t d = 0; d < s.depth; ++d) encoded.push_back(d == l ? 1.f : 0.f);
     }
     EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({s.steps, s.batch, s.beam}));
-    EXPECT_EQ(Values<int64_t>(predictor.GetOutput(0)), paths);
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(0)), paths);
     EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({s.labels, s.depth}));
-    EXPECT_EQ(Values<float>(predictor.GetOutput(1)), encoded);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(1)), encoded);
   }
 }
 
@@ -120,10 +112,10 @@ TEST(GatherTreeModelDeathTest, AParentOutsideTheBeamIsFatal) {
   EXPECT_DEATH(
       {
         DizirPredictor predictor(ModelBytes(), true);
-        Feed(predictor, 0, std::vector<int64_t>{1, 2, 3, 4}, {2, 1, 2});
-        Feed(predictor, 1, std::vector<int64_t>{0, 0, 0, 2}, {2, 1, 2});
-        Feed(predictor, 2, std::vector<int64_t>{0}, {1, 1});
-        Feed(predictor, 3, std::vector<int32_t>{2}, {1});
+        FeedInput(predictor, 0, std::vector<int64_t>{1, 2, 3, 4}, {2, 1, 2});
+        FeedInput(predictor, 1, std::vector<int64_t>{0, 0, 0, 2}, {2, 1, 2});
+        FeedInput(predictor, 2, std::vector<int64_t>{0}, {1, 1});
+        FeedInput(predictor, 3, std::vector<int32_t>{2}, {1});
         predictor.Run();
       },
       "Check failed: \\(index_data\\[i\\] < input_index_dim_size\\): 2!<2 gather_tree Parents");
