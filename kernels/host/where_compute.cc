@@ -20,8 +20,7 @@ void Select(const TensorZent& x, const TensorZent& y, const TensorZent& conditio
   CHECK_EQ(y.numel(), n) << "where Y " << y.dims() << " must have the shape of X " << x.dims();
   CHECK_EQ(condition.numel(), n) << "where Condition " << condition.dims()
                                  << " must have the shape of X " << x.dims();
-  CHECK_GE(ReadableBytes(&condition), static_cast<size_t>(n))
-      << "where Condition holds fewer bytes than its elements";
+  CheckHolds<bool>(&condition, "where Condition");
   out->Resize(x.dims());
   B* o = reinterpret_cast<B*>(out->template mutable_data<T>());
   const B* xd = static_cast<const B*>(x.raw_data());
