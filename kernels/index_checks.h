@@ -10,12 +10,6 @@ namespace morvik {
 namespace zent {
 namespace kernels {
 
-// Fatal unless 0 <= index < extent: "<name> <index> is outside [0, <extent>)".
-inline void CheckIndexInRange(int64_t index, int64_t extent, const char* name) {
-  CHECK(index >= 0 && index < extent)
-      << name << " " << index << " is outside [0, " << extent << ")";
-}
-
 // Fatal unless -rank <= axis < rank; the axis made non-negative.
 inline int NormalizedAxis(int axis, int rank, const char* name) {
   CHECK(axis >= -rank && axis < rank)
@@ -23,9 +17,13 @@ inline int NormalizedAxis(int axis, int rank, const char* name) {
   return axis < 0 ? axis + rank : axis;
 }
 
-// Fatal unless 0 <= index_data[i] < input_index_dim_size. The value is
-// compared in its own width (int32 or int64), before any narrowing; the
-// message gives the value and the extent, then `what`.
+// Fatal unless 0 <= index_data[i] < input_index_dim_size, the one check of
+// every index a kernel reads from a tensor (gather, gather_nd, scatter,
+// scatter_nd_add, index_select). The value is compared in its own width
+// (int32 or int64), before any narrowing; the message gives the value and
+// the extent, then `what`:
+//   Check failed: (index_data[i] >= 0): -1!>=0 <what>
+//   Check failed: (index_data[i] < input_index_dim_size): 4!<4 <what>
 template <typename I>
 void CheckIndexAt(const I* index_data, int64_t i, int64_t input_index_dim_size, const char* what) {
   CHECK_GE(index_data[i], 0) << what;

@@ -30,7 +30,9 @@ void Index_selectCompute<T>::Run() {
   const int64_t inner = dims.count(dim + 1, rank);
   const int64_t k = index->numel();
   const int64_t* idx = index->data<int64_t>();
-  for (int64_t j = 0; j < k; ++j) CheckIndexInRange(idx[j], extent, "index_select Index");
+  for (int64_t j = 0; j < k; ++j) {
+    CheckIndexAt(idx, j, extent, "index_select Index must name a slice of X");
+  }
   T* out = param.Out->template mutable_data<T>();
   CHECK_EQ(param.Out->numel(), outer * k * inner)
       << "index_select Out " << param.Out->dims() << " does not match X " << dims << " and "

@@ -1,6 +1,6 @@
 // Parameter records of the operators that select or write slices of a
 // tensor at positions read from an index tensor: gather, gather_nd,
-// gather_tree and scatter.
+// gather_tree, scatter and scatter_nd_add.
 #pragma once
 
 #include "core/tensor.h"
@@ -42,6 +42,15 @@ struct ScatterParam : ParamBase {
   const TensorZent* updates{nullptr};
   TensorZent* output{nullptr};
   bool overwrite{true};
+};
+
+// scatter_nd_add: a copy of x with each updates slice added at the leading
+// coordinates of one index row (the last extent of indexs long).
+struct ScatterNdAddParam : ParamBase {
+  TensorZent* x{nullptr};
+  TensorZent* indexs{nullptr};
+  TensorZent* updates{nullptr};
+  TensorZent* output{nullptr};
 };
 
 }  // namespace operators

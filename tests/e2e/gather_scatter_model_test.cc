@@ -1,9 +1,14 @@
-// A model built with the tooling that looks rows up and writes them back,
-// run through the predictor with two id counts: a host gather of fed int64
-// ids from a float table, a host gather along axis 1 by int32 columns, and
-// an ARM scatter accumulating the looked-up rows into a table of the
-// original's shape. Every operator names its kernel. Checked against plain
-// loops; an id outside the table ends in the fatal message.
+// A model built with the tooling that encodes ids, looks rows up and
+// writes them back, run through the predictor with two id counts:
+// unique_with_counts of fed int64 ids [N, 1]; a host gather of the rows of
+// a float table by those ids and of the distinct ids, then a gather along
+// axis 1 by int32 columns; an ARM scatter accumulating the distinct rows
+// into a table of zeros; scatter_nd_add of the looked-up rows back onto the
+// table; one_hot_v2 of the int32 positions; where_index of the scattered
+// table and gather_nd of the sums at those coordinates; where between the
+// table and the sums under a fed mask. Every operator names its kernel.
+// Checked against plain loops; an id outside the table ends in the fatal
+// message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -31,77 +37,159 @@ std::string ModelBytes() {
   mw::BlockDef& b = prog.AddBlock();
   b.AddFeedFetchVars();
   b.AddTensorVar("table", mw::var_type::kFP32, {kRows, kCols});
-  b.AddTensorVar("ids", mw::var_type::kInt64, {-1});
+  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, 1});
   b.AddTensorVar("cols", mw::var_type::kInt32, {-1});
+  b.AddTensorVar("mask", mw::var_type::kBool, {kRows, kCols});
+  b.AddTensorVar("uniq", mw::var_type::kInt64, {-1});
+  b.AddTensorVar("pos", mw::var_type::kInt32, {-1, 1});
+  b.AddTensorVar("counts", mw::var_type::kInt32, {-1});
   b.AddTensorVar("rows", mw::var_type::kFP32, {-1, kCols});
+  b.AddTensorVar("urows", mw::var_type::kFP32, {-1, kCols});
   b.AddTensorVar("picked", mw::var_type::kFP32, {-1, -1});
   b.AddTensorVar("sums", mw::var_type::kFP32, {kRows, kCols});
+  b.AddTensorVar("added", mw::var_type::kFP32, {kRows, kCols});
+  b.AddTensorVar("onehot", mw::var_type::kFP32, {-1, 1, kRows});
+  b.AddTensorVar("coords", mw::var_type::kInt64, {-1, 2});
+  b.AddTensorVar("at", mw::var_type::kFP32, {-1});
+  b.AddTensorVar("chosen", mw::var_type::kFP32, {kRows, kCols});
   const auto host = [](mw::OpDef& op) {
     op.KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
+  };
+  const auto host_any = [](mw::OpDef& op, const char* alias) {
+    op.KernelType(alias, TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+  };
+  const auto host_float = [](mw::OpDef& op, const char* alias) {
+    op.KernelType(alias, TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
   };
   host(b.AddFeed("table", 0));
   host(b.AddFeed("ids", 1));
   host(b.AddFeed("cols", 2));
-  b.AddOp("gather")
-      .Input("X", {"table"})
-      .Input("Index", {"ids"})
-      .Output("Out", {"rows"})
-      .KernelType("int64int64", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  b.AddOp("gather")
-      .Input("X", {"rows"})
-      .Input("Index", {"cols"})
-      .Output("Out", {"picked"})
-      .SetInt("axis", 1)
-      .KernelType("int32int32", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  host(b.AddFeed("mask", 3));
+  host_any(b.AddOp("unique_with_counts")
+               .Input("X", {"ids"})
+               .Output("Out", {"uniq"})
+               .Output("Index", {"pos"})
+               .Output("Count", {"counts"}),
+           "def");
+  host_float(b.AddOp("gather").Input("X", {"table"}).Input("Index", {"ids"}).Output("Out", {"rows"}),
+             "int64int64");
+  host_float(
+      b.AddOp("gather").Input("X", {"table"}).Input("Index", {"uniq"}).Output("Out", {"urows"}),
+      "int64int64");
+  host_float(b.AddOp("gather")
+                 .Input("X", {"rows"})
+                 .Input("Index", {"cols"})
+                 .Output("Out", {"picked"})
+                 .SetInt("axis", 1),
+             "int32int32");
   b.AddOp("scatter")
       .Input("X", {"table"})
-      .Input("Ids", {"ids"})
-      .Input("Updates", {"rows"})
+      .Input("Ids", {"uniq"})
+      .Input("Updates", {"urows"})
       .Output("Out", {"sums"})
       .SetBool("overwrite", false)
       .KernelType("ids_int64", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  host(b.AddFetch("picked", 0));
-  host(b.AddFetch("sums", 1));
+  host_float(b.AddOp("scatter_nd_add")
+                 .Input("X", {"table"})
+                 .Input("Index", {"ids"})
+                 .Input("Updates", {"rows"})
+                 .Output("Out", {"added"}),
+             "float32_int64");
+  host_any(b.AddOp("one_hot_v2")
+               .Input("X", {"pos"})
+               .Output("Out", {"onehot"})
+               .SetInt("depth", kRows)
+               .SetInt("dtype", 5),
+           "one_hot_v2_int32");
+  host_any(b.AddOp("where_index").Input("Condition", {"sums"}).Output("Out", {"coords"}), "def");
+  host_any(b.AddOp("gather_nd").Input("X", {"added"}).Input("Index", {"coords"}).Output("Out", {"at"}),
+           "def");
+  host_any(b.AddOp("where")
+               .Input("X", {"table"})
+               .Input("Y", {"added"})
+               .Input("Condition", {"mask"})
+               .Output("Out", {"chosen"}),
+           "def");
+  int fetch = 0;
+  for (const char* name : {"picked", "sums", "added", "uniq", "counts", "onehot", "coords", "at",
+                           "chosen"}) {
+    host(b.AddFetch(name, fetch++));
+  }
   mw::ContainerWriter writer(2);
   writer.set_program(prog);
   return writer.ToBytes();
 }
 
-template <typename T>
-void Feed(DizirPredictor& predictor, int i, const std::vector<T>& v, std::vector<int64_t> dims) {
-  TensorZent* t = predictor.GetInput(i);
-  t->Resize(dims);
-  std::copy(v.begin(), v.end(), t->mutable_data<T>());
-}
-
-std::vector<float> Floats(const TensorZent* t) {
-  return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
-}
+using test::ElementsOf;
+using test::FeedInput;
 
 TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
   test::ScopedDevice dev;
   test::LogRecorder log;
   DizirPredictor predictor(ModelBytes(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
-  const std::vector<float> table = test::SmallInts(kRows * kCols, 5, -9, 9);
+  // Row 2 of the table is zero in column 1, so where_index skips it.
+  std::vector<float> table = test::SmallInts(kRows * kCols, 5, -9, 9);
+  std::replace(table.begin(), table.end(), 0.f, 1.f);
+  table[2 * kCols + 1] = 0.f;
   const std::vector<int32_t> cols = {4, 0, 2};
-  for (const std::vector<int64_t>& ids : {std::vector<int64_t>{5, 0, 5, 2}, {1}}) {
+  std::vector<uint8_t> mask(kRows * kCols);
+  for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 3 == 0;
+  for (const std::vector<int64_t>& ids : {std::vector<int64_t>{5, 0, 5, 2, 0, 5}, {1}}) {
     SCOPED_TRACE(std::to_string(ids.size()) + " ids");
     const int64_t n = static_cast<int64_t>(ids.size());
-    Feed(predictor, 0, table, {kRows, kCols});
-    Feed(predictor, 1, ids, {n});
-    Feed(predictor, 2, cols, {3});
+    FeedInput(predictor, 0, table, {kRows, kCols});
+    FeedInput(predictor, 1, ids, {n, 1});
+    FeedInput(predictor, 2, cols, {3});
+    FeedInput(predictor, 3, mask, {kRows, kCols});
+    predictor.GetInput(3)->set_precision(PrecisionType::kBool);
     predictor.Run();
-    std::vector<float> picked;
-    std::vector<float> sums(kRows * kCols, 0.f);
+    std::vector<int64_t> uniq;
+    std::vector<int32_t> pos, counts;
+    for (int64_t id : ids) {
+      const auto it = std::find(uniq.begin(), uniq.end(), id);
+      if (it == uniq.end()) {
+        uniq.push_back(id);
+        counts.push_back(0);
+      }
+      const size_t at = static_cast<size_t>(std::find(uniq.begin(), uniq.end(), id) - uniq.begin());
+      pos.push_back(static_cast<int32_t>(at));
+      ++counts[at];
+    }
+    std::vector<float> picked, sums(kRows * kCols, 0.f), added = table, onehot, at, chosen;
     for (int64_t id : ids) {
       for (int32_t c : cols) picked.push_back(table[id * kCols + c]);
+      for (int64_t c = 0; c < kCols; ++c) added[id * kCols + c] += table[id * kCols + c];
+    }
+    for (int64_t id : uniq) {
       for (int64_t c = 0; c < kCols; ++c) sums[id * kCols + c] += table[id * kCols + c];
     }
+    for (int32_t p : pos) {
+      for (int64_t d = 0; d < kRows; ++d) onehot.push_back(d == p ? 1.f : 0.f);
+    }
+    std::vector<int64_t> coords;
+    for (int64_t i = 0; i < kRows * kCols; ++i) {
+      if (sums[i] != 0.f) {
+        coords.push_back(i / kCols);
+        coords.push_back(i % kCols);
+        at.push_back(added[i]);
+      }
+      chosen.push_back(mask[i] ? table[i] : added[i]);
+    }
+    const int64_t u = static_cast<int64_t>(uniq.size());
     EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({n, 3}));
-    EXPECT_EQ(Floats(predictor.GetOutput(0)), picked);
-    EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({kRows, kCols}));
-    EXPECT_EQ(Floats(predictor.GetOutput(1)), sums);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(0)), picked);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(1)), sums);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(2)), added);
+    EXPECT_EQ(predictor.GetOutput(3)->dims(), DDim({u}));
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(3)), uniq);
+    EXPECT_EQ(ElementsOf<int32_t>(predictor.GetOutput(4)), counts);
+    EXPECT_EQ(predictor.GetOutput(5)->dims(), DDim({n, 1, kRows}));
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(5)), onehot);
+    EXPECT_EQ(predictor.GetOutput(6)->dims(), DDim({static_cast<int64_t>(at.size()), 2}));
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(6)), coords);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(7)), at);
+    EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(8)), chosen);
   }
 }
 
@@ -109,9 +197,10 @@ TEST(GatherScatterModelDeathTest, AnIdOutsideTheTableIsFatal) {
   EXPECT_DEATH(
       {
         DizirPredictor predictor(ModelBytes(), true);
-        Feed(predictor, 0, std::vector<float>(kRows * kCols, 1.f), {kRows, kCols});
-        Feed(predictor, 1, std::vector<int64_t>{0, kRows}, {2});
-        Feed(predictor, 2, std::vector<int32_t>{0}, {1});
+        FeedInput(predictor, 0, std::vector<float>(kRows * kCols, 1.f), {kRows, kCols});
+        FeedInput(predictor, 1, std::vector<int64_t>{0, kRows}, {2, 1});
+        FeedInput(predictor, 2, std::vector<int32_t>{0}, {1});
+        FeedInput(predictor, 3, std::vector<uint8_t>(kRows * kCols, 1), {kRows, kCols});
         predictor.Run();
       },
       "Check failed: \\(index_data\\[i\\] < input_index_dim_size\\): 6!<6 ");

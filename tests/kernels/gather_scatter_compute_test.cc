@@ -1,9 +1,11 @@
 // The host gather kernel and the ARM scatter kernel against plain loops:
 // gather in both forms for every element type, both index widths and all
 // four aliases; scatter overwriting and accumulating with repeated ids over
-// odd row sizes. Then the out-of-range table: an index of -1, one equal to
-// the extent and a huge one (INT32_MAX; INT64_MAX and 2^32, which would
-// narrow to 0) each end in the fatal message.
+// odd row sizes. Then the out-of-range table of gather (both forms),
+// gather_nd and scatter_nd_add (each coordinate), both scatter aliases,
+// one_hot and gather_tree's parents: an index of -1, one equal to the
+// extent and a huge one (INT32_MAX; INT64_MAX and 2^32, which would narrow
+// to 0) each end in the fatal message.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "core/kernel.h"
 #include "operators/params/gather.h"
+#include "operators/params/selection.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/op_harness.h"
 
@@ -272,6 +275,102 @@ TEST(IndexRangeDeathTest, EveryIndexIsCheckedBeforeUse) {
                                  b.int64_ids ? "ids_int64" : "ids_int32")
                      ->Launch(),
                  test::LiteralPattern(b.message));
+  }
+  // gather_nd and scatter_nd_add: X [4, 3], the bad value in coordinate 0
+  // (extent 4) or 1 (extent 3) of the second tuple.
+  const Place host_any(TargetType::kHost, PrecisionType::kAny, DataLayoutType::kAny);
+  for (int coordinate : {0, 1}) {
+    for (const BadIndex& b : BadIndexes(coordinate == 0 ? 4 : 3)) {
+      SCOPED_TRACE(::testing::Message() << "coordinate " << coordinate << " " << b.value);
+      std::vector<int64_t> v = {3, 2, 0, 0};
+      v[2 + coordinate] = b.value;
+      TensorZent x, index, updates, out;
+      test::SetTensor<float>(&x, {4, 3}, std::vector<float>(12, 1.f));
+      b.int64_ids ? SetIds<int64_t>(&index, v) : SetIds<int32_t>(&index, v);
+      index.Resize({2, 2});
+      out.Resize({2});
+      operators::GatherNdParam g;
+      g.x = &x;
+      g.index = &index;
+      g.out = &out;
+      EXPECT_DEATH(test::HostKernelFor("gather_nd", host_any, g)->Launch(),
+                   test::LiteralPattern(b.message));
+      test::SetTensor<float>(&updates, {2}, {1.f, 1.f});
+      out.Resize({4, 3});
+      operators::ScatterNdAddParam a;
+      a.x = &x;
+      a.indexs = &index;
+      a.updates = &updates;
+      a.output = &out;
+      EXPECT_DEATH(test::HostKernelFor("scatter_nd_add", kHostFloat, a,
+                                       b.int64_ids ? "float32_int64" : "def")
+                       ->Launch(),
+                   test::LiteralPattern(b.message));
+    }
+  }
+  // gather_tree: Ids [2, 1, 3]; the last step's parent of beam 2 is bad.
+  for (const BadIndex& b : BadIndexes(3)) {
+    SCOPED_TRACE(::testing::Message() << "gather_tree parent " << b.value);
+    TensorZent ids, parents, out;
+    const std::vector<int64_t> v = {0, 1, 2, 1, 0, b.value};
+    b.int64_ids ? SetIds<int64_t>(&ids, v) : SetIds<int32_t>(&ids, v);
+    b.int64_ids ? SetIds<int64_t>(&parents, v) : SetIds<int32_t>(&parents, v);
+    ids.Resize({2, 1, 3});
+    parents.Resize({2, 1, 3});
+    out.Resize({2, 1, 3});
+    operators::GatherTreeParam t;
+    t.ids = &ids;
+    t.parents = &parents;
+    t.out = &out;
+    EXPECT_DEATH(test::HostKernelFor("gather_tree",
+                                     Place(TargetType::kHost, PrecisionType::kFloat,
+                                           DataLayoutType::kAny),
+                                     t, b.int64_ids ? "int64" : "int32")
+                     ->Launch(),
+                 test::LiteralPattern(b.message));
+  }
+}
+
+TEST(IndexRangeDeathTest, OneHotWithoutAllowOutOfRange) {
+  const Place host_any(TargetType::kHost, PrecisionType::kAny, DataLayoutType::kAny);
+  struct Case {
+    int64_t value;
+    bool int64_ids;
+    std::string message;
+  };
+  const std::string below = "Check failed: (p_in_data[i] >= 0): -1!>=0 Illegal index value, "
+                            "Input(input) value should be at least 0, but received input (-1) "
+                            "less than 0";
+  const auto above = [](int64_t v) {
+    const std::string s = std::to_string(v);
+    return "Check failed: (p_in_data[i] < depth): " + s +
+           "!<3 Illegal index value, Input(input) value should be less than Input(depth), but "
+           "received input (" + s + ") not less than depth (3)";
+  };
+  const std::vector<Case> cases = {
+      {-1, false, below},
+      {3, false, above(3)},
+      {std::numeric_limits<int32_t>::max(), false, above(std::numeric_limits<int32_t>::max())},
+      {-1, true, below},
+      {3, true, above(3)},
+      {std::numeric_limits<int64_t>::max(), true, above(std::numeric_limits<int64_t>::max())},
+      {int64_t{1} << 32, true, above(int64_t{1} << 32)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "one_hot index " << c.value);
+    TensorZent x, out;
+    const std::vector<int64_t> v = {0, 2, c.value};
+    c.int64_ids ? SetIds<int64_t>(&x, v) : SetIds<int32_t>(&x, v);
+    out.Resize({3, 3});
+    operators::OneHotParam p;
+    p.X = &x;
+    p.Out = &out;
+    p.depth = 3;
+    p.dtype = 5;
+    EXPECT_DEATH(test::HostKernelFor("one_hot_v2", host_any, p,
+                                     c.int64_ids ? "def" : "one_hot_v2_int32")
+                     ->Launch(),
+                 test::LiteralPattern(c.message));
   }
 }
 

@@ -136,6 +136,8 @@ const std::vector<Row>& Listing() {
       {"fusion_elementwise_mul_activation arm/int64_t/NCHW", {"def"}},
       {"fusion_elementwise_sub_activation arm/float/NCHW", {"def"}},
       {"gather host/float/NCHW", {"int32int32", "int64int64", "int64int32", "int32int64"}},
+      {"gather_nd host/any/any", {"def"}},
+      {"gather_tree host/float/any", {"int32", "int64"}},
       {"gelu arm/float/NCHW", {"def"}},
       {"grid_sampler arm/float/NCHW", {"def"}},
       {"group_norm arm/float/NCHW", {"def"}},
@@ -172,6 +174,8 @@ const std::vector<Row>& Listing() {
       {"nearest_interp_v2 arm/float/NCHW", {"def"}},
       {"negative arm/float/NCHW", {"def"}},
       {"norm host/float/NCHW", {"def"}},
+      {"one_hot host/any/any", {"def"}},
+      {"one_hot_v2 host/any/any", {"def", "one_hot_v2_int32"}},
       {"p_norm host/float/NCHW", {"def"}},
       {"pad2d host/float/NCHW", {"def"}},
       {"pad2d arm/float/NCHW", {"def"}},
@@ -212,6 +216,8 @@ const std::vector<Row>& Listing() {
       {"scale arm/int32_t/NCHW", {"def"}},
       {"scale arm/int64_t/NCHW", {"def"}},
       {"scatter arm/float/NCHW", {"ids_int64", "ids_int32"}},
+      {"scatter_nd_add host/float/NCHW",
+       {"def", "float32_int64", "int32_int32", "int32_int64", "int64_int32", "int64_int64"}},
       {"select_input host/any/NCHW", {"def"}},
       {"shuffle_channel host/float/NCHW", {"def"}},
       {"sigmoid host/float/NCHW", {"def"}},
@@ -248,9 +254,12 @@ const std::vector<Row>& Listing() {
       {"transpose arm/any/NCHW", {"def"}},
       {"transpose2 arm/any/NCHW", {"def"}},
       {"unbind host/float/NCHW", {"def", "def_int64"}},
+      {"unique_with_counts host/any/any", {"def"}},
       {"unsqueeze host/any/any", {"def"}},
       {"unsqueeze2 host/any/any", {"def"}},
       {"unstack host/float/any", {"def", "unstack_int32"}},
+      {"where host/any/any", {"def"}},
+      {"where_index host/any/any", {"def"}},
       {"write_to_array host/any/any", {"def"}},
   };
   return rows;
@@ -313,6 +322,9 @@ const std::map<std::string, std::string>& Exceptions() {
        "the aliases name the declared Index and Axis types; every kernel reads both by their "
        "recorded precisions, so without a kernel type the int32int32 row, first in the table, "
        "serves any index width"},
+      {"gather_tree host/float/any",
+       "one kernel per id type under the float place, named by alias (int32, int64); without "
+       "a kernel type the int32 row, first in the table, runs"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
@@ -398,6 +410,8 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"fusion_elementwise_mul_activation", "def@arm/float/NCHW"},
       {"fusion_elementwise_sub_activation", "def@arm/float/NCHW"},
       {"gather", "int32int32@host/float/NCHW"},
+      {"gather_nd", "def@host/any/any"},
+      {"gather_tree", "int32@host/float/any"},
       {"gelu", "def@arm/float/NCHW"},
       {"grid_sampler", "def@arm/float/NCHW"},
       {"group_norm", "def@arm/float/NCHW"},
@@ -422,6 +436,8 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"nearest_interp_v2", "def@arm/float/NCHW"},
       {"negative", "def@arm/float/NCHW"},
       {"norm", "def@host/float/NCHW"},
+      {"one_hot", "def@host/any/any"},
+      {"one_hot_v2", "def@host/any/any"},
       {"p_norm", "def@host/float/NCHW"},
       {"pad2d", "def@host/float/NCHW"},
       {"pad3d", "def@host/float/NCHW"},
@@ -448,6 +464,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"rsqrt", "def@host/float/NCHW"},
       {"scale", "def@arm/float/NCHW"},
       {"scatter", "ids_int64@arm/float/NCHW"},
+      {"scatter_nd_add", "def@host/float/NCHW"},
       {"select_input", "def@host/any/NCHW"},
       {"shuffle_channel", "def@host/float/NCHW"},
       {"sigmoid", "def@host/float/NCHW"},
@@ -473,9 +490,12 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"top_k_v2", "def@host/float/NCHW"},
       {"transpose", "def@arm/any/NCHW"},
       {"transpose2", "def@arm/any/NCHW"},
+      {"unique_with_counts", "def@host/any/any"},
       {"unsqueeze", "def@host/any/any"},
       {"unsqueeze2", "def@host/any/any"},
       {"unstack", "def@host/float/any"},
+      {"where", "def@host/any/any"},
+      {"where_index", "def@host/any/any"},
       {"write_to_array", "def@host/any/any"},
   };
   return choices;

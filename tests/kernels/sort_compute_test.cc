@@ -498,12 +498,12 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
   };
   auto top_k_v2 = [](int k) { return [=] { RunTopkV2({2, 3}, {1, 2, 3, 4, 5, 6}, 1, k, true); }; };
   const std::vector<Case> cases = {
-      {"index_select -1", index_select({0, -1}, {4, 3}, 0), "index_select Index -1 is outside [0, 4)"},
-      {"index_select extent", index_select({4}, {4, 3}, 0), "index_select Index 4 is outside [0, 4)"},
+      {"index_select -1", index_select({0, -1}, {4, 3}, 0), "(index_data[i] >= 0): -1!>=0 index_select Index"},
+      {"index_select extent", index_select({4}, {4, 3}, 0), "(index_data[i] < input_index_dim_size): 4!<4 index_select Index"},
       {"index_select INT64_MAX", index_select({std::numeric_limits<int64_t>::max()}, {4, 3}, 0),
-       "index_select Index 9223372036854775807 is outside [0, 4)"},
+       "9223372036854775807!<4 index_select Index"},
       {"index_select 2^32", index_select({int64_t{1} << 32}, {4, 3}, 0),
-       "index_select Index 4294967296 is outside [0, 4)"},
+       "4294967296!<4 index_select Index"},
       {"index_select rank shrunk", index_select({0}, {4, 3}, 2),
        "index_select dim 2 is outside [-2, 2)"},
       {"top_k k above the extent", top_k(4), "top_k k 4 outside [0, 3]"},

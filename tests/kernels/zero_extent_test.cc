@@ -692,6 +692,55 @@ std::map<std::string, CaseFn> Descriptions() {
                      Empty("u", {0, 3}, p),
                      Out("y")}};
   };
+  d["gather_nd"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"i"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 3}, p), Empty("i", {2, 1}, PrecisionType::kInt64), Out("y")}};
+  };
+  d["gather_tree"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Ids", {"ids"}).Input("Parents", {"par"}).Output("Out", {"y"}),
+        {Empty("ids", {0, 2, 3}, p), Empty("par", {0, 2, 3}, p), Out("y")}};
+  };
+  d["scatter_nd_add"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Index", {"i"})
+                        .Input("Updates", {"u"})
+                        .Output("Out", {"y"}),
+                    {Empty("x", {0, 3}, p), Empty("i", {0, 1}, PrecisionType::kInt32),
+                     Empty("u", {0, 3}, p), Out("y")}};
+  };
+  for (const char* t : {"one_hot", "one_hot_v2"}) {
+    d[t] = [t](PrecisionType) {
+      const std::vector<int64_t> dims =
+          std::string(t) == "one_hot" ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{0};
+      return ZeroCase{
+          MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).SetInt("depth", 3).SetInt("dtype", 5),
+          {Empty("x", dims, PrecisionType::kInt64), Out("y")}};
+    };
+  }
+  d["where_index"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("Condition", {"c"}).Output("Out", {"y"}),
+                    {Empty("c", {0, 3}, p), Out("y")}};
+  };
+  d["where"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Y", {"yy"})
+                        .Input("Condition", {"c"})
+                        .Output("Out", {"y"}),
+                    {Empty("x", {0, 3}, p), Empty("yy", {0, 3}, p),
+                     Empty("c", {0, 3}, PrecisionType::kBool), Out("y")}};
+  };
+  d["unique_with_counts"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .Output("Index", {"i"})
+                        .Output("Count", {"n"}),
+                    {Empty("x", {0}, p), Empty("i", {0}, PrecisionType::kInt32), Out("y"),
+                     Out("n")}};
+  };
   d["pixel_shuffle"] =
       Unary([](mw::OpDef op) { return op.SetInt("upscale_factor", 2); }, {0, 8, 2, 2});
   d["argsort"] = [](PrecisionType p) {

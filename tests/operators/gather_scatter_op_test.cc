@@ -1,6 +1,8 @@
-// gather and scatter: output shapes under both gather rules and the Axis
-// tensor, the axis, index-shape and binding checks; scatter's shape checks,
-// each logged and then fatal.
+// gather, gather_nd, gather_tree, scatter and scatter_nd_add: output
+// shapes under both gather rules and the Axis tensor, the axis, index-shape
+// and binding checks; gather_nd's coordinate length, gather_tree's dims,
+// scatter's shape checks (each logged and then fatal) and scatter_nd_add's
+// three shape messages.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -168,6 +170,133 @@ TEST(ScatterOpDeathTest, MismatchesAreLoggedThenStop) {
         },
         c.pattern);
   }
+}
+
+mw::OpDef GatherNd() {
+  return MakeOp("gather_nd").Input("X", {"x"}).Input("Index", {"i"}).Output("Out", {"y"});
+}
+
+TEST(GatherNdOp, OutputShapesLoDAndPrecision) {
+  const TensorSpec x{"x", {4, 5, 6}, {{0, 1, 4}}};
+  const LoD lod = {{0, 1, 4}};
+  const std::vector<OpCase> cases = {
+      {"partial coordinates", GatherNd(), {x, {"i", {3, 2}}, kY}, {{"y", {3, 6}, lod}}},
+      {"full coordinates", GatherNd(), {x, {"i", {3, 3}}, kY}, {{"y", {3}, lod}}},
+      {"empty coordinates", GatherNd(), {x, {"i", {2, 0}}, kY}, {{"y", {2, 4, 5, 6}, lod}}},
+      {"one coordinate, rank-1 Index", GatherNd(), {x, {"i", {2}}, kY}, {{"y", {6}, lod}}},
+      {"empty leading extent", GatherNd(), {x, {"i", {0, 1}}, kY}, {{"y", {0, 5, 6}, lod}}},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
+  OpHarness h(GatherNd());
+  h.AddTensor({"x", {2, 2}, {}, {}, kI64});
+  h.AddTensor({"i", {1, 1}, {}, {}, kI32});
+  TensorZent* y = h.AddTensor(kY);
+  ASSERT_TRUE(h.Attach());
+  EXPECT_TRUE(h.op()->InferType());
+  EXPECT_EQ(y->precision(), kI64);
+  const operators::GatherNdParam& p = h.KernelParam<operators::GatherNdParam>();
+  EXPECT_EQ(p.x, h.tensor("x"));
+  EXPECT_EQ(p.index, h.tensor("i"));
+  EXPECT_EQ(p.out, y);
+  EXPECT_EQ(h.op()->OpDebugName(), "gather_nd");
+}
+
+TEST(GatherNdOpDeathTest, CoordinateLengthRankAndBindings) {
+  const std::vector<OpCase> cases = {
+      {"coordinate longer than the rank", GatherNd(), {kX456, {"i", {2, 4}}, kY}, {}, {},
+       "Check failed: (index_dims[index_dims_size - 1] <= static_cast<int64_t>(x_dims_size)): "
+       "4!<=3 "},
+      {"rank-0 Index", GatherNd(), {kX456, {"i", {}}, kY}, {}, {},
+       "gather_nd needs an Index of rank 1 or more"},
+      {"Index not in the scope", GatherNd(), {kX456, kY}, {}, {}, "Check failed: param_.index: "},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
+}
+
+mw::OpDef GatherTree() {
+  return MakeOp("gather_tree").Input("Ids", {"ids"}).Input("Parents", {"par"}).Output("Out", {"y"});
+}
+
+TEST(GatherTreeOp, OutTakesTheShapeOfIds) {
+  ExpectOpCase({"[3, 2, 4]", GatherTree(), {{"ids", {3, 2, 4}}, {"par", {3, 2, 4}}, kY},
+                {{"y", {3, 2, 4}}}});
+  OpHarness h(GatherTree());
+  for (const TensorSpec& t : std::vector<TensorSpec>{{"ids", {1, 1, 1}}, {"par", {1, 1, 1}}, kY}) {
+    h.AddTensor(t);
+  }
+  ASSERT_TRUE(h.Attach());
+  const operators::GatherTreeParam& p = h.KernelParam<operators::GatherTreeParam>();
+  EXPECT_EQ(p.ids, h.tensor("ids"));
+  EXPECT_EQ(p.parents, h.tensor("par"));
+  EXPECT_EQ(p.out, h.tensor("y"));
+  EXPECT_EQ(h.op()->OpDebugName(), "gather_tree");
+}
+
+TEST(GatherTreeOpDeathTest, DimsAndBindings) {
+  const std::vector<OpCase> cases = {
+      {"Parents of another shape", GatherTree(), {{"ids", {3, 2, 4}}, {"par", {3, 2, 5}}, kY}, {},
+       {},
+       "Check failed: ids_dims.Vectorize() == parents_dims.Vectorize(): ids_dims: {3,2,4}, "
+       "parents_dims: {3,2,5}"},
+      {"Parents not in the scope", GatherTree(), {{"ids", {3, 2, 4}}, kY}, {}, {},
+       "Check failed: param_.parents: "},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
+}
+
+mw::OpDef ScatterNdAdd() {
+  return MakeOp("scatter_nd_add")
+      .Input("X", {"x"})
+      .Input("Index", {"i"})
+      .Input("Updates", {"u"})
+      .Output("Out", {"y"});
+}
+
+TEST(ScatterNdAddOp, OutputTakesTheShapeOfX) {
+  const std::vector<OpCase> cases = {
+      {"rows of a 3-D X", ScatterNdAdd(), {kX456, {"i", {3, 2}}, {"u", {3, 6}}, kY},
+       {{"y", {4, 5, 6}}}},
+      {"full coordinates", ScatterNdAdd(), {{"x", {3, 2}}, {"i", {2, 2}}, {"u", {2}}, kY},
+       {{"y", {3, 2}}}},
+      {"3-D Index", ScatterNdAdd(), {{"x", {4, 3}}, {"i", {2, 2, 1}}, {"u", {2, 2, 3}}, kY},
+       {{"y", {4, 3}}}},
+      {"no index rows", ScatterNdAdd(), {{"x", {4, 3}}, {"i", {0, 1}}, {"u", {0, 3}}, kY},
+       {{"y", {4, 3}}}},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
+  OpHarness h(ScatterNdAdd());
+  for (const TensorSpec& t :
+       std::vector<TensorSpec>{{"x", {3, 2}}, {"i", {1, 1}}, {"u", {1, 2}}, kY}) {
+    h.AddTensor(t);
+  }
+  ASSERT_TRUE(h.Attach());
+  const operators::ScatterNdAddParam& p = h.KernelParam<operators::ScatterNdAddParam>();
+  EXPECT_EQ(p.x, h.tensor("x"));
+  EXPECT_EQ(p.indexs, h.tensor("i"));
+  EXPECT_EQ(p.updates, h.tensor("u"));
+  EXPECT_EQ(p.output, h.tensor("y"));
+  EXPECT_EQ(h.op()->OpDebugName(), "scatter_nd_add");
+}
+
+TEST(ScatterNdAddOpDeathTest, ShapeMessagesAndBindings) {
+  const std::vector<OpCase> cases = {
+      {"update extent", ScatterNdAdd(), {kX456, {"i", {3, 2}}, {"u", {3, 5}}, kY}, {}, {},
+       "Check failed: (r_updates_dims[i] == update_dims[i]): 6!==5 Updates has wrong shape"},
+      {"update rank", ScatterNdAdd(), {kX456, {"i", {3, 2}}, {"u", {3}}, kY}, {}, {},
+       "Check failed: (r_updates_dims.size() == update_dims_size): 2!==1 Updates has wrong shape"},
+      {"coordinate longer than the rank", ScatterNdAdd(), {kX456, {"i", {3, 4}}, {"u", {3}}, kY},
+       {}, {},
+       "Check failed: (index_dims[index_dims_size - 1] <= input_dims_size): 4!<=3 "
+       "Input(Index).shape[-1] should be no greater than Input(X).rank"},
+      {"rank-1 X", ScatterNdAdd(), {{"x", {5}}, {"i", {3, 1}}, {"u", {3}}, kY}, {}, {},
+       "Check failed: (input_dims_size >= 2L): 1!>=2 The rank of Input(Index) should be greater "
+       "than 1"},
+      {"rank-0 Index", ScatterNdAdd(), {kX456, {"i", {}}, {"u", {6}}, kY}, {}, {},
+       "scatter_nd_add needs an Index of rank 1 or more"},
+      {"Updates not in the scope", ScatterNdAdd(), {kX456, {"i", {3, 2}}, kY}, {}, {},
+       "Check failed: param_.updates: "},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 }  // namespace
