@@ -13,8 +13,8 @@ namespace operators {
 // (in + pad_before + pad_after - (dilation*(kernel-1) + 1)) / stride + 1 in
 // 64 bits, truncating toward zero; a kernel size, stride or dilation below 1
 // is fatal.
-inline int64_t UnfoldOutputExtent(int64_t in, int64_t pad_before, int64_t pad_after,
-                                  int64_t kernel, int64_t stride, int64_t dilation) {
+inline int64_t UnfoldOutputExtent(int64_t in, int64_t pad_before, int64_t pad_after, int64_t kernel,
+                                  int64_t stride, int64_t dilation) {
   CHECK_GE(kernel, 1) << "unfold: a kernel size must be at least 1";
   CHECK_GE(stride, 1) << "unfold: a stride must be at least 1";
   CHECK_GE(dilation, 1) << "unfold: a dilation must be at least 1";

@@ -50,10 +50,10 @@ bool UnfoldOpZent::InferShapeImpl() const {
   CHECK_EQ(strides.size(), 2);
   CHECK_EQ(paddings.size(), 4);
   CHECK_EQ(dilations.size(), 2);
-  const int64_t output_height = UnfoldOutputExtent(
-      x_dims[2], paddings[0], paddings[2], kernel_sizes[0], strides[0], dilations[0]);
-  const int64_t output_width = UnfoldOutputExtent(
-      x_dims[3], paddings[1], paddings[3], kernel_sizes[1], strides[1], dilations[1]);
+  const int64_t output_height = UnfoldOutputExtent(x_dims[2], paddings[0], paddings[2],
+                                                   kernel_sizes[0], strides[0], dilations[0]);
+  const int64_t output_width = UnfoldOutputExtent(x_dims[3], paddings[1], paddings[3],
+                                                  kernel_sizes[1], strides[1], dilations[1]);
   CHECK_GT(output_height, 0);
   CHECK_GT(output_width, 0);
   const int64_t rows = x_dims[1] * kernel_sizes[0] * kernel_sizes[1];

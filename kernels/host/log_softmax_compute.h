@@ -10,8 +10,8 @@ namespace zent {
 namespace kernels {
 namespace host {
 
-class LogSoftmaxCompute : public HostKernel<operators::LogSoftmaxParam, PrecisionType::kFloat,
-                                            DataLayoutType::kNCHW> {
+class LogSoftmaxCompute
+    : public HostKernel<operators::LogSoftmaxParam, PrecisionType::kFloat, DataLayoutType::kNCHW> {
  public:
   void Run() override;
 };

@@ -62,7 +62,8 @@ void RollCompute::Run() {
   float* data = param.Out->mutable_data<float>();
   const int64_t input_size = static_cast<int64_t>(dims.size());
   for (size_t i = 0; i < shifts.size(); ++i) {
-    CHECK_GE(axis[i], -input_size) << "axis[i]: " << axis[i] << ", input_dim.size(): " << input_size;
+    CHECK_GE(axis[i], -input_size)
+        << "axis[i]: " << axis[i] << ", input_dim.size(): " << input_size;
     CHECK_LT(axis[i], input_size) << "axis[i]: " << axis[i] << ", input_dim.size(): " << input_size;
     ShiftAlongDim(data, dims, axis[i] < 0 ? axis[i] + input_size : axis[i], shifts[i]);
   }

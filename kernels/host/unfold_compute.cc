@@ -16,8 +16,8 @@ void UnfoldCompute<T, P>::Run() {
   const TensorZent* x = param.X;
   CheckHolds<T>(x, "unfold X");
   CHECK_EQ(x->dims().size(), 4u) << "unfold: X must be [N, C, H, W]";
-  CHECK(param.kernel_sizes.size() == 2 && param.strides.size() == 2 &&
-        param.paddings.size() == 4 && param.dilations.size() == 2)
+  CHECK(param.kernel_sizes.size() == 2 && param.strides.size() == 2 && param.paddings.size() == 4 &&
+        param.dilations.size() == 2)
       << "unfold: two kernel sizes, strides and dilations and four paddings";
   const int64_t n = x->dims()[0];
   const int64_t c = x->dims()[1];

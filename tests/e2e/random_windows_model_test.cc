@@ -16,6 +16,7 @@
 #include "backends/host/math/random.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -25,16 +26,6 @@ namespace {
 
 namespace mw = model_writer;
 namespace rnd = host::math;
-
-void Fill(mw::BlockDef& b, const std::string& out, int32_t dtype, std::vector<int32_t> shape,
-          float value) {
-  b.AddOp("fill_constant")
-      .Output("Out", {out})
-      .SetInt("dtype", dtype)
-      .SetInts("shape", shape)
-      .SetFloat("value", value)
-      .SetBool("force_cpu", false);
-}
 
 std::string ChainModel() {
   mw::ProgramBuilder prog;
@@ -83,9 +74,9 @@ std::string ChainModel() {
       .Output("Out", {"twos"})
       .SetFloat("value", 2.9f)
       .SetInt("dtype", 3);
-  Fill(b, "start", 5, {1}, 1.f);
-  Fill(b, "end", 5, {1}, 2.f);
-  Fill(b, "step", 5, {1}, 0.25f);
+  test::AddFillConstant(b, "start", 5, {1}, 1.f);
+  test::AddFillConstant(b, "end", 5, {1}, 2.f);
+  test::AddFillConstant(b, "step", 5, {1}, 0.25f);
   b.AddOp("range")
       .Input("Start", {"start"})
       .Input("End", {"end"})
@@ -98,11 +89,6 @@ std::string ChainModel() {
   mw::ContainerWriter writer(2);
   writer.set_program(prog);
   return writer.ToBytes();
-}
-
-template <typename T>
-std::vector<T> Elements(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
 }
 
 // The chain written plainly: noise [2, 5, 6], im2col into [8, 25],
@@ -164,18 +150,20 @@ TEST(RandomChainModel, RunsThroughThePredictorTwiceAlike) {
     predictor.Run();
     const TensorZent* sums = predictor.GetOutput(0);
     EXPECT_EQ(sums->dims(), DDim({1, 8, 25}));
-    const std::vector<float> got = Elements<float>(sums);
+    const std::vector<float> got = test::Elements<float>(sums);
     if (run == 0) {
       first_sums = got;
       EXPECT_TRUE(test::ExpectNear(ChainReference(), got, 1e-4f, 1e-4f));
     } else {
       EXPECT_TRUE(test::BitEqual(first_sums, got));
     }
-    EXPECT_EQ(Elements<int64_t>(predictor.GetOutput(1)), std::vector<int64_t>({2, 2, 0, 2, 0, 0}));
+    EXPECT_EQ(test::Elements<int64_t>(predictor.GetOutput(1)),
+              std::vector<int64_t>({2, 2, 0, 2, 0, 0}));
     const TensorZent* twos = predictor.GetOutput(2);
     EXPECT_EQ(twos->precision(), PrecisionType::kInt64);
-    EXPECT_EQ(Elements<int64_t>(twos), std::vector<int64_t>(18, 2));
-    EXPECT_EQ(Elements<float>(predictor.GetOutput(3)), std::vector<float>({1.f, 1.25f, 1.5f, 1.75f}));
+    EXPECT_EQ(test::Elements<int64_t>(twos), std::vector<int64_t>(18, 2));
+    EXPECT_EQ(test::Elements<float>(predictor.GetOutput(3)),
+              std::vector<float>({1.f, 1.25f, 1.5f, 1.75f}));
   }
 }
 
@@ -239,11 +227,11 @@ TEST(RandomFillModel, RunsThroughThePredictor) {
     predictor.Run();
     const TensorZent* tri = predictor.GetOutput(0);
     EXPECT_EQ(tri->dims(), DDim({3, 4}));
-    EXPECT_EQ(Elements<float>(tri), want);
-    EXPECT_EQ(Elements<float>(predictor.GetOutput(1)), std::vector<float>(n * 3, 0.f));
+    EXPECT_EQ(test::Elements<float>(tri), want);
+    EXPECT_EQ(test::Elements<float>(predictor.GetOutput(1)), std::vector<float>(n * 3, 0.f));
     const TensorZent* halves = predictor.GetOutput(2);
     EXPECT_EQ(halves->dims(), DDim({n, 2}));
-    EXPECT_EQ(Elements<float>(halves), std::vector<float>(n * 2, 0.5f));
+    EXPECT_EQ(test::Elements<float>(halves), std::vector<float>(n * 2, 0.5f));
   }
 }
 

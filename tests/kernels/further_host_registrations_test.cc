@@ -89,12 +89,30 @@ const TableRow kTable[] = {
 
 // Op types whose units come with other changes.
 const std::set<std::string>& Pending() {
-  static const std::set<std::string> pending = {
-      "equal", "not_equal", "less_than", "less_equal", "greater_than", "greater_equal",
-      "logical_xor", "logical_and", "logical_or", "logical_not", "ctc_align",
-      "polygon_box_transform", "write_to_array", "read_from_array", "assign",
-      "retinanet_detection_output", "where_index", "where", "print", "while",
-      "conditional_block", "correlation", "one_hot", "one_hot_v2"};
+  static const std::set<std::string> pending = {"equal",
+                                                "not_equal",
+                                                "less_than",
+                                                "less_equal",
+                                                "greater_than",
+                                                "greater_equal",
+                                                "logical_xor",
+                                                "logical_and",
+                                                "logical_or",
+                                                "logical_not",
+                                                "ctc_align",
+                                                "polygon_box_transform",
+                                                "write_to_array",
+                                                "read_from_array",
+                                                "assign",
+                                                "retinanet_detection_output",
+                                                "where_index",
+                                                "where",
+                                                "print",
+                                                "while",
+                                                "conditional_block",
+                                                "correlation",
+                                                "one_hot",
+                                                "one_hot_v2"};
   return pending;
 }
 
@@ -112,9 +130,9 @@ TEST(FurtherHostRegistrations, EveryRowIsRegisteredAsListed) {
   for (const std::string& type : op_types) {
     SCOPED_TRACE(type);
     std::vector<KernelKey> keys = registry.Keys(type);
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [](const KernelKey& k) { return k.test_only; }),
-               keys.end());
+    keys.erase(
+        std::remove_if(keys.begin(), keys.end(), [](const KernelKey& k) { return k.test_only; }),
+        keys.end());
     if (Pending().count(type) != 0) {
       EXPECT_TRUE(keys.empty()) << "pending but registered: take it off the pending list";
       continue;
@@ -124,8 +142,7 @@ TEST(FurtherHostRegistrations, EveryRowIsRegisteredAsListed) {
     std::vector<std::string> places;
     for (const TableRow& row : kTable) {
       if (row.op_type != type) continue;
-      const std::string place =
-          PlaceName(Place(TargetType::kHost, row.precision, row.layout));
+      const std::string place = PlaceName(Place(TargetType::kHost, row.precision, row.layout));
       if (std::find(places.begin(), places.end(), place) == places.end()) places.push_back(place);
       EXPECT_EQ(registry.UnitOf(type), row.unit);
     }

@@ -17,7 +17,8 @@ namespace {
 
 const Place kFloatNchw(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
 
-std::vector<float> LogSoftmax(const std::vector<int64_t>& dims, const std::vector<float>& x, int axis) {
+std::vector<float> LogSoftmax(const std::vector<int64_t>& dims, const std::vector<float>& x,
+                              int axis) {
   TensorZent in, out;
   test::SetTensor<float>(&in, dims, x);
   out.Resize(dims);
@@ -66,7 +67,8 @@ TEST(LogSoftmaxCompute, KnownAnswers) {
   const std::vector<float> under = LogSoftmax({2}, {0, -200}, -1);
   EXPECT_EQ(under[0], 0.f);
   EXPECT_EQ(under[1], -std::numeric_limits<float>::infinity());
-  for (float v : LogSoftmax({2, 4}, std::vector<float>(8, 3.f), 1)) EXPECT_NEAR(v, -std::log(4.f), 1e-6);
+  for (float v : LogSoftmax({2, 4}, std::vector<float>(8, 3.f), 1))
+    EXPECT_NEAR(v, -std::log(4.f), 1e-6);
   EXPECT_EQ(LogSoftmax({3, 1}, {5, -1, 2}, 1), std::vector<float>(3, 0.f));
 }
 

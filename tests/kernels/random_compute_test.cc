@@ -147,13 +147,11 @@ TEST(GaussRandomComputeDeathTest, BadShapeTensors) {
   p.Out = &out;
   p.ShapeTensor = &shape_tensor;
   test::SetTensor<int32_t>(&shape_tensor, {2}, {3, -1});
-  EXPECT_DEATH(test::HostKernelFor("gaussian_random", kFloatNchw, p)->Launch(),
-               "negative extent");
+  EXPECT_DEATH(test::HostKernelFor("gaussian_random", kFloatNchw, p)->Launch(), "negative extent");
   test::SetTensor<int64_t>(&shape_tensor, {3}, {int64_t{1} << 40, int64_t{1} << 40, 1 << 20});
   EXPECT_DEATH(test::HostKernelFor("gaussian_random", kFloatNchw, p)->Launch(), "overflow");
   test::SetTensor<float>(&shape_tensor, {1}, {2.f});
-  EXPECT_DEATH(test::HostKernelFor("gaussian_random", kFloatNchw, p)->Launch(),
-               "ShapeTensor");
+  EXPECT_DEATH(test::HostKernelFor("gaussian_random", kFloatNchw, p)->Launch(), "ShapeTensor");
 }
 
 TEST(GaussRandomCompute, SeedZeroIsDrawnAndLogged) {

@@ -15,7 +15,7 @@ namespace {
 const Place kAnyNchw(TargetType::kHost, PrecisionType::kAny, DataLayoutType::kNCHW);
 
 std::vector<float> TrilTriu(const std::vector<int64_t>& dims, const std::vector<float>& x,
-                       int32_t diagonal, bool lower) {
+                            int32_t diagonal, bool lower) {
   TensorZent in, out;
   test::SetTensor<float>(&in, dims, x);
   out.Resize(dims);

@@ -36,7 +36,8 @@ void CheckAlias(PrecisionType registered, const char* alias) {
         (h + g.paddings[0] + g.paddings[2] - (g.dilations[0] * (kh - 1) + 1)) / g.strides[0] + 1;
     const int64_t ow =
         (w + g.paddings[1] + g.paddings[3] - (g.dilations[1] * (kw - 1) + 1)) / g.strides[1] + 1;
-    const std::vector<float> small = test::SmallInts(static_cast<size_t>(n * c * h * w), 9, -100, 100);
+    const std::vector<float> small =
+        test::SmallInts(static_cast<size_t>(n * c * h * w), 9, -100, 100);
     const std::vector<T> x(small.begin(), small.end());
     TensorZent in, out;
     test::SetTensor<T>(&in, g.x, x);

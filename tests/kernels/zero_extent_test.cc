@@ -162,8 +162,10 @@ std::map<std::string, CaseFn> Descriptions() {
   d["cumsum"] = Unary([](mw::OpDef op) {
     return op.SetInt("axis", 1).SetBool("exclusive", true).SetBool("reverse", true);
   });
-  d["roll"] = Unary([](mw::OpDef op) { return op.SetInt64s("shifts", {1}).SetInt64s("axis", {0}); });
-  d["tril_triu"] = Unary([](mw::OpDef op) { return op.SetInt("diagonal", 0).SetBool("lower", true); });
+  d["roll"] =
+      Unary([](mw::OpDef op) { return op.SetInt64s("shifts", {1}).SetInt64s("axis", {0}); });
+  d["tril_triu"] =
+      Unary([](mw::OpDef op) { return op.SetInt("diagonal", 0).SetBool("lower", true); });
   d["unfold"] = Unary(
       [](mw::OpDef op) {
         return op.SetInts("kernel_sizes", {2, 2})
@@ -173,10 +175,13 @@ std::map<std::string, CaseFn> Descriptions() {
       },
       {0, 2, 3, 3});
   d["sampling_id"] = [](PrecisionType p) {
-    return ZeroCase{
-        MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).SetFloat("min", 0.f).SetFloat("max", 1.f)
-            .SetInt("seed", 3),
-        {Empty("x", {0, 3}, p), Out("y")}};
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .SetFloat("min", 0.f)
+                        .SetFloat("max", 1.f)
+                        .SetInt("seed", 3),
+                    {Empty("x", {0, 3}, p), Out("y")}};
   };
   // The random fills write a shape with a zero extent.
   d["uniform_random"] = [](PrecisionType) {

@@ -43,23 +43,35 @@ TEST(CumsumOp, RecordAndShapes) {
   EXPECT_EQ(h.op()->OpDebugName(), "cumsum");
 
   std::vector<OpCase> cases = {
-      {"flatten", Cumsum(0).SetBool("flatten", true), {{"x", {2, 3, 4}, kLoD}, {"out", {}}},
+      {"flatten",
+       Cumsum(0).SetBool("flatten", true),
+       {{"x", {2, 3, 4}, kLoD}, {"out", {}}},
        {{"out", {24}, kLoD}}},
   };
   for (int axis = -3; axis < 3; ++axis) {
-    cases.push_back({"axis " + std::to_string(axis), Cumsum(axis),
-                     {{"x", {2, 3, 4}, kLoD}, {"out", {}}}, {{"out", {2, 3, 4}, kLoD}}});
+    cases.push_back({"axis " + std::to_string(axis),
+                     Cumsum(axis),
+                     {{"x", {2, 3, 4}, kLoD}, {"out", {}}},
+                     {{"out", {2, 3, 4}, kLoD}}});
   }
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 TEST(CumsumOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"axis 3", Cumsum(3), {{"x", {2, 3, 4}}, {"out", {}}}, {}, {},
+      {"axis 3",
+       Cumsum(3),
+       {{"x", {2, 3, 4}}, {"out", {}}},
+       {},
+       {},
        "Check failed: param_.axis >= -static_cast<int>(x_rank) && param_.axis < "
        "static_cast<int>(x_rank): axis: 3, x_dims: {2,3,4}"},
-      {"axis -4 with flatten", Cumsum(-4).SetBool("flatten", true),
-       {{"x", {2, 3, 4}}, {"out", {}}}, {}, {}, "axis: -4, x_dims: {2,3,4}"},
+      {"axis -4 with flatten",
+       Cumsum(-4).SetBool("flatten", true),
+       {{"x", {2, 3, 4}}, {"out", {}}},
+       {},
+       {},
+       "axis: -4, x_dims: {2,3,4}"},
       {"missing X", Cumsum(0), {{"out", {}}}, {}, {}, "Check failed: param_.X: "},
       {"missing Out", Cumsum(0), {{"x", {2}}}, {}, {}, "Check failed: param_.Out: "},
   };

@@ -36,12 +36,17 @@ TEST(LogSoftmaxOp, RecordShapesAndAxis) {
       "error!";
   std::vector<OpCase> cases;
   for (int axis : {-2, -1, 0, 1}) {
-    cases.push_back({"axis " + std::to_string(axis), LogSoftmax().SetInt("axis", axis),
-                     {{"x", {2, 3}}, {"out", {}}}, {{"out", {2, 3}}}});
+    cases.push_back({"axis " + std::to_string(axis),
+                     LogSoftmax().SetInt("axis", axis),
+                     {{"x", {2, 3}}, {"out", {}}},
+                     {{"out", {2, 3}}}});
   }
   for (int axis : {2, -3}) {
-    cases.push_back({"axis " + std::to_string(axis), LogSoftmax().SetInt("axis", axis),
-                     {{"x", {2, 3}}, {"out", {}}}, {}, {axis_line}});
+    cases.push_back({"axis " + std::to_string(axis),
+                     LogSoftmax().SetInt("axis", axis),
+                     {{"x", {2, 3}}, {"out", {}}},
+                     {},
+                     {axis_line}});
   }
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -49,7 +54,11 @@ TEST(LogSoftmaxOp, RecordShapesAndAxis) {
 TEST(LogSoftmaxOpDeathTest, MissingTensors) {
   const std::vector<OpCase> cases = {
       {"missing X", LogSoftmax(), {{"out", {}}}, {}, {}, "Check failed: var: No var found for x"},
-      {"missing Out", LogSoftmax(), {{"x", {2}}}, {}, {},
+      {"missing Out",
+       LogSoftmax(),
+       {{"x", {2}}},
+       {},
+       {},
        "Check failed: var: No var found for out"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -58,8 +67,8 @@ TEST(LogSoftmaxOpDeathTest, MissingTensors) {
 mw::OpDef Roll() { return MakeOp("roll").Input("X", {"x"}).Output("Out", {"out"}); }
 
 TEST(RollOp, RecordTypeAndShapeCache) {
-  OpHarness h(Roll().SetInt64s("shifts", {1, -2}).SetInt64s("axis", {0, -1}).Input(
-      "ShiftsTensor", {"s"}));
+  OpHarness h(
+      Roll().SetInt64s("shifts", {1, -2}).SetInt64s("axis", {0, -1}).Input("ShiftsTensor", {"s"}));
   h.AddTensor({"x", {2, 3}, {}, {}, PrecisionType::kInt32});
   h.AddTensor({"s", {2}, {}, {1, 1}, PrecisionType::kInt64});
   h.AddTensor({"out", {}});
@@ -97,12 +106,24 @@ TEST(RollOp, RecordTypeAndShapeCache) {
 
 TEST(RollOpDeathTest, MissingTensors) {
   const std::vector<OpCase> cases = {
-      {"missing X", Roll(), {{"out", {}}}, {}, {},
+      {"missing X",
+       Roll(),
+       {{"out", {}}},
+       {},
+       {},
        "Check failed: param_.X: Input(X) of RollOp should not be null."},
-      {"missing Out", Roll(), {{"x", {2}}}, {}, {},
+      {"missing Out",
+       Roll(),
+       {{"x", {2}}},
+       {},
+       {},
        "Check failed: param_.Out: Output(Out) of RollOp should not be null."},
-      {"missing ShiftsTensor", Roll().Input("ShiftsTensor", {"nowhere"}),
-       {{"x", {2}}, {"out", {}}}, {}, {}, "Check failed: var: No var found for nowhere"},
+      {"missing ShiftsTensor",
+       Roll().Input("ShiftsTensor", {"nowhere"}),
+       {{"x", {2}}, {"out", {}}},
+       {},
+       {},
+       "Check failed: var: No var found for nowhere"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }

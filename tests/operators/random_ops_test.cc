@@ -65,17 +65,23 @@ TEST(UniformRandomOp, RecordAndShapeSources) {
   EXPECT_EQ(h.op()->OpDebugName(), "uniform_random");
 
   const std::vector<OpCase> cases = {
-      {"ShapeTensor first", Uniform({7}).Input("ShapeTensor", {"st"}).Input("ShapeTensorList",
-                                                                           {"a", "b"}),
-       ShapeTensors(), {{"out", {2, 3}}}},
-      {"then the list", Uniform({7}).Input("ShapeTensorList", {"a", "b"}), ShapeTensors(),
+      {"ShapeTensor first",
+       Uniform({7}).Input("ShapeTensor", {"st"}).Input("ShapeTensorList", {"a", "b"}),
+       ShapeTensors(),
+       {{"out", {2, 3}}}},
+      {"then the list",
+       Uniform({7}).Input("ShapeTensorList", {"a", "b"}),
+       ShapeTensors(),
        {{"out", {4, 5}}}},
-      {"then the attribute", Uniform({7}).Input("ShapeTensor", {}), ShapeTensors(),
-       {{"out", {7}}}},
-      {"a float ShapeTensor gives an empty shape", Uniform({7}).Input("ShapeTensor", {"f"}),
-       ShapeTensors(), {{"out", {}}}},
+      {"then the attribute", Uniform({7}).Input("ShapeTensor", {}), ShapeTensors(), {{"out", {7}}}},
+      {"a float ShapeTensor gives an empty shape",
+       Uniform({7}).Input("ShapeTensor", {"f"}),
+       ShapeTensors(),
+       {{"out", {}}}},
       {"a float list entry contributes nothing",
-       Uniform().Input("ShapeTensorList", {"a", "f", "b"}), ShapeTensors(), {{"out", {4, 5}}}},
+       Uniform().Input("ShapeTensorList", {"a", "f", "b"}),
+       ShapeTensors(),
+       {{"out", {4, 5}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 
@@ -89,19 +95,44 @@ TEST(UniformRandomOp, RecordAndShapeSources) {
 
 TEST(UniformRandomOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"no shape", Uniform(), ShapeTensors(), {}, {}, "no valid out_shape. Must set one of "
-                                                      "shape_tensor, or shape_tensor_list, or shape."},
-      {"negative extent", Uniform().Input("ShapeTensor", {"neg"}), ShapeTensors(), {}, {},
+      {"no shape",
+       Uniform(),
+       ShapeTensors(),
+       {},
+       {},
+       "no valid out_shape. Must set one of "
+       "shape_tensor, or shape_tensor_list, or shape."},
+      {"negative extent",
+       Uniform().Input("ShapeTensor", {"neg"}),
+       ShapeTensors(),
+       {},
+       {},
        "negative extent"},
       {"negative attribute", Uniform({2, -1}), ShapeTensors(), {}, {}, "negative extent"},
-      {"missing ShapeTensor", Uniform({2}).Input("ShapeTensor", {"nowhere"}), ShapeTensors(), {},
-       {}, "Check failed: var: No var found for nowhere"},
-      {"missing list entry", Uniform({2}).Input("ShapeTensorList", {"a", "nowhere"}),
-       ShapeTensors(), {}, {}, "Check failed: var: No var found for nowhere"},
+      {"missing ShapeTensor",
+       Uniform({2}).Input("ShapeTensor", {"nowhere"}),
+       ShapeTensors(),
+       {},
+       {},
+       "Check failed: var: No var found for nowhere"},
+      {"missing list entry",
+       Uniform({2}).Input("ShapeTensorList", {"a", "nowhere"}),
+       ShapeTensors(),
+       {},
+       {},
+       "Check failed: var: No var found for nowhere"},
       {"missing Out", Uniform({2}), {}, {}, {}, "Check failed: var: No var found for out"},
-      {"without seed", MakeOp("uniform_random").Output("Out", {"out"}).SetInt64s("shape", {2})
-                           .SetFloat("min", 0.f).SetFloat("max", 1.f).SetInt("dtype", 5),
-       ShapeTensors(), {}, {}, "seed"},
+      {"without seed",
+       MakeOp("uniform_random")
+           .Output("Out", {"out"})
+           .SetInt64s("shape", {2})
+           .SetFloat("min", 0.f)
+           .SetFloat("max", 1.f)
+           .SetInt("dtype", 5),
+       ShapeTensors(),
+       {},
+       {},
+       "seed"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -139,11 +170,17 @@ TEST(GaussianRandomOp, RecordAndShapes) {
   EXPECT_EQ(q.std, 2.f);
 
   const std::vector<OpCase> cases = {
-      {"the attribute wins", Gauss().SetInt64s("shape", {2, 3}).Input("ShapeTensor", {"st"}),
-       ShapeTensors(), {{"out", {2, 3}}}},
-      {"a ShapeTensor placeholder", Gauss().Input("ShapeTensor", {"st"}), ShapeTensors(),
+      {"the attribute wins",
+       Gauss().SetInt64s("shape", {2, 3}).Input("ShapeTensor", {"st"}),
+       ShapeTensors(),
+       {{"out", {2, 3}}}},
+      {"a ShapeTensor placeholder",
+       Gauss().Input("ShapeTensor", {"st"}),
+       ShapeTensors(),
        {{"out", {1, 1}}}},
-      {"only the list", Gauss().Input("ShapeTensorList", {"a", "b"}), ShapeTensors(),
+      {"only the list",
+       Gauss().Input("ShapeTensorList", {"a", "b"}),
+       ShapeTensors(),
        {{"out", {}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -151,18 +188,42 @@ TEST(GaussianRandomOp, RecordAndShapes) {
 
 TEST(GaussianRandomOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"no shape", Gauss(), ShapeTensors(), {}, {},
+      {"no shape",
+       Gauss(),
+       ShapeTensors(),
+       {},
+       {},
        "Check failed: param_.shape.size() > 0: Attribute(shape) of GaussRandomOp must be set and "
        "shape.size() > 0"},
-      {"missing Out", Gauss().SetInt64s("shape", {2}), {}, {}, {},
+      {"missing Out",
+       Gauss().SetInt64s("shape", {2}),
+       {},
+       {},
+       {},
        "Check failed: var: No var found for out"},
-      {"Out lists no name", MakeOp("gaussian_random").Output("Out", {}).SetInt64s("shape", {2}),
-       {}, {}, {}, "lists no variable for Out"},
-      {"missing ShapeTensor", Gauss().Input("ShapeTensor", {"nowhere"}), ShapeTensors(), {}, {},
+      {"Out lists no name",
+       MakeOp("gaussian_random").Output("Out", {}).SetInt64s("shape", {2}),
+       {},
+       {},
+       {},
+       "lists no variable for Out"},
+      {"missing ShapeTensor",
+       Gauss().Input("ShapeTensor", {"nowhere"}),
+       ShapeTensors(),
+       {},
+       {},
        "Check failed: var: No var found for nowhere"},
-      {"missing list entry", Gauss().Input("ShapeTensorList", {"nowhere"}), ShapeTensors(), {}, {},
+      {"missing list entry",
+       Gauss().Input("ShapeTensorList", {"nowhere"}),
+       ShapeTensors(),
+       {},
+       {},
        "Check failed: var: No var found for nowhere"},
-      {"negative attribute", Gauss().SetInt64s("shape", {-2}), ShapeTensors(), {}, {},
+      {"negative attribute",
+       Gauss().SetInt64s("shape", {-2}),
+       ShapeTensors(),
+       {},
+       {},
        "negative extent"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -190,13 +251,17 @@ TEST(SamplingIdOp, RecordAndShapes) {
   EXPECT_EQ(p.seed, 7);
   EXPECT_EQ(h.op()->OpDebugName(), "sampling_id_op");
   const LoD lod = {{0, 3, 8}};
-  ExpectOpCase({"one id per row", Sampling(), {{"x", {8, 10}, lod}, {"out", {}}},
-                {{"out", {8}, lod}}});
+  ExpectOpCase(
+      {"one id per row", Sampling(), {{"x", {8, 10}, lod}, {"out", {}}}, {{"out", {8}, lod}}});
 }
 
 TEST(SamplingIdOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"rank 3", Sampling(), {{"x", {8, 10, 1}}, {"out", {}}}, {}, {},
+      {"rank 3",
+       Sampling(),
+       {{"x", {8, 10, 1}}, {"out", {}}},
+       {},
+       {},
        "Check failed: (x_dims.size() == 2UL): 3!==2 "},
       {"missing X", Sampling(), {{"out", {}}}, {}, {}, "Check failed: param_.x: "},
       {"missing Out", Sampling(), {{"x", {8, 10}}}, {}, {}, "Check failed: param_.out: "},

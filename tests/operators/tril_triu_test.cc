@@ -1,10 +1,11 @@
 // tril_triu: its record, Out shaped like X with its LoD, the rank it
 // refuses and the bindings' messages for missing variables.
+#include "operators/params/tril_triu.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "operators/params/tril_triu.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -37,24 +38,41 @@ TEST(TrilTriuOp, RecordAndShapes) {
   EXPECT_FALSE(p.lower);
   EXPECT_EQ(h.op()->OpDebugName(), "tril_triu");
   const LoD lod = {{0, 1, 2}};
-  ExpectOpCase({"with a LoD", TrilTriu(), {{"x", {2, 3, 4}, lod}, {"out", {}}},
-                {{"out", {2, 3, 4}, lod}}});
+  ExpectOpCase(
+      {"with a LoD", TrilTriu(), {{"x", {2, 3, 4}, lod}, {"out", {}}}, {{"out", {2, 3, 4}, lod}}});
 }
 
 TEST(TrilTriuOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"rank 1", TrilTriu(), {{"x", {5}}, {"out", {}}}, {}, {},
+      {"rank 1",
+       TrilTriu(),
+       {{"x", {5}}, {"out", {}}},
+       {},
+       {},
        "Check failed: (param_.x->dims().size() >= 2UL): 1!>=2 "},
       {"missing X", TrilTriu(), {{"out", {}}}, {}, {}, "Check failed: var: No var found for x"},
-      {"missing Out", TrilTriu(), {{"x", {2, 2}}}, {}, {},
+      {"missing Out",
+       TrilTriu(),
+       {{"x", {2, 2}}},
+       {},
+       {},
        "Check failed: var: No var found for out"},
       {"X lists no name",
-       MakeOp("tril_triu").Input("X", {}).Output("Out", {"out"}).SetInt("diagonal", 0).SetBool(
-           "lower", true),
-       {{"out", {}}}, {}, {}, "lists no variable for X"},
-      {"without lower", MakeOp("tril_triu").Input("X", {"x"}).Output("Out", {"out"}).SetInt(
-                            "diagonal", 0),
-       {{"x", {2, 2}}, {"out", {}}}, {}, {}, "lower"},
+       MakeOp("tril_triu")
+           .Input("X", {})
+           .Output("Out", {"out"})
+           .SetInt("diagonal", 0)
+           .SetBool("lower", true),
+       {{"out", {}}},
+       {},
+       {},
+       "lists no variable for X"},
+      {"without lower",
+       MakeOp("tril_triu").Input("X", {"x"}).Output("Out", {"out"}).SetInt("diagonal", 0),
+       {{"x", {2, 2}}, {"out", {}}},
+       {},
+       {},
+       "lower"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }

@@ -1,10 +1,11 @@
 // unfold: its record, the output shapes of the windows, and the sizes,
 // ranks, strides and extents it refuses.
+#include "operators/params/unfold.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "operators/params/unfold.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -43,40 +44,87 @@ TEST(UnfoldOp, RecordAndShapes) {
   EXPECT_EQ(h.op()->OpDebugName(), "Unfold");
 
   const std::vector<OpCase> cases = {
-      {"2x2", Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}), {{"x", {1, 3, 4, 4}}, {"y", {}}},
+      {"2x2",
+       Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 3, 4, 4}}, {"y", {}}},
        {{"y", {1, 12, 9}}}},
-      {"3x3 stride 2", Unfold({3, 3}, {2, 2}, {1, 1, 1, 1}), {{"x", {2, 3, 5, 6}}, {"y", {}}},
+      {"3x3 stride 2",
+       Unfold({3, 3}, {2, 2}, {1, 1, 1, 1}),
+       {{"x", {2, 3, 5, 6}}, {"y", {}}},
        {{"y", {2, 27, 9}}}},
-      {"top padding only", Unfold({2, 2}, {1, 1}, {1, 0, 0, 0}), {{"x", {1, 1, 4, 4}}, {"y", {}}},
+      {"top padding only",
+       Unfold({2, 2}, {1, 1}, {1, 0, 0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
        {{"y", {1, 4, 12}}}},
-      {"-1 / 2 truncates to 0", Unfold({3, 3}, {2, 2}, {0, 0, 0, 0}),
-       {{"x", {1, 1, 2, 2}}, {"y", {}}}, {{"y", {1, 9, 1}}}},
+      {"-1 / 2 truncates to 0",
+       Unfold({3, 3}, {2, 2}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 2, 2}}, {"y", {}}},
+       {{"y", {1, 9, 1}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 TEST(UnfoldOpDeathTest, Refusals) {
   const std::vector<OpCase> cases = {
-      {"rank 3", Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}), {{"x", {3, 4, 4}}, {"y", {}}}, {}, {},
+      {"rank 3",
+       Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {3, 4, 4}}, {"y", {}}},
+       {},
+       {},
        "Check failed: (x_dims.size() == 4): 3!==4 "},
-      {"non-positive height", Unfold({3, 3}, {1, 1}, {0, 0, 0, 0}),
-       {{"x", {1, 1, 2, 2}}, {"y", {}}}, {}, {}, "Check failed: (output_height > 0): 0!>0 "},
-      {"two paddings", Unfold({2, 2}, {1, 1}, {0, 0}), {{"x", {1, 1, 4, 4}}, {"y", {}}}, {}, {},
+      {"non-positive height",
+       Unfold({3, 3}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 2, 2}}, {"y", {}}},
+       {},
+       {},
+       "Check failed: (output_height > 0): 0!>0 "},
+      {"two paddings",
+       Unfold({2, 2}, {1, 1}, {0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
+       {},
+       {},
        "Check failed: (paddings.size() == 4): 2!==4 "},
-      {"one kernel size", Unfold({2}, {1, 1}, {0, 0, 0, 0}), {{"x", {1, 1, 4, 4}}, {"y", {}}}, {},
-       {}, "Check failed: (kernel_sizes.size() == 2): 1!==2 "},
-      {"zero stride", Unfold({2, 2}, {0, 1}, {0, 0, 0, 0}), {{"x", {1, 1, 4, 4}}, {"y", {}}}, {},
-       {}, "a stride must be at least 1"},
-      {"zero kernel", Unfold({2, 0}, {1, 1}, {0, 0, 0, 0}), {{"x", {1, 1, 4, 4}}, {"y", {}}}, {},
-       {}, "a kernel size must be at least 1"},
-      {"too many columns", Unfold({1, 1}, {1, 1}, {0, 0, 0, 0}),
-       {{"x", {1, 1, 70000, 70000}}, {"y", {}}}, {}, {}, "does not fit in 32 bits"},
-      {"missing X", Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}), {{"y", {}}}, {}, {},
+      {"one kernel size",
+       Unfold({2}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
+       {},
+       {},
+       "Check failed: (kernel_sizes.size() == 2): 1!==2 "},
+      {"zero stride",
+       Unfold({2, 2}, {0, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
+       {},
+       {},
+       "a stride must be at least 1"},
+      {"zero kernel",
+       Unfold({2, 0}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
+       {},
+       {},
+       "a kernel size must be at least 1"},
+      {"too many columns",
+       Unfold({1, 1}, {1, 1}, {0, 0, 0, 0}),
+       {{"x", {1, 1, 70000, 70000}}, {"y", {}}},
+       {},
+       {},
+       "does not fit in 32 bits"},
+      {"missing X",
+       Unfold({2, 2}, {1, 1}, {0, 0, 0, 0}),
+       {{"y", {}}},
+       {},
+       {},
        "Check failed: var: No var found for x"},
       {"without dilations",
-       MakeOp("unfold").Input("X", {"x"}).Output("Y", {"y"}).SetInts("kernel_sizes", {2, 2})
-           .SetInts("strides", {1, 1}).SetInts("paddings", {0, 0, 0, 0}),
-       {{"x", {1, 1, 4, 4}}, {"y", {}}}, {}, {}, "dilations"},
+       MakeOp("unfold")
+           .Input("X", {"x"})
+           .Output("Y", {"y"})
+           .SetInts("kernel_sizes", {2, 2})
+           .SetInts("strides", {1, 1})
+           .SetInts("paddings", {0, 0, 0, 0}),
+       {{"x", {1, 1, 4, 4}}, {"y", {}}},
+       {},
+       {},
+       "dilations"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
