@@ -1,6 +1,7 @@
-// Parameter records of the reductions, mean and arg_max.
+// Parameter records of the reductions, mean, arg_max and cumsum.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/tensor.h"
@@ -19,6 +20,18 @@ struct ReduceParam : ParamBase {
   std::vector<int> dim{0};
   bool keep_dim{false};
   bool reduce_all{false};
+};
+
+// cumsum: running sums along `axis` (negative counts from the end), or over
+// the flattened tensor; `exclusive` leaves each element out of its own sum,
+// `reverse` sums from the end.
+struct CumsumParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
+  int32_t axis{-1};
+  bool flatten{false};
+  bool exclusive{false};
+  bool reverse{false};
 };
 
 // mean: the average of every element of X into the one element of Out.

@@ -1,4 +1,4 @@
-// Parameter record of softmax.
+// Parameter records of softmax and log_softmax.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,13 @@ struct SoftmaxParam : ParamBase {
   TensorZent* output{nullptr};
   int32_t axis{-1};
   bool eleminate_success{false};  // x viewed as its first two dimensions
+};
+
+// log_softmax along axis (negative counts from the end).
+struct LogSoftmaxParam : ParamBase {
+  const TensorZent* x{nullptr};
+  TensorZent* output{nullptr};
+  int32_t axis{-1};
 };
 
 }  // namespace operators

@@ -1,5 +1,5 @@
 // Parameter records of the ordering operators: argsort, top_k and top_k_v2,
-// flip, reverse and index_select.
+// flip, reverse, roll and index_select.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,16 @@ struct ReverseParam : ParamBase {
   TensorArray* X_array{nullptr};
   TensorArray* Out_array{nullptr};
   std::vector<int> axis{};
+};
+
+// roll: X rotated along each listed axis by its shift (ShiftsTensor, int64
+// or int32, replacing `shifts`); no axis rotates the flattened tensor.
+struct RollParam : ParamBase {
+  const TensorZent* X{nullptr};
+  TensorZent* ShiftsTensor{nullptr};
+  TensorZent* Out{nullptr};
+  std::vector<int64_t> shifts{};
+  std::vector<int64_t> axis{};
 };
 
 // index_select: the slices of X along `dim` that Index (int64) names.

@@ -10,6 +10,7 @@
 
 #include "api/dizir_api.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -18,16 +19,6 @@ namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-void Fill(mw::BlockDef& b, const std::string& out, int32_t dtype, std::vector<int32_t> shape,
-          float value) {
-  b.AddOp("fill_constant")
-      .Output("Out", {out})
-      .SetInt("dtype", dtype)
-      .SetInts("shape", shape)
-      .SetFloat("value", value)
-      .SetBool("force_cpu", false);
-}
 
 std::string ModelBytes() {
   mw::ProgramBuilder prog;
@@ -51,7 +42,7 @@ std::string ModelBytes() {
       .SetFloat("value", 7.9f)
       .SetInt("dtype", 2);
   b.AddOp("fill_zeros_like").Input("X", {"x"}).Output("Out", {"zeros"});
-  Fill(b, "halves", 5, {2, 3}, 1.5f);
+  test::AddFillConstant(b, "halves", 5, {2, 3}, 1.5f);
   b.AddOp("fill_constant_batch_size_like")
       .Input("Input", {"x"})
       .Output("Out", {"twos"})
@@ -60,17 +51,17 @@ std::string ModelBytes() {
       .SetInt("input_dim_idx", 0)
       .SetInt("output_dim_idx", 0)
       .SetFloat("value", 2.9f);
-  Fill(b, "f_start", 5, {1}, 0.f);
-  Fill(b, "f_end", 5, {1}, 1.f);
-  Fill(b, "f_step", 5, {1}, 0.3f);
+  test::AddFillConstant(b, "f_start", 5, {1}, 0.f);
+  test::AddFillConstant(b, "f_end", 5, {1}, 1.f);
+  test::AddFillConstant(b, "f_step", 5, {1}, 0.3f);
   b.AddOp("range")
       .Input("Start", {"f_start"})
       .Input("End", {"f_end"})
       .Input("Step", {"f_step"})
       .Output("Out", {"steps"});
-  Fill(b, "i_start", 3, {1}, 10.f);
-  Fill(b, "i_end", 3, {1}, 0.f);
-  Fill(b, "i_step", 3, {1}, -3.f);
+  test::AddFillConstant(b, "i_start", 3, {1}, 10.f);
+  test::AddFillConstant(b, "i_end", 3, {1}, 0.f);
+  test::AddFillConstant(b, "i_step", 3, {1}, -3.f);
   b.AddOp("range")
       .Input("Start", {"i_start"})
       .Input("End", {"i_end"})
@@ -86,11 +77,6 @@ std::string ModelBytes() {
   mw::ContainerWriter writer(2);
   writer.set_program(prog);
   return writer.ToBytes();
-}
-
-template <typename T>
-std::vector<T> Elements(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
 }
 
 TEST(FillRangeModel, RunsThroughThePredictor) {
@@ -109,26 +95,26 @@ TEST(FillRangeModel, RunsThroughThePredictor) {
 
     const TensorZent* halves = predictor.GetOutput(0);
     EXPECT_EQ(halves->dims(), DDim({2, 3}));
-    EXPECT_EQ(Elements<float>(halves), std::vector<float>(6, 1.5f));
+    EXPECT_EQ(test::Elements<float>(halves), std::vector<float>(6, 1.5f));
     const TensorZent* twos = predictor.GetOutput(1);
     EXPECT_EQ(twos->dims(), DDim({n, 4}));
     EXPECT_EQ(twos->precision(), PrecisionType::kInt64);
-    EXPECT_EQ(Elements<int64_t>(twos), std::vector<int64_t>(static_cast<size_t>(n * 4), 2));
+    EXPECT_EQ(test::Elements<int64_t>(twos), std::vector<int64_t>(static_cast<size_t>(n * 4), 2));
     float v = 0.f;
     std::vector<float> want_steps;
     for (int k = 0; k < 4; ++k, v += 0.3f) want_steps.push_back(v);
-    EXPECT_EQ(Elements<float>(predictor.GetOutput(2)), want_steps);
+    EXPECT_EQ(test::Elements<float>(predictor.GetOutput(2)), want_steps);
     EXPECT_EQ(want_steps.back(), 0.90000004f);
     const TensorZent* down = predictor.GetOutput(3);
     EXPECT_EQ(down->precision(), PrecisionType::kInt64);
-    EXPECT_EQ(Elements<int64_t>(down), std::vector<int64_t>({10, 7, 4, 1}));
+    EXPECT_EQ(test::Elements<int64_t>(down), std::vector<int64_t>({10, 7, 4, 1}));
     const TensorZent* sevens = predictor.GetOutput(4);
     EXPECT_EQ(sevens->dims(), DDim({n, 3}));
     EXPECT_EQ(sevens->precision(), PrecisionType::kInt32);
-    EXPECT_EQ(Elements<int32_t>(sevens), std::vector<int32_t>(static_cast<size_t>(n * 3), 7));
+    EXPECT_EQ(test::Elements<int32_t>(sevens), std::vector<int32_t>(static_cast<size_t>(n * 3), 7));
     const TensorZent* zeros = predictor.GetOutput(5);
     EXPECT_EQ(zeros->dims(), DDim({n, 3}));
-    EXPECT_EQ(Elements<float>(zeros), std::vector<float>(static_cast<size_t>(n * 3), 0.f));
+    EXPECT_EQ(test::Elements<float>(zeros), std::vector<float>(static_cast<size_t>(n * 3), 0.f));
   }
 }
 

@@ -159,6 +159,46 @@ std::map<std::string, CaseFn> Descriptions() {
   d["relu6"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 6.f); });
   d["thresholded_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 1.f); });
   d["softmax"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 0); });
+  d["log_softmax"] = Unary([](mw::OpDef op) { return op.SetInt("axis", 1); });
+  d["cumsum"] = Unary([](mw::OpDef op) {
+    return op.SetInt("axis", 1).SetBool("exclusive", true).SetBool("reverse", true);
+  });
+  d["roll"] =
+      Unary([](mw::OpDef op) { return op.SetInt64s("shifts", {1}).SetInt64s("axis", {0}); });
+  d["tril_triu"] =
+      Unary([](mw::OpDef op) { return op.SetInt("diagonal", 0).SetBool("lower", true); });
+  d["unfold"] = Unary(
+      [](mw::OpDef op) {
+        return op.SetInts("kernel_sizes", {2, 2})
+            .SetInts("strides", {1, 1})
+            .SetInts("paddings", {0, 0, 0, 0})
+            .SetInts("dilations", {1, 1});
+      },
+      {0, 2, 3, 3});
+  d["sampling_id"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .SetFloat("min", 0.f)
+                        .SetFloat("max", 1.f)
+                        .SetInt("seed", 3),
+                    {Empty("x", {0, 3}, p), Out("y")}};
+  };
+  // The random fills write a shape with a zero extent.
+  d["uniform_random"] = [](PrecisionType) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .SetInt64s("shape", {0, 3})
+                        .SetFloat("min", -1.f)
+                        .SetFloat("max", 1.f)
+                        .SetInt("seed", 1)
+                        .SetInt("dtype", 5),
+                    {Out("y")}};
+  };
+  d["gaussian_random"] = [](PrecisionType) {
+    return ZeroCase{MakeOp("").Output("Out", {"y"}).SetInt64s("shape", {3, 0}).SetInt("seed", 2),
+                    {Out("y")}};
+  };
   d["scale"] = Unary([](mw::OpDef op) {
     return op.SetFloat("scale", 2.f).SetFloat("bias", 1.f).SetBool("bias_after_scale", true);
   });
