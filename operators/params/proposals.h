@@ -1,6 +1,7 @@
 // Parameter records of the two-stage detection tails: anchor_generator,
-// generate_proposals (both versions), roi_align, collect_fpn_proposals and
-// distribute_fpn_proposals.
+// generate_proposals (both versions), roi_align, collect_fpn_proposals,
+// distribute_fpn_proposals, roi_perspective_transform and
+// retinanet_detection_output.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,37 @@ struct DistributeFpnProposalsParam : ParamBase {
   int32_t refer_level{0};
   int32_t refer_scale{0};
   bool pixel_offset{true};
+};
+
+// roi_perspective_transform: quadrilaterals [R, 8] (corners x0, y0 .. x3,
+// y3; LoD by image) of X [N, C, H, W] warped to [R, C, height, width].
+struct RoiPerspectiveTransformParam : ParamBase {
+  const TensorZent* x{nullptr};
+  const TensorZent* rois{nullptr};
+  TensorZent* out{nullptr};
+  TensorZent* mask{nullptr};             // int32 [R, 1, height, width]
+  TensorZent* transfor_matrix{nullptr};  // [R, 9]
+  TensorZent* out2in_idx{nullptr};       // int32, zero-filled by the kernel
+  TensorZent* out2in_weight{nullptr};    // zero-filled by the kernel
+  float spatial_scale{1.f};
+  int32_t transformed_height{1};
+  int32_t transformed_width{1};
+};
+
+// retinanet_detection_output: per level bboxes [N, M, 4] (deltas), scores
+// [N, M, classes] and anchors [M, 4]; im_info [N, 3]; out [K, 6] rows
+// (label + 1, score, box) with one LoD segment per image.
+struct RetinanetDetectionOutputParam : ParamBase {
+  std::vector<TensorZent*> bboxes;
+  std::vector<TensorZent*> scores;
+  std::vector<TensorZent*> anchors;
+  TensorZent* im_info{nullptr};
+  TensorZent* out{nullptr};
+  float score_threshold{0.f};
+  int32_t nms_top_k{0};
+  float nms_threshold{0.f};
+  float nms_eta{0.f};
+  int32_t keep_top_k{0};  // negative: keep everything
 };
 
 }  // namespace operators

@@ -663,6 +663,36 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("refer_scale", 224),
                     {Empty("x", {0, 4}, p), Out("y"), Out("l2"), Out("l3")}};
   };
+  d["roi_perspective_transform"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .Input("X", {"x"})
+                        .Input("ROIs", {"r"})
+                        .Output("Mask", {"m"})
+                        .Output("TransformMatrix", {"t"})
+                        .Output("Out2InIdx", {"i"})
+                        .Output("Out2InWeights", {"w"})
+                        .SetFloat("spatial_scale", 1.f)
+                        .SetInt("transformed_height", 2)
+                        .SetInt("transformed_width", 2),
+                    {Empty("x", {0, 3, 4, 4}, p), {"r", {0, 8}, {{0}}}, Out("y"), Out("m"),
+                     Out("t"), Out("i"), Out("w")}};
+  };
+  d["retinanet_detection_output"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .Input("BBoxes", {"x"})
+                        .Input("Scores", {"s"})
+                        .Input("Anchors", {"a"})
+                        .Input("ImInfo", {"im"})
+                        .SetFloat("score_threshold", 0.05f)
+                        .SetInt("nms_top_k", 10)
+                        .SetFloat("nms_threshold", 0.5f)
+                        .SetFloat("nms_eta", 1.f)
+                        .SetInt("keep_top_k", 10),
+                    {Empty("x", {0, 3, 4}, p), Empty("s", {0, 3, 2}, p), Values("a", {3, 4}),
+                     Empty("im", {0, 3}, p), Out("y")}};
+  };
   d["decode_bboxes"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};

@@ -1,5 +1,6 @@
 // The operators of the two-stage detection tails: anchor_generator, both
-// generate_proposals versions, roi_align and the two FPN operators. Each
+// generate_proposals versions, roi_align, the two FPN operators and
+// retinanet_detection_output. Each
 // attaches with its required attributes (every field spelled out), checks
 // its shapes with the texts of its conditions, infers its placeholder
 // outputs, and a missing variable is fatal.
@@ -279,6 +280,75 @@ TEST(FpnProposalsOpsDeathTest, FieldsShapesAndChecks) {
       {"pixel_offset", Distribute(four).SetBool("pixel_offset", false), dt, {{"ri", {-1, 1}}}},
   };
   for (const OpCase& k : cases) ExpectOpCase(k);
+}
+
+mw::OpDef Retina(int levels) {
+  std::vector<std::string> b, s, a;
+  for (int l = 0; l < levels; ++l) {
+    b.push_back("b" + std::to_string(l));
+    s.push_back("s" + std::to_string(l));
+    a.push_back("a" + std::to_string(l));
+  }
+  return MakeOp("retinanet_detection_output")
+      .Input("BBoxes", b)
+      .Input("Scores", s)
+      .Input("Anchors", a)
+      .Input("ImInfo", {"im"})
+      .Output("Out", {"y"})
+      .SetFloat("score_threshold", 0.05f)
+      .SetInt("nms_top_k", 1000)
+      .SetFloat("nms_threshold", 0.5f)
+      .SetFloat("nms_eta", 1.f)
+      .SetInt("keep_top_k", 100);
+}
+
+std::vector<TensorSpec> RetinaTensors(std::vector<int64_t> b1 = {1, 25, 4},
+                                      std::vector<int64_t> a1 = {25, 4}) {
+  return {{"b0", {1, 100, 4}}, {"b1", b1},          {"b2", {1, 9, 4}},  {"s0", {1, 100, 80}},
+          {"s1", {1, 25, 80}}, {"s2", {1, 9, 80}},  {"a0", {100, 4}},   {"a1", a1},
+          {"a2", {9, 4}},      {"im", {1, 3}},      {"y", {}}};
+}
+
+TEST(RetinanetDetectionOutputOpDeathTest, EveryLevelIsChecked) {
+  OpHarness h(Retina(3));
+  for (const TensorSpec& t : RetinaTensors()) h.AddTensor(t);
+  ASSERT_TRUE(h.Attach());
+  const auto& p = h.KernelParam<operators::RetinanetDetectionOutputParam>();
+  EXPECT_EQ(p.bboxes.size(), 3u);
+  EXPECT_EQ(p.scores[1], h.tensor("s1"));
+  EXPECT_EQ(p.anchors[2], h.tensor("a2"));
+  EXPECT_EQ(p.im_info, h.tensor("im"));
+  EXPECT_EQ(p.out, h.tensor("y"));
+  EXPECT_EQ(p.score_threshold, 0.05f);
+  EXPECT_EQ(p.nms_top_k, 1000);
+  EXPECT_EQ(p.nms_threshold, 0.5f);
+  EXPECT_EQ(p.nms_eta, 1.f);
+  EXPECT_EQ(p.keep_top_k, 100);
+  EXPECT_EQ(h.op()->OpDebugName(), "retinanet_detection_output");
+  const mw::OpDef uneven = MakeOp("retinanet_detection_output")
+               .Input("BBoxes", {"b0", "b1"})
+               .Input("Scores", {"s0", "s1", "s2"})
+               .Input("Anchors", {"a0", "a1", "a2"})
+               .Input("ImInfo", {"im"})
+               .Output("Out", {"y"})
+               .SetFloat("score_threshold", 0.05f)
+               .SetInt("nms_top_k", 1000)
+               .SetFloat("nms_threshold", 0.5f)
+               .SetFloat("nms_eta", 1.f)
+               .SetInt("keep_top_k", 100);
+  const std::vector<OpCase> cases = {
+      {"three levels", Retina(3), RetinaTensors(), {{"y", {100, 6}}}},
+      {"two box levels", uneven, RetinaTensors(), {},
+       {"param_.bboxes.size() == param_.scores.size() test error!"}},
+      {"second level width 5", Retina(3), RetinaTensors({1, 25, 5}), {},
+       {"bbox_dims[2] == 4 test error!"}},
+      // The kernel indexes every level: a later one is checked as well.
+      {"second level anchors rank 3", Retina(3), RetinaTensors({1, 25, 4}, {25, 4, 1}), {},
+       {"anchor_dims.size() == 2 test error!"}},
+      {"no variable", Retina(3), {{"b0", {1, 100, 4}}}, {}, {},
+       "Check failed: var: No var found for b1"},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 }  // namespace
