@@ -250,6 +250,10 @@ TEST(FpnProposalsOpsDeathTest, FieldsShapesAndChecks) {
   EXPECT_EQ(dp.refer_level, 4);
   EXPECT_EQ(dp.refer_scale, 224);
   EXPECT_TRUE(dp.pixel_offset);
+  OpHarness off(Distribute(four).SetBool("pixel_offset", false));
+  for (const char* n : {"x", "ri", "l2", "l3", "l4", "l5"}) off.AddTensor({n, {}});
+  ASSERT_TRUE(off.Attach());
+  EXPECT_FALSE(off.KernelParam<operators::DistributeFpnProposalsParam>().pixel_offset);
 
   std::vector<TensorSpec> dt;
   for (const char* n : {"x", "ri", "l2", "l3", "l4", "l5"}) dt.push_back({n, {}});
@@ -277,7 +281,6 @@ TEST(FpnProposalsOpsDeathTest, FieldsShapesAndChecks) {
       {"null level", Distribute({"l2", "l3", "l4", "gone"}), dt, {}, {"level_rois test error!"}},
       {"no restore", Distribute(four), {dt[0], dt[2], dt[3], dt[4], dt[5]}, {},
        {"param_.restore_index test error!"}},
-      {"pixel_offset", Distribute(four).SetBool("pixel_offset", false), dt, {{"ri", {-1, 1}}}},
   };
   for (const OpCase& k : cases) ExpectOpCase(k);
 }
