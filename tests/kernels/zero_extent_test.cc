@@ -642,6 +642,98 @@ std::map<std::string, CaseFn> Descriptions() {
       return c;
     };
   }
+  // Two-stage tails: a feature map of no rows, a batch of no images, no boxes.
+  d["anchor_generator"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("Anchors", {"y"})
+                        .Input("Input", {"x"})
+                        .Output("Variances", {"v"})
+                        .SetFloats("anchor_sizes", {32.f})
+                        .SetFloats("aspect_ratios", {1.f})
+                        .SetFloats("stride", {16.f, 16.f}),
+                    {Empty("x", {1, 8, 0, 3}, p), Out("y"), Out("v")}};
+  };
+  for (const char* t : {"generate_proposals", "generate_proposals_v2"}) {
+    const bool v2 = std::string(t) == "generate_proposals_v2";
+    d[t] = [v2](PrecisionType p) {
+      return ZeroCase{MakeOp("")
+                          .Output("RpnRois", {"y"})
+                          .Input("Scores", {"x"})
+                          .Input("BboxDeltas", {"d"})
+                          .Input(v2 ? "ImShape" : "ImInfo", {"im"})
+                          .Input("Anchors", {"a"})
+                          .Input("Variances", {"v"})
+                          .Output("RpnRoiProbs", {"s"})
+                          .SetInt("pre_nms_topN", 10)
+                          .SetInt("post_nms_topN", 5)
+                          .SetFloat("nms_thresh", 0.5f)
+                          .SetFloat("min_size", 0.1f)
+                          .SetFloat("eta", 1.f),
+                      {Empty("x", {0, 1, 2, 2}, p), Empty("d", {0, 4, 2, 2}, p),
+                       Empty("im", {0, v2 ? 2 : 3}, p), Values("a", {2, 2, 1, 4}),
+                       Values("v", {2, 2, 1, 4}), Out("y"), Out("s")}};
+    };
+  }
+  d["roi_align"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("ROIs", {"r"})
+                        .Output("Out", {"y"})
+                        .SetFloat("spatial_scale", 1.f)
+                        .SetInt("pooled_height", 2)
+                        .SetInt("pooled_width", 2)
+                        .SetInt("sampling_ratio", 2),
+                    {Empty("x", {0, 3, 4, 4}, p), {"r", {0, 4}, {{0}}}, Out("y")}};
+  };
+  d["collect_fpn_proposals"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("FpnRois", {"y"})
+                        .Input("MultiLevelRois", {"x"})
+                        .Input("MultiLevelScores", {"s"})
+                        .SetInt("post_nms_topN", 10),
+                    {Empty("x", {0, 4}, p), Empty("s", {0, 1}, p), Out("y")}};
+  };
+  d["distribute_fpn_proposals"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("RestoreIndex", {"y"})
+                        .Input("FpnRois", {"x"})
+                        .Output("MultiFpnRois", {"l2", "l3"})
+                        .SetInt("min_level", 2)
+                        .SetInt("max_level", 3)
+                        .SetInt("refer_level", 3)
+                        .SetInt("refer_scale", 224),
+                    {Empty("x", {0, 4}, p), Out("y"), Out("l2"), Out("l3")}};
+  };
+  d["roi_perspective_transform"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .Input("X", {"x"})
+                        .Input("ROIs", {"r"})
+                        .Output("Mask", {"m"})
+                        .Output("TransformMatrix", {"t"})
+                        .Output("Out2InIdx", {"i"})
+                        .Output("Out2InWeights", {"w"})
+                        .SetFloat("spatial_scale", 1.f)
+                        .SetInt("transformed_height", 2)
+                        .SetInt("transformed_width", 2),
+                    {Empty("x", {0, 3, 4, 4}, p), {"r", {0, 8}, {{0}}}, Out("y"), Out("m"),
+                     Out("t"), Out("i"), Out("w")}};
+  };
+  d["retinanet_detection_output"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Output("Out", {"y"})
+                        .Input("BBoxes", {"x"})
+                        .Input("Scores", {"s"})
+                        .Input("Anchors", {"a"})
+                        .Input("ImInfo", {"im"})
+                        .SetFloat("score_threshold", 0.05f)
+                        .SetInt("nms_top_k", 10)
+                        .SetFloat("nms_threshold", 0.5f)
+                        .SetFloat("nms_eta", 1.f)
+                        .SetInt("keep_top_k", 10),
+                    {Empty("x", {0, 3, 4}, p), Empty("s", {0, 3, 2}, p), Values("a", {3, 4}),
+                     Empty("im", {0, 3}, p), Out("y")}};
+  };
   d["decode_bboxes"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};

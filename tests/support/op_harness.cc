@@ -205,7 +205,10 @@ void ExpectOpCase(const OpCase& c) {
     EXPECT_EQ(h.check_lines(), c.soft_lines);
     for (const std::string& line : h.check_log()) {
       EXPECT_EQ(line.rfind("[I ", 0), 0u) << line;
-      EXPECT_NE(line.find(" CheckShape:"), std::string::npos) << line;
+      // "file CheckShape:line", or "...file:line CheckShape" for a long path.
+      EXPECT_TRUE(line.find(" CheckShape:") != std::string::npos ||
+                  line.find(" CheckShape]") != std::string::npos)
+          << line;
     }
     return;
   }
