@@ -65,6 +65,7 @@ const std::vector<Row>& Listing() {
       {"calib arm/int64_t/NCHW", {"int64_to_fp32", "fp32_to_int64", "int64_to_int32"}},
       {"calib_once arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
       {"calib_once arm/int64_t/NCHW", {"int64_to_int32"}},
+      {"cast host/any/NCHW", {"def"}},
       {"clip arm/float/NCHW", {"def"}},
       {"concat arm/any/NCHW", {"def"}},
       {"conv2d arm/float/NCHW", {"def"}},
@@ -145,11 +146,17 @@ const std::vector<Row>& Listing() {
       {"index_select host/any/NCHW", {"fp32", "int32", "int16", "int8"}},
       {"instance_norm arm/float/NCHW", {"def"}},
       {"inverse host/float/NCHW", {"fp32"}},
+      {"is_empty host/any/any", {"def"}},
       {"layer_norm arm/float/NCHW", {"def"}},
+      {"layout arm/float/NCHW", {"nchw2nhwc", "nhwc2nchw"}},
+      {"layout arm/int8_t/NCHW", {"int8_nchw2nhwc", "int8_nhwc2nchw"}},
+      {"layout_once arm/float/NCHW", {"nchw2nhwc", "nhwc2nchw"}},
+      {"layout_once arm/int8_t/NCHW", {"int8_nchw2nhwc", "int8_nhwc2nchw"}},
       {"leaky_relu host/float/NCHW", {"def"}},
       {"leaky_relu arm/float/NCHW", {"def"}},
       {"linspace host/float/any", {"float32"}},
       {"linspace host/int32_t/any", {"int32"}},
+      {"lod_array_length host/any/any", {"def"}},
       {"log host/float/NCHW", {"def"}},
       {"log arm/float/NCHW", {"def"}},
       {"lrn arm/float/NCHW", {"def"}},
@@ -209,6 +216,7 @@ const std::vector<Row>& Listing() {
       {"scale arm/int32_t/NCHW", {"def"}},
       {"scale arm/int64_t/NCHW", {"def"}},
       {"scatter arm/float/NCHW", {"ids_int64", "ids_int32"}},
+      {"shape host/any/any", {"def"}},
       {"shuffle_channel host/float/NCHW", {"def"}},
       {"sigmoid host/float/NCHW", {"def"}},
       {"sigmoid arm/float/NCHW", {"def"}},
@@ -246,6 +254,7 @@ const std::vector<Row>& Listing() {
       {"unsqueeze host/any/any", {"def"}},
       {"unsqueeze2 host/any/any", {"def"}},
       {"unstack host/float/any", {"def", "unstack_int32"}},
+      {"write_back host/any/any", {"write_back"}},
 
   };
   return rows;
@@ -308,6 +317,16 @@ const std::map<std::string, std::string>& Exceptions() {
        "the aliases name the declared Index and Axis types; every kernel reads both by their "
        "recorded precisions, so without a kernel type the int32int32 row, first in the table, "
        "serves any index width"},
+      {"layout arm/float/NCHW",
+       "one kernel per direction (nchw2nhwc, nhwc2nchw), named by alias; a model names its "
+       "direction through the kernel type"},
+      {"layout arm/int8_t/NCHW",
+       "one kernel per direction (int8_nchw2nhwc, int8_nhwc2nchw), named by alias"},
+      {"layout_once arm/float/NCHW",
+       "one kernel per direction (nchw2nhwc, nhwc2nchw), named by alias; a model names its "
+       "direction through the kernel type"},
+      {"layout_once arm/int8_t/NCHW",
+       "one kernel per direction (int8_nchw2nhwc, int8_nhwc2nchw), named by alias"},
       {"meshgrid host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int32, "
        "int64); without a kernel type the float32 row, first in the table, runs"},
@@ -344,6 +363,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"box_coder", "def@host/float/NCHW"},
       {"calib", "none"},
       {"calib_once", "none"},
+      {"cast", "def@host/any/NCHW"},
       {"concat", "def@arm/any/NCHW"},
       {"conv2d", "def@arm/float/NCHW"},
       {"conv2d_transpose", "def@arm/float/NCHW"},
@@ -400,7 +420,10 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"instance_norm", "def@arm/float/NCHW"},
       {"index_select", "fp32@host/any/NCHW"},
       {"inverse", "fp32@host/float/NCHW"},
+      {"layout", "nchw2nhwc@arm/float/NCHW"},
+      {"layout_once", "nchw2nhwc@arm/float/NCHW"},
       {"leaky_relu", "def@host/float/NCHW"},
+      {"lod_array_length", "def@host/any/any"},
       {"log", "def@host/float/NCHW"},
       {"lrn", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
@@ -466,6 +489,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"unsqueeze", "def@host/any/any"},
       {"unsqueeze2", "def@host/any/any"},
       {"unstack", "def@host/float/any"},
+      {"write_back", "write_back@host/any/any"},
   };
   return choices;
 }
@@ -477,11 +501,13 @@ const std::map<std::string, std::string>& AwaitingOperators() {
       {"assign_value", "the operator comes with the constant assignment operators"},
       {"clip", "the operator comes with the clip and print operators"},
       {"decode_bboxes", "the operator comes with the box decoding operators"},
+      {"is_empty", "the operator comes with the tensor-array operators"},
       {"layer_norm", "the operator comes with the increment and sequence softmax operators"},
       {"linspace", "the operator comes with the proposal and ROI operators"},
       {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},
       {"pow", "the operator comes with the sign and pow operators"},
+      {"shape", "the operator comes with the shape and tensor-manipulation operators"},
       {"sign", "the operator comes with the sign and pow operators"},
       {"unbind", "the operator comes with the recurrent operators"},
   };
