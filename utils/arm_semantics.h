@@ -45,6 +45,16 @@ inline To SaturateNarrow(From v) {
   return static_cast<To>(v);
 }
 
+// Narrowing that keeps the low bits (XTN, or a W register read of an X
+// register), two's complement.
+template <typename To, typename From>
+inline To WrapNarrow(From v) {
+  static_assert(std::is_integral<To>::value && std::is_integral<From>::value, "integers");
+  using UTo = typename std::make_unsigned<To>::type;
+  using UFrom = typename std::make_unsigned<From>::type;
+  return static_cast<To>(static_cast<UTo>(static_cast<UFrom>(v)));
+}
+
 // SDIV: quotient truncated toward zero; a zero divisor gives 0 and
 // MIN / -1 gives MIN.
 template <typename T>

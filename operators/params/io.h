@@ -1,4 +1,5 @@
-// Parameter records of feed and fetch.
+// Parameter records of the operators that move tensors without computing:
+// feed, fetch, io_copy and layout.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,23 @@ struct FetchParam : ParamBase {
   const TensorZent* input{nullptr};
   std::vector<TensorZent>* fetch_list{nullptr};
   int32_t col{0};
+};
+
+// io_copy, io_copy_once: a tensor, a tensor array or both. Each input is
+// bound only when the description lists it with a variable name.
+struct IoCopyParam : ParamBase {
+  const TensorZent* x{nullptr};
+  const std::vector<TensorZent>* x_array{nullptr};
+  TensorZent* y{nullptr};
+  std::vector<TensorZent>* y_array{nullptr};
+  int32_t process_type{0};
+};
+
+// layout, layout_once: NCHW <-> NHWC, the direction named by the kernel.
+struct LayoutParam : ParamBase {
+  const TensorZent* x{nullptr};
+  TensorZent* y{nullptr};
+  int32_t process_type{0};
 };
 
 }  // namespace operators

@@ -23,9 +23,11 @@
 #include "operators/params/concat_split.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
+#include "operators/params/framework.h"
 #include "operators/params/grid.h"
 #include "operators/params/reduce.h"
 #include "operators/params/norm.h"
+#include "operators/params/tensor_info.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -155,6 +157,56 @@ std::map<std::string, CaseFn> Descriptions() {
     c.result = "y";
     return c;
   };
+  d["shape"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {3}, PrecisionType::kInt32)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::ShapeParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    return c;
+  };
+  d["is_empty"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {1}, PrecisionType::kBool)}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::IsEmptyParam param;
+      param.X = h->tensor("x");
+      param.Out = h->tensor("y");
+      k->SetParam(param);
+    };
+    return c;
+  };
+  // lod_array_length writes one count whatever the array holds.
+  d["lod_array_length"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("y", {1}, PrecisionType::kInt64)}};
+    c.bind = [p](test::OpHarness* h, KernelBase* k) {
+      operators::LoDArrayLengthParam param;
+      param.x = h->AddTensorArray("a", {Empty("entry", {0, 3}, p)});
+      param.out = h->tensor("y");
+      k->SetParam(param);
+    };
+    return c;
+  };
+  // write_back lists its destination among the inputs.
+  d["write_back"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Out("y")}};
+    c.bind = [](test::OpHarness* h, KernelBase* k) {
+      operators::WriteBackParam param;
+      param.x = h->tensor("x");
+      param.y = h->tensor("y");
+      k->SetParam(param);
+    };
+    c.result = "y";
+    return c;
+  };
+  d["cast"] = Unary([](mw::OpDef op) { return op.SetInt("in_dtype", 5).SetInt("out_dtype", 2); });
+  for (const char* t : {"layout", "layout_once"}) {
+    d[t] = [](PrecisionType p) {
+      return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Out", {"y"}),
+                      {Empty("x", {0, 3, 4, 4}, p), Out("y")}};
+    };
+  }
   d["leaky_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 0.1f); });
   d["relu6"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 6.f); });
   d["thresholded_relu"] = Unary([](mw::OpDef op) { return op.SetFloat("threshold", 1.f); });
