@@ -569,7 +569,6 @@ const std::map<std::string, std::string>& AwaitingOperators() {
       {"assign_value", "the operator comes with the constant assignment operators"},
       {"clip", "the operator comes with the clip and print operators"},
       {"decode_bboxes", "the operator comes with the box decoding operators"},
-      {"is_empty", "the operator comes with the tensor-array operators"},
       {"layer_norm", "the operator comes with the increment and sequence softmax operators"},
       {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"meshgrid", "the operator comes with the clip and print operators"},

@@ -1,4 +1,4 @@
-// read_from_array, write_to_array, lod_reset, select_input and
+// read_from_array, write_to_array, is_empty, lod_reset, select_input and
 // tensor_array_to_tensor: bindings, the checks in their order, the shapes
 // they infer, and the fatal texts of bad indices, axes and arrays.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "operators/params/tensor_array.h"
+#include "operators/params/tensor_info.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -90,6 +91,31 @@ TEST(ArrayAccessOpDeathTest, MissingIndexAtCheckShape) {
                              .Output("Out", {"y"}))
                    .Attach(),
                "X");
+}
+
+TEST(IsEmptyOp, OneElementForAnyRank) {
+  const mw::OpDef op = MakeOp("is_empty").Input("X", {"x"}).Output("Out", {"y"});
+  const std::vector<OpCase> cases = {
+      {"rank 0", op, {{"x", {}}, {"y", {}}}, {{"y", {1}}}},
+      {"rank 3", op, {{"x", {2, 0, 4}}, {"y", {}}}, {{"y", {1}}}},
+      {"rank 5", op, {{"x", {1, 2, 3, 4, 5}}, {"y", {}}}, {{"y", {1}}}},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
+  OpHarness h(op);
+  h.AddTensor({"x", {3}});
+  h.AddTensor({"y", {}});
+  ASSERT_TRUE(h.Attach());
+  EXPECT_EQ(h.op()->OpDebugName(), "binary logical");
+  EXPECT_EQ(h.KernelParam<operators::IsEmptyParam>().X, h.tensor("x"));
+}
+
+TEST(IsEmptyOpDeathTest, MissingVariables) {
+  const mw::OpDef op = MakeOp("is_empty").Input("X", {"x"}).Output("Out", {"y"});
+  const std::vector<OpCase> cases = {
+      {"no X", op, {{"y", {}}}, {}, {}, "Check failed: param_.X: "},
+      {"no Out", op, {{"x", {2}}}, {}, {}, "Check failed: param_.Out: "},
+  };
+  for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
 TEST(LodResetOp, ShapesAndTargetRule) {
