@@ -98,3 +98,5 @@ BENCHMARK(BM_Lstm)->Apply(Shapes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 }  // namespace bench
 }  // namespace zent
 }  // namespace morvik
+
+BENCHMARK_MAIN();
