@@ -43,13 +43,10 @@ void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
   if (bias != nullptr) math::add_row_bias(gate, bias, gate, static_cast<int>(rows), 3 * f);
 
   const std::vector<uint64_t>& order = batch_lod[2];
-  const int64_t sequences = static_cast<int64_t>(order.size());
   TensorZent ordered_h0;
   const float* prev = nullptr;
   if (param.h0 != nullptr) {
-    CheckFloatMatrix(param.h0, sequences, frame, "gru H0");
-    ordered_h0.Resize(param.h0->dims());
-    math::copy_rows_indexed(*param.h0, order, &ordered_h0, true);
+    OrderInitialRows(param.h0, order, frame, "gru H0", &ordered_h0);
     prev = ordered_h0.data<float>();
   }
   const ActivationType node_act = math::get_gru_act_type(param.activation);

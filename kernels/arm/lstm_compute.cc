@@ -20,18 +20,6 @@ namespace arm {
 
 namespace math = zent::arm::math;
 
-namespace {
-
-// `initial` ([sequences, F]) with its rows in the batches' sequence order.
-void OrderRows(const TensorZent* initial, const std::vector<uint64_t>& order, int64_t frame,
-               const char* name, TensorZent* ordered) {
-  CheckFloatMatrix(initial, static_cast<int64_t>(order.size()), frame, name);
-  ordered->Resize(initial->dims());
-  math::copy_rows_indexed(*initial, order, ordered, true);
-}
-
-}  // namespace
-
 void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
   CheckHolds<float>(param.Weight, "lstm Weight");
   const DDim& w_dims = param.Weight->dims();
@@ -70,12 +58,12 @@ void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
   TensorZent ordered_c0, ordered_h0;
   const float* prev_cell = nullptr;
   if (param.C0 != nullptr) {
-    OrderRows(param.C0, order, frame, "lstm C0", &ordered_c0);
+    OrderInitialRows(param.C0, order, frame, "lstm C0", &ordered_c0);
     prev_cell = ordered_c0.data<float>();
   }
   const float* prev_hidden = nullptr;
   if (param.H0 != nullptr) {
-    OrderRows(param.H0, order, frame, "lstm H0", &ordered_h0);
+    OrderInitialRows(param.H0, order, frame, "lstm H0", &ordered_h0);
     prev_hidden = ordered_h0.data<float>();
   }
 

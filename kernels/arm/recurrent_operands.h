@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/tensor.h"
 
@@ -18,6 +19,11 @@ void CheckFloatMatrix(const TensorZent* t, int64_t rows, int64_t cols, const std
 // Fatal unless the frame size F of a recurrent layer with `gates` gate
 // chunks keeps gates * F * F (a weight's elements) within int range.
 void CheckFrameSize(int64_t frame, int gates, const std::string& op);
+
+// `initial` ([sequences, F], fatal otherwise) with its rows in the
+// batches' sequence order (level 2 of the batch LoD) into `ordered`.
+void OrderInitialRows(const TensorZent* initial, const std::vector<uint64_t>& order,
+                      int64_t frame, const std::string& name, TensorZent* ordered);
 
 }  // namespace arm
 }  // namespace kernels

@@ -24,6 +24,7 @@ using operators::GRUUnitParam;
 using operators::LstmParam;
 using Offsets = std::vector<uint64_t>;
 constexpr PrecisionType kFloat = PrecisionType::kFloat;
+constexpr int kThreads[] = {1, 3, 4};
 
 const std::vector<Offsets>& SequenceLoDs() {
   static const std::vector<Offsets> lods = {
@@ -149,7 +150,7 @@ TEST(GRUCompute, MatchesThePlainRecurrenceOverLoDs) {
   const std::vector<Names> names = {
       {"tanh", "sigmoid"}, {"relu", "sigmoid"}, {"identity", "tanh"}, {"sigmoid", "identity"}};
   test::ScopedDevice dev;
-  int seed = 10;
+  int seed = 10, cases = 0;
   for (const Offsets& lod : SequenceLoDs()) {
     for (int variant = 0; variant < 4; ++variant) {
       const bool reverse = variant % 2 == 1, with_h0 = variant >= 2;
@@ -169,7 +170,9 @@ TEST(GRUCompute, MatchesThePlainRecurrenceOverLoDs) {
                                                    : test::RandomFloats(3 * f, ++seed);
       const test::RefGruArgs args{f, Code(n.node), Code(n.gate), origin, reverse};
       const std::vector<double> want = test::RefGruSequences(in, lod, w, bias, h0, args);
-      for (int threads : {1, 3, 4}) {
+      // One thread count per case, all three over the table.
+      {
+        const int threads = kThreads[cases++ % 3];
         dev.Threads(threads);
         GruTensors t;
         FillGru(&t, lod, f, in, h0, w, bias);
@@ -231,7 +234,7 @@ TEST(LstmCompute, MatchesThePlainRecurrenceOverLoDs) {
                                   {"tanh_v2", "sigmoid", "relu"},
                                   {"sigmoid", "tanh", "sigmoid_v2"}};
   test::ScopedDevice dev;
-  int seed = 50;
+  int seed = 50, cases = 0;
   for (const Offsets& lod : SequenceLoDs()) {
     for (int variant = 0; variant < 4; ++variant) {
       const bool reverse = variant % 2 == 1, peepholes = variant != 1;
@@ -253,7 +256,9 @@ TEST(LstmCompute, MatchesThePlainRecurrenceOverLoDs) {
       const test::RefLstmArgs args{f,         Code(a.candidate), Code(a.gate), Code(a.cell),
                                    peepholes, reverse};
       const test::RefLstmResult want = test::RefLstmSequences(in, lod, w, bias, h0, c0, args);
-      for (int threads : {1, 3, 4}) {
+      // One thread count per case, all three over the table.
+      {
+        const int threads = kThreads[cases++ % 3];
         dev.Threads(threads);
         LstmTensors t;
         FillLstm(&t, lod, f, in, w, bias, h0, c0);

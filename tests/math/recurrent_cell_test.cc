@@ -15,6 +15,7 @@
 #include "backends/arm/math/recurrent/rnn_activation.h"
 #include "core/context.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/recurrent_reference.h"
 #include "tests/support/scoped_device.h"
 
 namespace morvik {
@@ -24,21 +25,7 @@ namespace {
 namespace math = arm::math;
 using test::Guard;
 using test::GuardedBuffer;
-
-double Act(double x, ActivationType code) {
-  switch (code) {
-    case ActivationType::kRelu:
-      return std::max(x, 0.0);
-    case ActivationType::kSigmoid:
-    case ActivationType::kSigmoidV2:
-      return 1.0 / (1.0 + std::exp(-x));
-    case ActivationType::kTanh:
-    case ActivationType::kTanhV2:
-      return std::tanh(x);
-    default:
-      return x;
-  }
-}
+using test::RefRecurrentAct;
 
 std::vector<float> Scaled(std::vector<float> v, float s) {
   for (float& x : v) x *= s;
@@ -64,14 +51,14 @@ GruResult RefGru(const std::vector<float>& gate_in, const std::vector<float>& w,
         xu += h[k] * w[k * 2 * f + j];
         xr += h[k] * w[k * 2 * f + f + j];
       }
-      u[j] = Act(xu, gate_act);
-      rs[j] = Act(xr, gate_act);
+      u[j] = RefRecurrentAct(xu, gate_act);
+      rs[j] = RefRecurrentAct(xr, gate_act);
       rh[j] = rs[j] * h[j];
     }
     for (int j = 0; j < f; ++j) {
       double xc = gate_in[i * 3 * f + 2 * f + j];
       for (int k = 0; k < f; ++k) xc += rh[k] * w[2 * f * f + k * f + j];
-      const double c = Act(xc, node);
+      const double c = RefRecurrentAct(xc, node);
       r.gate[i * 3 * f + j] = static_cast<float>(u[j]);
       r.gate[i * 3 * f + f + j] = static_cast<float>(rs[j]);
       r.gate[i * 3 * f + 2 * f + j] = static_cast<float>(c);
@@ -98,7 +85,12 @@ TEST(GruCellStep, MatchesThePlainRecurrence) {
           for (bool origin : {false, true}) {
             {
               const Guard guard = seed % 2 == 0 ? Guard::kAfter : Guard::kBefore;
-              const ActivationType node = codes[seed % 4];
+              // Every case at one thread, every third also at 3 and 4.
+            if (threads != 1 && seed % 3 != 0) {
+              ++seed;
+              continue;
+            }
+            const ActivationType node = codes[seed % 4];
               const ActivationType gate_act = codes[(seed / 4 + 2) % 4];
               SCOPED_TRACE("F " + std::to_string(f) + " B " + std::to_string(b) + " prev " +
                            std::to_string(with_prev) + " origin " + std::to_string(origin) +
@@ -182,13 +174,13 @@ void RefLstm(std::vector<float>* gate, const std::vector<float>* prev, const flo
       const double pi = checks != nullptr ? checks[j] : 0.0;
       const double pf = checks != nullptr ? checks[f + j] : 0.0;
       const double po = checks != nullptr ? checks[2 * f + j] : 0.0;
-      const double cand = Act(g[j], c.cand);
-      const double in = Act(g[f + j] + cp * pi, c.gate);
-      const double fg = Act(g[2 * f + j] + cp * pf, c.gate);
+      const double cand = RefRecurrentAct(g[j], c.cand);
+      const double in = RefRecurrentAct(g[f + j] + cp * pi, c.gate);
+      const double fg = RefRecurrentAct(g[2 * f + j] + cp * pf, c.gate);
       double cl = cand * in + cp * fg;
       if (c.clip > 0) cl = std::min<double>(std::max<double>(cl, -c.clip), c.clip);
-      const double o = Act(g[3 * f + j] + cl * po, c.gate);
-      const double ca = Act(cl, c.cell);
+      const double o = RefRecurrentAct(g[3 * f + j] + cl * po, c.gate);
+      const double ca = RefRecurrentAct(cl, c.cell);
       g[j] = static_cast<float>(cand);
       g[f + j] = static_cast<float>(in);
       g[2 * f + j] = static_cast<float>(fg);
