@@ -3,7 +3,9 @@
 // tool (the directory is in MORVIK_API_APP_MODELS):
 //   crossed_pair: inputs "values" (float, col 0) and "ids" (int64, col 1),
 //                 outputs "ids" (col 0) and "values" (col 1);
-//   image_identity: input and output "image".
+//   image_identity: input and output "image";
+//   lstm_sequences: input "x" [T, 5] with one LoD level, outputs "hidden"
+//                   and "cell" [T, 6].
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <morvik_zent/morvik_api.h>
@@ -288,6 +290,47 @@ TEST(AppDeathTest, HandleWithoutTensor) {
                                      c.operation + " on a handle that holds no tensor"))
         << c.operation;
   }
+}
+
+// Runs lstm_sequences on rows [first, first + lengths...) of `x`, the
+// sequences delimited by `lengths`; returns the hidden rows.
+std::vector<float> RunLstm(mz::MorvikPredictor* predictor, const std::vector<float>& x,
+                           const std::vector<uint64_t>& lengths, size_t first) {
+  std::vector<uint64_t> lod = {0};
+  for (uint64_t n : lengths) lod.push_back(lod.back() + n);
+  const int64_t rows = static_cast<int64_t>(lod.back());
+  std::unique_ptr<mz::Tensor> in = predictor->GetInput(0);
+  in->Resize({rows, 5});
+  std::copy(x.begin() + first * 5, x.begin() + (first + rows) * 5, in->mutable_data<float>());
+  in->SetLoD({lod});
+  predictor->Run();
+  std::vector<float> hidden(rows * 6);
+  for (int col : {0, 1}) {
+    std::unique_ptr<const mz::Tensor> out = predictor->GetOutput(col);
+    EXPECT_EQ(out->shape(), (mz::shape_t{rows, 6}));
+    EXPECT_EQ(out->lod(), (mz::lod_t{lod}));
+    if (col == 0) out->CopyToCpu(hidden.data());
+  }
+  return hidden;
+}
+
+TEST(AppPredictor, LstmOverLoDSequences) {
+  std::shared_ptr<mz::MorvikPredictor> predictor = FromFile("lstm_sequences");
+  std::vector<float> x(9 * 5);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>((i * 7) % 11) / 5.f - 1.f;
+  const std::vector<float> batch = RunLstm(predictor.get(), x, {3, 6}, 0);
+  for (float h : batch) {
+    EXPECT_GT(h, -1.f);
+    EXPECT_LT(h, 1.f);
+  }
+  // Each sequence alone gives its rows of the batch.
+  const std::vector<float> second = RunLstm(predictor.get(), x, {6}, 3);
+  const std::vector<float> first = RunLstm(predictor.get(), x, {3}, 0);
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_NEAR(first[i], batch[i], 1e-5f) << i;
+  for (size_t i = 0; i < second.size(); ++i) {
+    EXPECT_NEAR(second[i], batch[first.size() + i], 1e-5f) << i;
+  }
+  EXPECT_NE(first[0], second[0]);
 }
 
 TEST(AppDeathTest, TensorWithoutPrecision) {

@@ -604,6 +604,52 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("groups", 2),
                     {Empty("x", {0, 4, 3}, p), Out("y"), Out("m"), Out("v")}};
   };
+  // Recurrent layers over no rows: no sequence at all.
+  d["gru_unit"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("HiddenPrev", {"h"})
+                        .Input("Weight", {"w"})
+                        .Output("Gate", {"g"})
+                        .Output("ResetHiddenPrev", {"r"})
+                        .Output("Hidden", {"y"})
+                        .SetInt("gate_activation", 1)
+                        .SetInt("activation", 2)
+                        .SetBool("origin_mode", false),
+                    {Empty("x", {0, 6}, p), Empty("h", {0, 2}, p), Values("w", {2, 6}), Out("g"),
+                     Out("r"), Out("y")}};
+  };
+  d["gru"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("Weight", {"w"})
+                        .Output("BatchGate", {"g"})
+                        .Output("BatchResetHiddenPrev", {"r"})
+                        .Output("BatchHidden", {"bh"})
+                        .Output("Hidden", {"y"})
+                        .SetString("gate_activation", "sigmoid")
+                        .SetString("activation", "tanh")
+                        .SetBool("is_reverse", false),
+                    {{"x", {0, 6}, {{0}}, {}, p}, Values("w", {2, 6}), Out("g"), Out("r"),
+                     Out("bh"), Out("y")}};
+  };
+  d["lstm"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("Weight", {"w"})
+                        .Input("Bias", {"b"})
+                        .Output("Hidden", {"y"})
+                        .Output("Cell", {"c"})
+                        .Output("BatchGate", {"g"})
+                        .Output("BatchCellPreAct", {"a"})
+                        .SetBool("use_peepholes", false)
+                        .SetBool("is_reverse", false)
+                        .SetString("gate_activation", "sigmoid")
+                        .SetString("cell_activation", "tanh")
+                        .SetString("candidate_activation", "tanh"),
+                    {{"x", {0, 8}, {{0}}, {}, p}, Values("w", {2, 8}), Values("b", {1, 8}),
+                     Out("y"), Out("c"), Out("g"), Out("a")}};
+  };
   d["lrn"] = Unary(
       [](mw::OpDef op) {
         return op.SetInt("n", 5)

@@ -3,6 +3,7 @@
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/networks.h"
 #include "tools/networks/quantise.h"
+#include "tools/networks/recurrent_models.h"
 
 namespace morvik {
 namespace zent {
@@ -54,6 +55,10 @@ std::string ResNet18() { return networks::ResNet18({}).ToBytes(); }
 std::string MobileNetV1Int8() { return networks::MobileNetV1Int8({}).ToBytes(); }
 std::string ResNet18Int8() { return networks::ResNet18Int8({}).ToBytes(); }
 
+// x [T, 5] with one LoD level -> fc -> lstm (peepholes, frame 6): outputs
+// hidden and cell [T, 6].
+std::string LstmSequences() { return networks::LstmSequenceModel(5, 6).bytes; }
+
 }  // namespace
 
 const std::vector<ExampleModel>& Models() {
@@ -73,6 +78,10 @@ const std::vector<ExampleModel>& Models() {
       {"image_identity", "one 1x3x224x224 float image, returned as it is", ImageIdentity},
       {"crossed_pair", "inputs values (float) and ids (int64), returned as outputs ids, values",
        CrossedPair},
+      {"lstm_sequences",
+       "x [T, 5] with one LoD level through fc and an LSTM with peepholes: hidden and cell "
+       "[T, 6] with the input's LoD",
+       LstmSequences},
   };
   return models;
 }

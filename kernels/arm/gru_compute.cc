@@ -1,0 +1,91 @@
+#include "kernels/arm/gru_compute.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "backends/arm/math/recurrent/gru_cell.h"
+#include "backends/arm/math/recurrent/rnn_activation.h"
+#include "backends/arm/math/recurrent/sequence2batch.h"
+#include "core/kernel_registry.h"
+#include "kernels/arm/recurrent_operands.h"
+#include "kernels/operand_checks.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+namespace math = zent::arm::math;
+
+void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
+  CheckHolds<float>(param.weight, "gru Weight");
+  const DDim& w_dims = param.weight->dims();
+  CHECK_EQ(w_dims.size(), 2UL) << "gru: Weight must be [frame, 3 * frame], not " << w_dims;
+  const int64_t frame = w_dims[0];
+  CheckFrameSize(frame, 3, "gru");
+  CheckFloatMatrix(param.weight, frame, 3 * frame, "gru Weight");
+  CheckHolds<float>(param.input, "gru Input");
+  const DDim& in_dims = param.input->dims();
+  CHECK(in_dims.size() == 2 && in_dims[1] == 3 * frame)
+      << "gru: Input is " << in_dims << " where rows of " << 3 * frame << " are needed";
+  const int64_t rows = in_dims[0];
+  const float* bias = OptionalFloats(param.bias, 3 * frame, "gru Bias", "gate column");
+  const int f = static_cast<int>(frame);
+
+  param.batch_reset_hidden_prev->Resize({rows, frame});
+  param.batch_hidden->Resize({rows, frame});
+  param.hidden->Resize({rows, frame});
+  TensorZent* batch_gate = param.batch_gate;
+  math::seq_to_batch(*param.input, batch_gate, true, param.is_reverse);
+  const LoD& batch_lod = batch_gate->lod();
+  float* gate = batch_gate->mutable_data<float>();
+  if (bias != nullptr) math::add_row_bias(gate, bias, gate, static_cast<int>(rows), 3 * f);
+
+  const std::vector<uint64_t>& order = batch_lod[2];
+  TensorZent ordered_h0;
+  const float* prev = nullptr;
+  if (param.h0 != nullptr) {
+    OrderInitialRows(param.h0, order, frame, "gru H0", &ordered_h0);
+    prev = ordered_h0.data<float>();
+  }
+  const ActivationType node_act = math::get_gru_act_type(param.activation);
+  const ActivationType gate_act = math::get_gru_act_type(param.gate_activation);
+
+  float* reset = param.batch_reset_hidden_prev->mutable_data<float>();
+  float* hidden = param.batch_hidden->mutable_data<float>();
+  const std::vector<uint64_t>& starts = batch_lod[0];
+  math::GruCellBuffers buf;
+  buf.gate_weight = param.weight->data<float>();
+  buf.state_weight = buf.gate_weight + 2 * frame * frame;
+  for (size_t n = 0; n + 1 < starts.size(); ++n) {
+    const int64_t first = static_cast<int64_t>(starts[n]);
+    const int count = static_cast<int>(starts[n + 1] - starts[n]);
+    buf.gate = gate + first * 3 * frame;
+    buf.reset_output = reset + first * frame;
+    buf.output = hidden + first * frame;
+    buf.prev_output = prev;
+    math::gru_cell_step(buf, f, count, node_act, gate_act, param.origin_mode, ctx);
+    prev = buf.output;
+  }
+  param.batch_hidden->set_lod(batch_lod);
+  math::batch_to_seq(*param.batch_hidden, param.hidden);
+}
+
+template <PrecisionType P>
+void GRUCompute<P>::Run() {
+  static_assert(P == PrecisionType::kFloat, "the float gru kernel");
+  GRUComputeRun(this->Param(), &this->context()->GetArmContext());
+}
+
+template class GRUCompute<PrecisionType::kFloat>;
+
+MORVIK_REGISTER_KERNELS(gru_compute) {
+  const KernelBindingType t = ArmTensor();
+  RegisterArmKernel<GRUCompute<PrecisionType::kFloat>>("gru", "def", {t, t, t, t, t, t, t, t});
+}
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

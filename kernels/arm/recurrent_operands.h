@@ -1,0 +1,31 @@
+// Operand checks shared by the recurrent kernels (gru_unit, gru, lstm): the
+// model supplies every shape they index by, so each is checked on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/tensor.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace arm {
+
+// Fatal unless t holds floats and has exactly the dims {rows, cols}.
+void CheckFloatMatrix(const TensorZent* t, int64_t rows, int64_t cols, const std::string& name);
+
+// Fatal unless the frame size F of a recurrent layer with `gates` gate
+// chunks keeps gates * F * F (a weight's elements) within int range.
+void CheckFrameSize(int64_t frame, int gates, const std::string& op);
+
+// `initial` ([sequences, F], fatal otherwise) with its rows in the
+// batches' sequence order (level 2 of the batch LoD) into `ordered`.
+void OrderInitialRows(const TensorZent* initial, const std::vector<uint64_t>& order,
+                      int64_t frame, const std::string& name, TensorZent* ordered);
+
+}  // namespace arm
+}  // namespace kernels
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,154 @@
+#include "tools/networks/recurrent_models.h"
+
+#include <cmath>
+
+#include "tools/model_writer/model_writer.h"
+#include "tools/networks/weights.h"
+
+namespace morvik {
+namespace zent {
+namespace networks {
+namespace {
+
+namespace mw = model_writer;
+
+void Arm(mw::OpDef& op) {
+  op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
+}
+void Host(mw::OpDef& op) {
+  op.KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
+}
+
+// The weights of a model with `gates` chunks of F and `bias_width` bias
+// values; recurrent weights scaled by 1 / sqrt(F) to keep states moderate.
+RecurrentModel Weights(int input_width, int frame, int gates, int bias_width, uint64_t seed) {
+  RecurrentModel m;
+  m.input_width = input_width;
+  m.frame = frame;
+  m.gates = gates;
+  const size_t n = static_cast<size_t>(gates) * frame;
+  const float s = 1.f / std::sqrt(static_cast<float>(frame));
+  m.fc_w = WeightStream(seed, "fc_w").Uniform(input_width * n, -0.5f, 0.5f);
+  m.fc_b = WeightStream(seed, "fc_b").Uniform(n, -0.2f, 0.2f);
+  m.weight = WeightStream(seed, "weight").Uniform(frame * n, -s, s);
+  m.bias = WeightStream(seed, "bias").Uniform(bias_width, -0.3f, 0.3f);
+  return m;
+}
+
+// Feed of x (and of `second` at column 1 when given) and fc to "gates".
+mw::BlockDef& Projection(mw::ProgramBuilder* prog, const RecurrentModel& m,
+                         const std::string& second) {
+  const int64_t width = static_cast<int64_t>(m.gates) * m.frame;
+  mw::BlockDef& b = prog->AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1, m.input_width});
+  b.AddTensorVar("gates", mw::var_type::kFP32, {-1, width});
+  b.AddTensorVar("fc_w", mw::var_type::kFP32, {m.input_width, width}, true);
+  b.AddTensorVar("fc_b", mw::var_type::kFP32, {width}, true);
+  b.AddTensorVar("weight", mw::var_type::kFP32, {m.frame, width}, true);
+  b.AddTensorVar("bias", mw::var_type::kFP32, {1, static_cast<int64_t>(m.bias.size())}, true);
+  Host(b.AddFeed("x", 0));
+  if (!second.empty()) {
+    b.AddTensorVar(second, mw::var_type::kFP32, {-1, m.frame});
+    Host(b.AddFeed(second, 1));
+  }
+  Arm(b.AddOp("fc")
+          .Input("Input", {"x"})
+          .Input("W", {"fc_w"})
+          .Input("Bias", {"fc_b"})
+          .Output("Out", {"gates"})
+          .SetInt("in_num_col_dims", 1));
+  return b;
+}
+
+void TempVars(mw::BlockDef& b, const std::vector<std::string>& names, int64_t width) {
+  for (const std::string& n : names) b.AddTensorVar(n, mw::var_type::kFP32, {-1, width});
+}
+
+std::string Container(const mw::ProgramBuilder& prog, const RecurrentModel& m) {
+  const int64_t width = static_cast<int64_t>(m.gates) * m.frame;
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  writer.AddParam(mw::MakeParam("fc_w", {m.input_width, width}, m.fc_w));
+  writer.AddParam(mw::MakeParam("fc_b", {width}, m.fc_b));
+  writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight));
+  writer.AddParam(mw::MakeParam("bias", {1, static_cast<int64_t>(m.bias.size())}, m.bias));
+  return writer.ToBytes();
+}
+
+}  // namespace
+
+RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 4, 7 * frame, seed);
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "");
+  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
+  TempVars(b, {"batch_gate"}, 4 * frame);
+  Arm(b.AddOp("lstm")
+          .Input("Input", {"gates"})
+          .Input("Weight", {"weight"})
+          .Input("Bias", {"bias"})
+          .Output("Hidden", {"hidden"})
+          .Output("Cell", {"cell"})
+          .Output("BatchGate", {"batch_gate"})
+          .Output("BatchCellPreAct", {"batch_cell_pre_act"})
+          .SetBool("use_peepholes", true)
+          .SetBool("is_reverse", false)
+          .SetString("gate_activation", "sigmoid")
+          .SetString("cell_activation", "tanh")
+          .SetString("candidate_activation", "tanh"));
+  Host(b.AddFetch("hidden", 0));
+  Host(b.AddFetch("cell", 1));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 3, 3 * frame, seed);
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "h0");
+  TempVars(b, {"hidden", "batch_reset_hidden_prev", "batch_hidden"}, frame);
+  TempVars(b, {"batch_gate"}, 3 * frame);
+  Arm(b.AddOp("gru")
+          .Input("Input", {"gates"})
+          .Input("H0", {"h0"})
+          .Input("Weight", {"weight"})
+          .Input("Bias", {"bias"})
+          .Output("BatchGate", {"batch_gate"})
+          .Output("BatchResetHiddenPrev", {"batch_reset_hidden_prev"})
+          .Output("BatchHidden", {"batch_hidden"})
+          .Output("Hidden", {"hidden"})
+          .SetString("gate_activation", "sigmoid")
+          .SetString("activation", "tanh")
+          .SetBool("is_reverse", false)
+          .SetBool("origin_mode", false));
+  Host(b.AddFetch("hidden", 0));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 3, 3 * frame, seed);
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "h_prev");
+  TempVars(b, {"hidden", "reset_hidden_prev"}, frame);
+  TempVars(b, {"gate"}, 3 * frame);
+  Arm(b.AddOp("gru_unit")
+          .Input("Input", {"gates"})
+          .Input("HiddenPrev", {"h_prev"})
+          .Input("Weight", {"weight"})
+          .Input("Bias", {"bias"})
+          .Output("Gate", {"gate"})
+          .Output("ResetHiddenPrev", {"reset_hidden_prev"})
+          .Output("Hidden", {"hidden"})
+          .SetInt("gate_activation", 1)
+          .SetInt("activation", 2)
+          .SetBool("origin_mode", true));
+  Host(b.AddFetch("hidden", 0));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+}  // namespace networks
+}  // namespace zent
+}  // namespace morvik

@@ -1,0 +1,40 @@
+// Small recurrent models over LoD sequences, written with the model writer
+// as a converter writes them (every operator names its ARM float kernel).
+// The application feeds x [T, I] with one LoD level; fc projects every row
+// to the gate width, then:
+//   LstmSequenceModel: lstm with peepholes, outputs "hidden" (col 0) and
+//     "cell" (col 1), each [T, F];
+//   GruSequenceModel: gru (sigmoid gates, tanh candidate, bias) from the
+//     initial states "h0" [sequences, F] (input col 1), output "hidden";
+//   GruUnitModel: one gru_unit step from "h_prev" [T, F] (input col 1),
+//     output "hidden".
+// The weights are deterministic (WeightStream) and handed out with the
+// model so tests can recompute it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace morvik {
+namespace zent {
+namespace networks {
+
+struct RecurrentModel {
+  int input_width = 0;  // I
+  int frame = 0;        // F
+  int gates = 0;        // 4 for lstm, 3 for gru
+  std::vector<float> fc_w;    // I x gates * F
+  std::vector<float> fc_b;    // gates * F
+  std::vector<float> weight;  // F x gates * F
+  std::vector<float> bias;    // lstm: 7F (gates, then peepholes); gru: 3F
+  std::string bytes;          // the model container
+};
+
+RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed = 1);
+RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed = 1);
+RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed = 1);
+
+}  // namespace networks
+}  // namespace zent
+}  // namespace morvik
