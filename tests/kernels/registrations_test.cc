@@ -157,6 +157,7 @@ const std::vector<Row>& Listing() {
       {"matmul arm/int8_t/NCHW", {"def"}},
       {"matmul_v2 arm/float/NCHW", {"def"}},
       {"matmul_v2 arm/int8_t/NCHW", {"def"}},
+      {"matrix_nms host/float/NCHW", {"def"}},
       {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
       {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
@@ -246,6 +247,7 @@ const std::vector<Row>& Listing() {
       {"unsqueeze host/any/any", {"def"}},
       {"unsqueeze2 host/any/any", {"def"}},
       {"unstack host/float/any", {"def", "unstack_int32"}},
+      {"yolo_box host/float/NCHW", {"def"}},
 
   };
   return rows;
@@ -405,6 +407,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"lrn", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
       {"matmul_v2", "def@arm/float/NCHW"},
+      {"matrix_nms", "def@host/float/NCHW"},
       {"max_pool2d_with_index", "fp32@host/float/NCHW"},
       {"mish", "def@arm/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
@@ -466,6 +469,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"unsqueeze", "def@host/any/any"},
       {"unsqueeze2", "def@host/any/any"},
       {"unstack", "def@host/float/any"},
+      {"yolo_box", "def@host/float/NCHW"},
   };
   return choices;
 }

@@ -601,6 +601,37 @@ std::map<std::string, CaseFn> Descriptions() {
       return c;
     };
   }
+  d["matrix_nms"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("BBoxes", {"x"})
+                        .Input("Scores", {"s"})
+                        .Output("Out", {"y"})
+                        .Output("Index", {"i"})
+                        .Output("RoisNum", {"n"})
+                        .SetInt("background_label", 0)
+                        .SetInt("keep_top_k", 2)
+                        .SetInt("nms_top_k", 2)
+                        .SetFloat("score_threshold", 0.1f)
+                        .SetFloat("post_threshold", 0.1f)
+                        .SetBool("normalized", true)
+                        .SetBool("use_gaussian", false)
+                        .SetFloat("gaussian_sigma", 2.f),
+                    {Empty("x", {0, 3, 4}, p), Empty("s", {0, 2, 3}, p), Out("y"), Out("i"),
+                     Out("n")}};
+  };
+  d["yolo_box"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("ImgSize", {"img"})
+                        .Output("Boxes", {"y"})
+                        .Output("Scores", {"s"})
+                        .SetInts("anchors", {10, 13})
+                        .SetInt("class_num", 2)
+                        .SetFloat("conf_thresh", 0.01f)
+                        .SetInt("downsample_ratio", 32),
+                    {Empty("x", {0, 7, 2, 2}, p), {"img", {0, 2}, {}, {}, PrecisionType::kInt32}, Out("y"),
+                     Out("s")}};
+  };
   d["decode_bboxes"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};
