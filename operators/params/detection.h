@@ -1,5 +1,5 @@
-// Parameter records of detection: box_coder, multiclass_nms, matrix_nms, yolo_box, prior_box,
-// density_prior_box, decode_bboxes.
+// Parameter records of detection: box_coder, multiclass_nms, matrix_nms, box_clip,
+// polygon_box_transform, yolo_box, prior_box, density_prior_box, decode_bboxes.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,22 @@ struct MatrixNmsParam : ParamBase {
   bool normalized{true};
   bool use_gaussian{false};
   float gaussian_sigma{2.f};
+};
+
+// box_clip: boxes (last extent 4) clipped to their image's ImInfo row
+// (height, width, scale); the boxes' one-level LoD gives the rows of each
+// image, an input without LoD being one image.
+struct BoxClipParam : ParamBase {
+  const TensorZent* Input{nullptr};
+  const TensorZent* ImInfo{nullptr};  // [N, 3]
+  TensorZent* Output{nullptr};
+};
+
+// polygon_box_transform: per-position offsets [B, G, H, W] turned into
+// coordinates on the stride-4 grid, in the input's shape.
+struct PolygonBoxTransformParam : ParamBase {
+  const TensorZent* input{nullptr};  // "Input"
+  TensorZent* output{nullptr};       // "Output"
 };
 
 // yolo_box: X is [N, anchor_num * (5 + class_num), H, W], ImgSize [N, 2].

@@ -601,6 +601,15 @@ std::map<std::string, CaseFn> Descriptions() {
       return c;
     };
   }
+  d["box_clip"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Input", {"x"}).Input("ImInfo", {"info"}).Output("Output", {"y"}),
+        {Empty("x", {0, 4}, p), Values("info", {1, 3}), Out("y")}};
+  };
+  d["polygon_box_transform"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 3, 2, 2}, p), Out("y")}};
+  };
   d["matrix_nms"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
                         .Input("BBoxes", {"x"})
