@@ -1,7 +1,7 @@
 // The polygon clipper: the worked cases (vertex lists, vertex counts, hole
 // flags and areas of the four operations, disjoint and touching inputs, the
 // subject as the result) and random convex quadrilaterals, whose
-// intersection area is a Sutherland-Hodgman clip written here and whose
+// intersection area is the plain Sutherland-Hodgman clip of the tooling and whose
 // union, difference and exclusive-or areas follow from it.
 #include "backends/host/math/gpc.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/target_wrapper.h"
+#include "tools/networks/polygon_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -163,35 +164,10 @@ TEST(PolygonClipper, EmptyInputsAndTheSubjectAsResult) {
   gpc_release_polygon(&c);
 }
 
-// Sutherland-Hodgman: the convex polygon `subject` clipped by the convex,
-// counter-clockwise polygon `clip`.
-Points ClipConvex(Points subject, const Points& clip) {
-  for (size_t e = 0; e < clip.size() && !subject.empty(); ++e) {
-    const gpc_vertex a = clip[e], b = clip[(e + 1) % clip.size()];
-    auto side = [&](const gpc_vertex& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
-    Points out;
-    for (size_t i = 0; i < subject.size(); ++i) {
-      const gpc_vertex p = subject[i], q = subject[(i + 1) % subject.size()];
-      const double sp = side(p), sq = side(q);
-      if (sp >= 0) out.push_back(p);
-      if ((sp >= 0) != (sq >= 0)) {
-        const double t = sp / (sp - sq);
-        out.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
-      }
-    }
-    subject = out;
-  }
-  return subject;
-}
-
-double PointsArea(const Points& pts) {
-  double s = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const gpc_vertex& a = pts[i];
-    const gpc_vertex& b = pts[(i + 1) % pts.size()];
-    s += a.x * b.y - b.x * a.y;
-  }
-  return std::fabs(s) / 2;
+std::vector<double> Flat(const Points& pts) {
+  std::vector<double> v;
+  for (const gpc_vertex& p : pts) v.insert(v.end(), {p.x, p.y});
+  return v;
 }
 
 // A convex counter-clockwise quadrilateral: four points of an ellipse.
@@ -214,8 +190,10 @@ TEST(PolygonClipper, RandomConvexQuadrilateralsMatchSutherlandHodgman) {
   for (int t = 0; t < 300; ++t) {
     SCOPED_TRACE(t);
     const Points a = RandomQuad(&rng), b = RandomQuad(&rng);
-    const double area_a = PointsArea(a), area_b = PointsArea(b);
-    const double inter = PointsArea(ClipConvex(a, b));
+    const std::vector<double> fa = Flat(a), fb = Flat(b);
+    const double area_a = networks::RefPolygonArea(fa.data(), 4);
+    const double area_b = networks::RefPolygonArea(fb.data(), 4);
+    const double inter = networks::RefConvexOverlapArea(fa.data(), fb.data(), 4);
     overlapping += inter > 0;
     Result i(host::math::GPC_INT, a, b);
     EXPECT_NEAR(Area(i.r), inter, 1e-9);

@@ -59,7 +59,7 @@ double RefPolygonIoU(const double* a, const double* b, int points) {
     if (!std::isfinite(a[k]) || !std::isfinite(b[k])) return std::nan("");
   }
   const double area_a = RefPolygonArea(a, points), area_b = RefPolygonArea(b, points);
-  const double inter = Area(Clip(ToPoints(a, points), ToPoints(b, points)));
+  const double inter = RefConvexOverlapArea(a, b, points);
   if (area_a == 0 || area_b == 0 || inter == 0) return 0;
   return inter / (area_a + area_b - inter);
 }
@@ -67,30 +67,16 @@ double RefPolygonIoU(const double* a, const double* b, int points) {
 std::vector<int> RefGreedyPolygonNms(const double* polygons, int points, const double* scores,
                                      int n, double score_threshold, double nms_threshold,
                                      double eta, int top_k, Margin* margin) {
-  std::vector<int> order;
-  for (int i = 0; i < n; ++i) {
-    if (margin) margin->Note(scores[i], score_threshold);
-    if (scores[i] > score_threshold) order.push_back(i);
-  }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[a] > scores[b]; });
-  if (top_k >= 0 && static_cast<size_t>(top_k) < order.size()) order.resize(top_k);
-  std::vector<int> kept;
-  double t = nms_threshold;
-  for (int i : order) {
-    bool keep = true;
-    for (int k : kept) {
-      const double o = RefPolygonIoU(polygons + i * 2 * points, polygons + k * 2 * points, points);
-      if (margin && !std::isnan(o)) margin->Note(o, t);
-      if (!(o <= t)) {
-        keep = false;
-        break;
-      }
-    }
-    if (!keep) continue;
-    kept.push_back(i);
-    if (eta < 1 && t > 0.5) t *= eta;
-  }
-  return kept;
+  return RefGreedySuppression(
+      scores, n, score_threshold, nms_threshold, eta, top_k,
+      [&](int i, int k) {
+        return RefPolygonIoU(polygons + i * 2 * points, polygons + k * 2 * points, points);
+      },
+      margin);
+}
+
+double RefConvexOverlapArea(const double* a, const double* b, int points) {
+  return Area(Clip(ToPoints(a, points), ToPoints(b, points)));
 }
 
 }  // namespace networks

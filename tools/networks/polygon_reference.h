@@ -15,6 +15,8 @@ namespace networks {
 // Polygons of `points` (x, y) pairs, convex and counter-clockwise.
 double RefPolygonArea(const double* p, int points);
 double RefPolygonIoU(const double* a, const double* b, int points);
+// The area of their intersection.
+double RefConvexOverlapArea(const double* a, const double* b, int points);
 
 // Greedy suppression as RefGreedyNms, over polygons `2 * points` doubles
 // apart; an overlap that is NaN suppresses, one of a polygon without area
