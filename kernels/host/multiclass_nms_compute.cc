@@ -1,10 +1,13 @@
 #include "kernels/host/multiclass_nms_compute.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
+#include "backends/host/math/gpc.h"
 #include "core/lod_check.h"
+#include "core/target_wrapper.h"
 #include "kernels/operand_checks.h"
 #include "utils/logging.h"
 
@@ -17,7 +20,7 @@ namespace {
 
 using ClassMap = std::map<int, std::vector<int>>;
 
-// One image's scores and boxes. Batched: scores [C, M], boxes [M, 4] shared
+// One image's scores and boxes. Batched: scores [C, M], boxes [M, D] shared
 // by the classes; level-of-detail: scores [M, C], boxes [M, C, 4].
 struct ImageView {
   const float* scores;
@@ -25,6 +28,7 @@ struct ImageView {
   int num_boxes;
   int num_classes;
   bool lod;
+  int box_size;  // D
 
   float Score(int c, int b) const {
     return lod ? scores[static_cast<int64_t>(b) * num_classes + c]
@@ -32,7 +36,7 @@ struct ImageView {
   }
   const float* Box(int c, int b) const {
     return lod ? boxes + (static_cast<int64_t>(b) * num_classes + c) * 4
-               : boxes + static_cast<int64_t>(b) * 4;
+               : boxes + static_cast<int64_t>(b) * box_size;
   }
 };
 
@@ -49,11 +53,11 @@ int NmsOneImage(const ImageView& im, const operators::MulticlassNmsParam& p, Cla
   for (int c = 0; c < im.num_classes; ++c) {
     if (c == p.background_label) continue;
     for (int b = 0; b < im.num_boxes; ++b) column[b] = im.Score(c, b);
-    const int stride = im.lod ? 4 * im.num_classes : 4;
+    const int stride = im.lod ? 4 * im.num_classes : im.box_size;
     std::vector<int>& kept = (*map)[c];
-    kept =
-        NmsOneClass(im.num_boxes > 0 ? im.Box(c, 0) : nullptr, stride, column.data(), im.num_boxes,
-                    p.score_threshold, p.nms_threshold, p.nms_eta, p.nms_top_k, p.normalized);
+    kept = NmsOneClass(im.num_boxes > 0 ? im.Box(c, 0) : nullptr, stride, column.data(),
+                       im.num_boxes, p.score_threshold, p.nms_threshold, p.nms_eta, p.nms_top_k,
+                       p.normalized, im.box_size);
     if (im.lod) std::stable_sort(kept.begin(), kept.end());
     count += static_cast<int>(kept.size());
   }
@@ -87,8 +91,8 @@ void WriteDetections(const ImageView& im, const ClassMap& map, float* out, int32
     for (int b : entry.second) {
       out[0] = static_cast<float>(c);
       out[1] = im.Score(c, b);
-      std::copy(im.Box(c, b), im.Box(c, b) + 4, out + 2);
-      out += 6;
+      std::copy(im.Box(c, b), im.Box(c, b) + im.box_size, out + 2);
+      out += im.box_size + 2;
       if (index != nullptr) {
         const int64_t at = im.lod ? static_cast<int64_t>(b) * im.num_classes + c : b;
         *index++ = static_cast<int32_t>(index_offset + at);
@@ -108,9 +112,67 @@ float BoxOverlap(const float* a, const float* b, bool normalized) {
   return inter / (BoxArea(a, normalized) + BoxArea(b, normalized) - inter);
 }
 
+float PolygonArea(const float* box, int box_size) {
+  const int n = box_size / 2;
+  if (n < 3) return 0.0f;
+  float sum = 0.0f;
+  for (int j = 0; j < n; ++j) {
+    const int k = (j + 1) % n;
+    sum += box[2 * j] * box[2 * k + 1] - box[2 * k] * box[2 * j + 1];
+  }
+  return std::fabs(0.5f * sum);
+}
+
+float PolygonOverlapArea(const float* a, const float* b, int box_size) {
+  namespace gpc = zent::host::math;
+  const int n = box_size / 2;
+  auto make = [n](const float* box) {
+    gpc::gpc_polygon p;
+    p.num_contours = 1;
+    p.hole = static_cast<int*>(zent::host::malloc(sizeof(int)));
+    p.hole[0] = 0;
+    p.contour = static_cast<gpc::gpc_contour*>(zent::host::malloc(sizeof(gpc::gpc_contour)));
+    p.contour[0].num_vertices = n;
+    p.contour[0].vertex =
+        static_cast<gpc::gpc_vertex*>(zent::host::malloc(sizeof(gpc::gpc_vertex) * n));
+    for (int j = 0; j < n; ++j) p.contour[0].vertex[j] = {box[2 * j], box[2 * j + 1]};
+    return p;
+  };
+  gpc::gpc_polygon subject = make(b), clip = make(a), result;
+  gpc::gpc_polygon_clip(gpc::GPC_INT, &subject, &clip, &result);
+  float area = 0.0f;
+  std::vector<float> coords;
+  for (int c = 0; c < result.num_contours; ++c) {
+    const gpc::gpc_contour& contour = result.contour[c];
+    coords.resize(static_cast<size_t>(contour.num_vertices) * 2);
+    for (int v = 0; v < contour.num_vertices; ++v) {
+      coords[2 * v] = static_cast<float>(contour.vertex[v].x);
+      coords[2 * v + 1] = static_cast<float>(contour.vertex[v].y);
+    }
+    area += PolygonArea(coords.data(), contour.num_vertices * 2);
+  }
+  gpc::gpc_release_polygon(&subject);
+  gpc::gpc_release_polygon(&clip);
+  gpc::gpc_release_polygon(&result);
+  return area;
+}
+
+float PolygonIoU(const float* a, const float* b, int box_size) {
+  // A NaN or infinite coordinate (a network's output) never reaches the
+  // clipper: the pair's overlap is NaN, which suppresses.
+  for (int k = 0; k < box_size; ++k) {
+    if (!std::isfinite(a[k]) || !std::isfinite(b[k])) return std::nanf("");
+  }
+  const float area_a = PolygonArea(a, box_size);
+  const float area_b = PolygonArea(b, box_size);
+  const float inter = PolygonOverlapArea(a, b, box_size);
+  if (area_a == 0.0f || area_b == 0.0f || inter == 0.0f) return 0.0f;
+  return inter / (area_b + area_a - inter);
+}
+
 std::vector<int> NmsOneClass(const float* boxes, int stride, const float* scores, int count,
                              float score_threshold, float nms_threshold, float nms_eta,
-                             int nms_top_k, bool normalized) {
+                             int nms_top_k, bool normalized, int box_size) {
   std::vector<std::pair<float, int>> candidates;
   for (int i = 0; i < count; ++i) {
     if (scores[i] > score_threshold) candidates.emplace_back(scores[i], i);
@@ -128,7 +190,13 @@ std::vector<int> NmsOneClass(const float* boxes, int stride, const float* scores
     const float* box = boxes + static_cast<int64_t>(cand.second) * stride;
     bool keep = true;
     for (int k : kept) {
-      const float overlap = BoxOverlap(box, boxes + static_cast<int64_t>(k) * stride, normalized);
+      const float* other = boxes + static_cast<int64_t>(k) * stride;
+      float overlap = 0.0f;
+      if (box_size == 4) {
+        overlap = BoxOverlap(box, other, normalized);
+      } else if (box_size == 8 || box_size == 16 || box_size == 24 || box_size == 32) {
+        overlap = PolygonIoU(box, other, box_size);
+      }
       if (!(overlap <= threshold)) {  // a NaN overlap suppresses
         keep = false;
         break;
@@ -149,8 +217,7 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
   const bool lod = score_dims.size() != 3;
   CHECK_EQ(box_dims.size(), 3u) << "multiclass_nms: BBoxes is " << box_dims;
   const int64_t D = box_dims[2];
-  // Polygon boxes need the polygon clipper.
-  CHECK_EQ(D, 4) << "multiclass_nms: only boxes of 4 coordinates are supported";
+  CHECK(D >= 4 && D <= 32) << "multiclass_nms: boxes of " << D << " coordinates";
 
   // Image i owns box rows [starts[i], starts[i + 1]).
   std::vector<int64_t> starts = {0};
@@ -163,6 +230,7 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
     for (int64_t i = 0; i < score_dims[0]; ++i) starts.push_back(starts.back() + boxes_per_image);
   } else {
     CHECK_EQ(score_dims.size(), 2u) << "multiclass_nms: Scores is " << score_dims;
+    CHECK_EQ(D, 4) << "multiclass_nms: per-class boxes have 4 coordinates";
     CHECK(box_dims[0] == score_dims[0] && box_dims[1] == score_dims[1])
         << "multiclass_nms: BBoxes " << box_dims << " do not match Scores " << score_dims;
     num_classes = score_dims[1];
@@ -195,7 +263,8 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
     im.num_classes = static_cast<int>(num_classes);
     im.num_boxes = static_cast<int>(starts[i + 1] - starts[i]);
     im.scores = scores + starts[i] * num_classes;
-    im.boxes = boxes + starts[i] * (lod ? num_classes * 4 : 4);
+    im.box_size = static_cast<int>(D);
+    im.boxes = boxes + starts[i] * (lod ? num_classes * 4 : D);
     return im;
   };
 

@@ -1,5 +1,5 @@
-// Parameter records of detection: box_coder, multiclass_nms, yolo_box, prior_box,
-// density_prior_box, decode_bboxes.
+// Parameter records of detection: box_coder, multiclass_nms, matrix_nms, box_clip,
+// polygon_box_transform, yolo_box, prior_box, density_prior_box, decode_bboxes.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,40 @@ struct MulticlassNmsParam : ParamBase {
   bool normalized{true};
   const TensorZent* rois_num{nullptr};  // optional "RoisNum"
   TensorZent* nms_rois_num{nullptr};    // optional "NmsRoisNum"
+};
+
+// matrix_nms: BBoxes [N, M, 4], Scores [N, C, M]. The kernel sizes Out,
+// Index and RoisNum on every run.
+struct MatrixNmsParam : ParamBase {
+  const TensorZent* bboxes{nullptr};  // "BBoxes"
+  const TensorZent* scores{nullptr};  // "Scores"
+  TensorZent* out{nullptr};           // "Out"
+  TensorZent* index{nullptr};         // "Index"
+  TensorZent* rois_num{nullptr};      // optional "RoisNum"
+  int32_t background_label{0};
+  float score_threshold{0.f};
+  float post_threshold{0.f};
+  int32_t nms_top_k{0};
+  int32_t keep_top_k{0};  // always read from the model
+  bool normalized{true};
+  bool use_gaussian{false};
+  float gaussian_sigma{2.f};
+};
+
+// box_clip: boxes (last extent 4) clipped to their image's ImInfo row
+// (height, width, scale); the boxes' one-level LoD gives the rows of each
+// image, an input without LoD being one image.
+struct BoxClipParam : ParamBase {
+  const TensorZent* Input{nullptr};
+  const TensorZent* ImInfo{nullptr};  // [N, 3]
+  TensorZent* Output{nullptr};
+};
+
+// polygon_box_transform: per-position offsets [B, G, H, W] turned into
+// coordinates on the stride-4 grid, in the input's shape.
+struct PolygonBoxTransformParam : ParamBase {
+  const TensorZent* input{nullptr};  // "Input"
+  TensorZent* output{nullptr};       // "Output"
 };
 
 // yolo_box: X is [N, anchor_num * (5 + class_num), H, W], ImgSize [N, 2].

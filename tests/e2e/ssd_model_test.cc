@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "tests/support/detection_check.h"
 #include "tests/support/network_reference.h"
 #include "tests/support/scoped_device.h"
 #include "tests/support/temp_tree.h"
@@ -36,38 +37,16 @@ constexpr double kRelTol = 1e-4;
 // absolute).
 constexpr double kMinMargin = 1e-6;
 
-struct Detections {
-  std::vector<int64_t> shape;
-  std::vector<float> rows;
-  std::vector<std::vector<uint64_t>> lod;
-};
+using test::Detections;
 
 Detections Detect(MorvikPredictor* p, const RefTensor& image) {
-  std::unique_ptr<zent_api_dranex::Tensor> in = p->GetInput(0);
-  in->Resize(image.shape);
-  float* d = in->mutable_data<float>();
-  for (size_t k = 0; k < image.data.size(); ++k) d[k] = static_cast<float>(image.data[k]);
+  test::FeedInput<float>(p, 0, image);
   p->Run();
-  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(0);
-  Detections r{out->shape(), {}, out->lod()};
-  int64_t n = 1;
-  for (int64_t e : r.shape) n *= e;
-  r.rows.assign(out->data<float>(), out->data<float>() + n);
-  return r;
+  return test::FetchDetections(*p);
 }
 
 void ExpectSameDetections(const Detections& got, const RefTensor& want, const std::string& what) {
-  ASSERT_EQ(got.shape, want.shape) << what;
-  ASSERT_EQ(got.lod, want.lod) << what;
-  size_t bad = 0;
-  for (size_t r = 0; r * 6 < want.data.size(); ++r) {
-    EXPECT_EQ(got.rows[r * 6], want.data[r * 6]) << what << ": label of row " << r;
-    for (int k = 1; k < 6; ++k) {
-      const double w = want.data[r * 6 + k], g = got.rows[r * 6 + k];
-      if (!(std::abs(g - w) <= kRelTol * std::max(std::abs(w), 1e-2))) ++bad;
-    }
-  }
-  EXPECT_EQ(bad, 0u) << what;
+  test::ExpectSameDetections(got, want, what, kRelTol);
 }
 
 struct Variant {

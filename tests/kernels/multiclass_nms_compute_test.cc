@@ -217,12 +217,12 @@ TEST(MulticlassNmsKernelDeathTest, FaultRows) {
     std::string fatal;
   };
   const std::vector<Row> rows = {
-      {"polygons",
+      {"box width",
        [](Nms* n) {
-         test::SetTensor(&n->boxes, {1, 2, 8}, std::vector<float>(16, 0.f));
+         test::SetTensor(&n->boxes, {1, 2, 40}, std::vector<float>(80, 0.f));
          test::SetTensor(&n->scores, {1, 1, 2}, std::vector<float>(2, 0.9f));
        },
-       "only boxes of 4 coordinates are supported"},
+       "multiclass_nms: boxes of 40 coordinates"},
       {"no counts",
        [](Nms* n) {
          test::SetTensor(&n->boxes, {2, 1, 4}, std::vector<float>(8, 0.f));

@@ -60,6 +60,7 @@ const std::vector<Row>& Listing() {
       {"batch_norm arm/float/NCHW", {"def"}},
       {"bilinear_interp arm/float/NCHW", {"def"}},
       {"bilinear_interp_v2 arm/float/NCHW", {"def"}},
+      {"box_clip host/float/NCHW", {"def"}},
       {"box_coder host/float/NCHW", {"def"}},
       {"box_coder arm/float/NCHW", {"def"}},
       {"calib arm/int8_t/NCHW", {"fp32_to_int8", "int8_to_fp32"}},
@@ -179,6 +180,7 @@ const std::vector<Row>& Listing() {
       {"matmul arm/int8_t/NCHW", {"def"}},
       {"matmul_v2 arm/float/NCHW", {"def"}},
       {"matmul_v2 arm/int8_t/NCHW", {"def"}},
+      {"matrix_nms host/float/NCHW", {"def"}},
       {"max_pool2d_with_index host/float/NCHW", {"fp32"}},
       {"mean arm/float/NCHW", {"def"}},
       {"meshgrid host/float/any", {"float32", "int32", "int64"}},
@@ -200,6 +202,7 @@ const std::vector<Row>& Listing() {
       {"pad3d host/float/NCHW", {"def"}},
       {"pixel_shuffle host/float/NCHW", {"def"}},
       {"pixel_shuffle arm/float/NCHW", {"def"}},
+      {"polygon_box_transform host/float/NCHW", {"def"}},
       {"pool2d arm/float/NCHW", {"def"}},
       {"pow arm/float/NCHW", {"def"}},
       {"prelu host/float/NCHW", {"def"}},
@@ -290,6 +293,7 @@ const std::vector<Row>& Listing() {
       {"where_index host/any/any", {"def"}},
       {"write_back host/any/any", {"write_back"}},
       {"write_to_array host/any/any", {"def"}},
+      {"yolo_box host/float/NCHW", {"def"}},
   };
   return rows;
 }
@@ -402,6 +406,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"batch_norm", "def@arm/float/NCHW"},
       {"bilinear_interp", "def@arm/float/NCHW"},
       {"bilinear_interp_v2", "def@arm/float/NCHW"},
+      {"box_clip", "def@host/float/NCHW"},
       {"box_coder", "def@host/float/NCHW"},
       {"calib", "none"},
       {"calib_once", "none"},
@@ -484,6 +489,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"lstm", "def@arm/float/NCHW"},
       {"matmul", "def@arm/float/NCHW"},
       {"matmul_v2", "def@arm/float/NCHW"},
+      {"matrix_nms", "def@host/float/NCHW"},
       {"max_pool2d_with_index", "fp32@host/float/NCHW"},
       {"mish", "def@arm/float/NCHW"},
       {"mul", "def@arm/float/NCHW"},
@@ -500,6 +506,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pad2d", "def@host/float/NCHW"},
       {"pad3d", "def@host/float/NCHW"},
       {"pixel_shuffle", "def@host/float/NCHW"},
+      {"polygon_box_transform", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
       {"prelu", "def@host/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
@@ -564,6 +571,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"where_index", "def@host/any/any"},
       {"write_back", "write_back@host/any/any"},
       {"write_to_array", "def@host/any/any"},
+      {"yolo_box", "def@host/float/NCHW"},
   };
   return choices;
 }

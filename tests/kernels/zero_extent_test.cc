@@ -831,6 +831,46 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("keep_top_k", 10),
                     {Empty("x", {0, 3, 4}, p), Empty("s", {0, 3, 2}, p), Values("a", {3, 4}),
                      Empty("im", {0, 3}, p), Out("y")}};
+
+  d["box_clip"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("Input", {"x"}).Input("ImInfo", {"info"}).Output("Output", {"y"}),
+        {Empty("x", {0, 4}, p), Values("info", {1, 3}), Out("y")}};
+  };
+  d["polygon_box_transform"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Output", {"y"}),
+                    {Empty("x", {0, 3, 2, 2}, p), Out("y")}};
+  };
+  d["matrix_nms"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("BBoxes", {"x"})
+                        .Input("Scores", {"s"})
+                        .Output("Out", {"y"})
+                        .Output("Index", {"i"})
+                        .Output("RoisNum", {"n"})
+                        .SetInt("background_label", 0)
+                        .SetInt("keep_top_k", 2)
+                        .SetInt("nms_top_k", 2)
+                        .SetFloat("score_threshold", 0.1f)
+                        .SetFloat("post_threshold", 0.1f)
+                        .SetBool("normalized", true)
+                        .SetBool("use_gaussian", false)
+                        .SetFloat("gaussian_sigma", 2.f),
+                    {Empty("x", {0, 3, 4}, p), Empty("s", {0, 2, 3}, p), Out("y"), Out("i"),
+                     Out("n")}};
+  };
+  d["yolo_box"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("ImgSize", {"img"})
+                        .Output("Boxes", {"y"})
+                        .Output("Scores", {"s"})
+                        .SetInts("anchors", {10, 13})
+                        .SetInt("class_num", 2)
+                        .SetFloat("conf_thresh", 0.01f)
+                        .SetInt("downsample_ratio", 32),
+                    {Empty("x", {0, 7, 2, 2}, p), {"img", {0, 2}, {}, {}, PrecisionType::kInt32}, Out("y"),
+                     Out("s")}};
   };
   d["decode_bboxes"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),

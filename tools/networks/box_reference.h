@@ -102,15 +102,15 @@ inline double RefBoxOverlap(const double* a, const double* b, bool normalized) {
   return inter / (area(a) + area(b) - inter);
 }
 
-// Greedy suppression over `n` boxes (4 doubles `stride` apart) with their
-// scores: candidates above the score threshold by descending score (ties by
-// index), the first top_k (all when negative), each kept unless it overlaps
-// a kept one by more than the threshold, which shrinks by eta while above
-// 0.5. The kept indices in keep order.
-inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const double* scores,
-                                     int n, double score_threshold, double nms_threshold,
-                                     double eta, int top_k, bool normalized,
-                                     Margin* margin = nullptr) {
+// Greedy suppression over `n` candidates with their scores: those above the
+// score threshold by descending score (ties by index), the first top_k (all
+// when negative), each kept unless its overlap(candidate, kept) with a kept
+// one is above the threshold (a NaN overlap counts as above), which shrinks
+// by eta while above 0.5. The kept indices in keep order.
+template <typename OverlapFn>
+std::vector<int> RefGreedySuppression(const double* scores, int n, double score_threshold,
+                                      double nms_threshold, double eta, int top_k,
+                                      OverlapFn overlap, Margin* margin = nullptr) {
   std::vector<int> order;
   for (int i = 0; i < n; ++i) {
     if (margin) margin->Note(scores[i], score_threshold);
@@ -123,9 +123,9 @@ inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const 
   for (int i : order) {
     bool keep = true;
     for (int k : kept) {
-      const double o = RefBoxOverlap(boxes + i * stride, boxes + k * stride, normalized);
-      if (margin) margin->Note(o, t);
-      if (o > t) {
+      const double o = overlap(i, k);
+      if (margin && !std::isnan(o)) margin->Note(o, t);
+      if (!(o <= t)) {
         keep = false;
         break;
       }
@@ -135,6 +135,17 @@ inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const 
     if (eta < 1 && t > 0.5) t *= eta;
   }
   return kept;
+}
+
+// Greedy suppression over `n` boxes (4 doubles `stride` apart).
+inline std::vector<int> RefGreedyNms(const double* boxes, int64_t stride, const double* scores,
+                                     int n, double score_threshold, double nms_threshold,
+                                     double eta, int top_k, bool normalized,
+                                     Margin* margin = nullptr) {
+  return RefGreedySuppression(
+      scores, n, score_threshold, nms_threshold, eta, top_k,
+      [&](int i, int k) { return RefBoxOverlap(boxes + i * stride, boxes + k * stride, normalized); },
+      margin);
 }
 
 struct RefNmsParams {

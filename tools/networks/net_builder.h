@@ -43,6 +43,23 @@ struct NmsSpec {
   int nms_top_k = 400, keep_top_k = 200, background_label = 0;
 };
 
+// "yolo_box" of one head: anchors (width, height pairs) in input pixels.
+struct YoloBoxSpec {
+  std::vector<int32_t> anchors;
+  int class_num = 1;
+  int downsample_ratio = 32;
+  float conf_thresh = 0.01f;
+  bool clip_bbox = true;
+  float scale_x_y = 1.0f;
+};
+
+// "matrix_nms" over [N, M, 4] boxes and [N, C, M] scores.
+struct MatrixNmsSpec {
+  float score_threshold = 0.01f, post_threshold = 0.01f, gaussian_sigma = 2.0f;
+  int nms_top_k = 400, keep_top_k = 200, background_label = -1;
+  bool normalized = false, use_gaussian = false;
+};
+
 class NetBuilder {
  public:
   NetBuilder(std::string name, const NetworkOptions& options);
@@ -51,6 +68,8 @@ class NetBuilder {
   std::string Image(int channels);
   // A further fed variable, at the next column.
   std::string Input(const std::string& name, std::vector<int64_t> shape);
+  // The same for an int32 variable.
+  std::string IntInput(const std::string& name, std::vector<int64_t> shape);
   // Convolution and batch norm and activation, folded and fused or as
   // separate operators (the options decide). "depthwise_conv2d" when every
   // channel is its own group.
@@ -93,6 +112,19 @@ class NetBuilder {
   // The detections [K, 6] (label, score, box) with their LoD.
   std::string MulticlassNms(const std::string& boxes, const std::string& scores,
                             const NmsSpec& spec);
+  // "multiclass_nms3" with an Index output: the detections [K, 6] with
+  // their LoD; `normalized` as given.
+  std::string MulticlassNms3(const std::string& boxes, const std::string& scores,
+                             const NmsSpec& spec, bool normalized);
+  // "yolo_box" of a head [N, M * (5 + Q), H, W] and the image sizes [N, 2]:
+  // boxes [N, M * H * W, 4] and scores [N, M * H * W, Q].
+  std::pair<std::string, std::string> YoloBox(const std::string& head,
+                                               const std::string& img_size,
+                                               const std::string& prefix,
+                                               const YoloBoxSpec& spec);
+  // "matrix_nms" with Index and RoisNum: the detections [K, 6] with their LoD.
+  std::string MatrixNms(const std::string& boxes, const std::string& scores,
+                        const MatrixNmsSpec& spec);
   // Fetches `out` at column 0.
   Network Finish(const std::string& out);
   // Fetches each of `outs` at its column.

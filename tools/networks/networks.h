@@ -82,6 +82,20 @@ struct SsdOptions {
 };
 Network MobileNetSsd(const NetworkOptions& options, const SsdOptions& ssd = SsdOptions());
 
+// A small YOLO-style detector: five stride-2 convolutions, heads on the
+// 1/16 and 1/32 maps (three anchors each, anchors x (5 + classes) channels,
+// a few slots confident), "yolo_box" on each against the fed image sizes
+// ("img_size", int32 [N, 2]: height, width; column 1), boxes and scores
+// joined, the scores transposed to [N, classes, boxes], finished by
+// "multiclass_nms3" on pixel boxes or by "matrix_nms": the detections [K,
+// 6] with their LoD. The input size is a multiple of 32.
+struct YoloOptions {
+  enum class Tail { kMulticlassNms, kMatrixNms };
+  Tail tail = Tail::kMulticlassNms;
+  bool use_gaussian = false;  // matrix_nms decay
+};
+Network TinyYolo(const NetworkOptions& options, const YoloOptions& yolo = YoloOptions());
+
 // The networks by name: "mobilenet_v1", "mobilenet_v2", "resnet18".
 struct NetworkEntry {
   const char* name;

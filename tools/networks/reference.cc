@@ -10,6 +10,8 @@
 
 #include "core/types.h"
 #include "tools/networks/box_reference.h"
+#include "tools/networks/matrix_nms_reference.h"
+#include "tools/networks/yolo_reference.h"
 #include "tools/networks/weights.h"
 #include "utils/logging.h"
 
@@ -142,6 +144,7 @@ class Forward {
     if (op.type == "conv2d" || op.type == "depthwise_conv2d") return Arg(op.outputs, "Output");
     if (op.type == "prior_box") return Arg(op.outputs, "Boxes");
     if (op.type == "box_coder") return Arg(op.outputs, "OutputBox");
+    if (op.type == "yolo_box") return Arg(op.outputs, "Boxes");
     return Arg(op.outputs, op.type == "batch_norm" ? "Y" : "Out");
   }
 
@@ -197,7 +200,9 @@ class Forward {
     if (t == "concat") return Concat(op);
     if (t == "prior_box") return PriorBox(op);
     if (t == "box_coder") return BoxCoder(op);
-    if (t == "multiclass_nms") return MulticlassNms(op);
+    if (t == "multiclass_nms" || t == "multiclass_nms3") return MulticlassNms(op);
+    if (t == "matrix_nms") return MatrixNms(op);
+    if (t == "yolo_box") return YoloBox(op);
     if (t == "softmax") return Softmax(op);
     if (t == "reshape2" || t == "flatten2") {
       RefTensor y = Get(Arg(op.inputs, "X"));
@@ -584,8 +589,50 @@ class Forward {
     const RefNmsResult r = RefMulticlassNms(
         boxes.data, scores.data, static_cast<int>(scores.shape[0]),
         static_cast<int>(scores.shape[1]), static_cast<int>(scores.shape[2]), p, &margin_);
-    if (r.rows.empty()) return {{1, 1}, {-1.0}, {{0, 1}}};
+    // Without an Index output no detection at all is the single row -1.
+    if (r.rows.empty() && Arg(op.outputs, "Index").empty()) return {{1, 1}, {-1.0}, {{0, 1}}};
     return {{static_cast<int64_t>(r.rows.size() / 6), 6}, r.rows, {r.offsets}};
+  }
+
+  RefTensor MatrixNms(const mw::OpDef& op) {
+    const RefTensor& boxes = Get(Arg(op.inputs, "BBoxes"));
+    const RefTensor& scores = Get(Arg(op.inputs, "Scores"));
+    CHECK_EQ(scores.shape.size(), 3u);
+    CHECK_EQ(boxes.shape[2], 4);
+    RefMatrixNmsParams p;
+    p.background_label = AttrInt(op, "background_label");
+    p.nms_top_k = AttrInt(op, "nms_top_k");
+    p.keep_top_k = AttrInt(op, "keep_top_k");
+    p.score_threshold = AttrFloat(op, "score_threshold");
+    p.post_threshold = AttrFloat(op, "post_threshold");
+    p.normalized = AttrBool(op, "normalized", true);
+    p.use_gaussian = AttrBool(op, "use_gaussian", false);
+    p.gaussian_sigma = AttrFloat(op, "gaussian_sigma");
+    const RefNmsResult r = RefMatrixNms(
+        boxes.data, scores.data, static_cast<int>(scores.shape[0]),
+        static_cast<int>(scores.shape[1]), static_cast<int>(scores.shape[2]), p, &margin_);
+    return {{static_cast<int64_t>(r.rows.size() / 6), 6}, r.rows, {r.offsets}};
+  }
+
+  // Boxes as the result, Scores stored under their name.
+  RefTensor YoloBox(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "X"));
+    const RefTensor& img = Get(Arg(op.inputs, "ImgSize"));
+    CHECK_EQ(x.shape.size(), 4u);
+    RefYoloSpec spec;
+    for (int32_t a : AttrInts(op, "anchors")) spec.anchors.push_back(a);
+    spec.class_num = AttrInt(op, "class_num");
+    spec.conf_thresh = AttrFloat(op, "conf_thresh");
+    spec.downsample_ratio = AttrInt(op, "downsample_ratio");
+    spec.clip_bbox = AttrBool(op, "clip_bbox", true);
+    const mw::AttrDef* s = FindAttr(op, "scale_x_y");
+    spec.scale_x_y = s == nullptr ? 1.0 : AttrFloat(op, "scale_x_y");
+    const int64_t n = x.shape[0], boxes = spec.anchors.size() / 2 * x.shape[2] * x.shape[3];
+    CHECK_EQ(Count(img.shape), 2 * n);
+    const std::vector<int64_t> img_hw(img.data.begin(), img.data.end());
+    RefYoloResult r = RefYoloBox(x.data, n, x.shape[2], x.shape[3], img_hw, spec, &margin_);
+    vars_[Arg(op.outputs, "Scores")] = {{n, boxes, spec.class_num}, std::move(r.scores)};
+    return {{n, boxes, 4}, std::move(r.boxes)};
   }
 
   const Network& net_;
