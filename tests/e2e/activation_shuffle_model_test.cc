@@ -4,7 +4,8 @@
 // taken without a kernel type, threshold 0.6) -> negative ->
 // flatten_contiguous_range; cos_sim of sin(x) and cos(x); clip of x under a
 // "Max" tensor, axpy of a fed scale onto it with x as the bias, and
-// decode_bboxes of fed regressions against stored priors. Run through the
+// decode_bboxes of fed regressions against stored priors; correlation of x
+// with the clipped x over a 3 x 3 displacement grid. Run through the
 // light predictor at 1 and 4 threads as the batch changes, against plain
 // references in double.
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ std::string ModelBytes() {
   b.AddTensorVar("sc", mw::var_type::kFP32, {1, kC});
   for (const char* v : {"loc", "bb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kImages * kPriors, 4});
   b.AddTensorVar("prior", mw::var_type::kFP32, {2, kPriors, 4}, /*persistable=*/true);
+  b.AddTensorVar("co", mw::var_type::kFP32, {1, 9, kH, kW});
   const auto arm = [](mw::OpDef& op) {
     op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
   };
@@ -113,9 +115,21 @@ std::string ModelBytes() {
       .SetBool("share_location", true)
       .SetBool("variance_encoded_in_target", false)
       .SetString("code_type", "center_size");
+  // Displacements -1..1 with a pad of 1: the output keeps the map size.
+  b.AddOp("correlation")
+      .Input("Input1", {"x"})
+      .Input("Input2", {"cl"})
+      .Output("Output", {"co"})
+      .SetInt("pad_size", 1)
+      .SetInt("kernel_size", 1)
+      .SetInt("max_displacement", 1)
+      .SetInt("stride1", 1)
+      .SetInt("stride2", 1)
+      .SetInt("corr_type_multiply", 1);
   host(b.AddFetch("sim", 1), PRECISION(kAny));
   host(b.AddFetch("ax", 2), PRECISION(kAny));
   host(b.AddFetch("bb", 3), PRECISION(kAny));
+  host(b.AddFetch("co", 4), PRECISION(kAny));
   mw::ContainerWriter writer(1);
   writer.set_program(prog)
       .AddParam(mw::MakeParam("cmax", {1}, std::vector<float>{kClipMax}))
@@ -206,6 +220,32 @@ TEST(ActivationShuffleModel, RunsThroughThePredictor) {
       EXPECT_TRUE(test::ExpectNear(
           test::RefBoxDecode(loc.data(), kImages, kPriors, 4, prior.data(), var, true, false),
           std::vector<float>(bb->data<float>(), bb->data<float>() + bb->numel()), 1e-5, 1e-6));
+      // correlation: channel (p + 1) * 3 + (q + 1) at (i, j) is the channel mean
+      // of x(i, j) * clip(x)(i + p, j + q), zero outside the map.
+      std::vector<double> corr;
+      for (int n = 0; n < batch; ++n) {
+        for (int p = -1; p <= 1; ++p) {
+          for (int q = -1; q <= 1; ++q) {
+            for (int i = 0; i < kH; ++i) {
+              for (int j = 0; j < kW; ++j) {
+                double sum = 0;
+                const bool inside = i + p >= 0 && i + p < kH && j + q >= 0 && j + q < kW;
+                for (int c = 0; c < kC && inside; ++c) {
+                  const float* img = x.data() + (n * kC + c) * kH * kW;
+                  const double moved = img[(i + p) * kW + j + q];
+                  sum += img[i * kW + j] * std::min<double>(std::max<double>(moved, kClipMin),
+                                                            kClipMax);
+                }
+                corr.push_back(sum / kC);
+              }
+            }
+          }
+        }
+      }
+      const TensorZent* co = predictor.GetOutput(4);
+      EXPECT_EQ(co->dims(), DDim({batch, 9, kH, kW}));
+      EXPECT_TRUE(test::ExpectNear(
+          corr, std::vector<float>(co->data<float>(), co->data<float>() + co->numel()), 1e-5, 1e-6));
     }
   }
 }
