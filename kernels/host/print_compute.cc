@@ -33,23 +33,31 @@ void WriteElements(const TensorZent& tensor, int64_t count, std::ostringstream* 
   }
 }
 
-// Fatal unless `tensor` holds the elements FormatTensor reads.
-void CheckPrintedElements(const TensorZent& tensor) {
-  switch (tensor.precision()) {
+// Calls f with a value of the element type of a printable precision;
+// false for the others.
+template <typename F>
+bool WithPrintableType(PrecisionType p, F&& f) {
+  switch (p) {
     case PrecisionType::kFloat:
-      return CheckHolds<float>(&tensor, "print In");
+      f(float{});
+      return true;
     case PrecisionType::kInt8:
-      return CheckHolds<int8_t>(&tensor, "print In");
+      f(int8_t{});
+      return true;
     case PrecisionType::kInt32:
-      return CheckHolds<int32_t>(&tensor, "print In");
+      f(int32_t{});
+      return true;
     case PrecisionType::kBool:
-      return CheckHolds<bool>(&tensor, "print In");
+      f(bool{});
+      return true;
     case PrecisionType::kInt64:
-      return CheckHolds<int64_t>(&tensor, "print In");
+      f(int64_t{});
+      return true;
     case PrecisionType::kInt16:
-      return CheckHolds<int16_t>(&tensor, "print In");
+      f(int16_t{});
+      return true;
     default:
-      return;
+      return false;
   }
 }
 
@@ -78,32 +86,21 @@ std::string FormatTensor(const PrintOptions& options, const TensorZent& tensor,
   const int64_t numel = tensor.numel();
   const int64_t count =
       options.summarize == -1 ? numel : std::max<int64_t>(0, std::min(numel, options.summarize));
-  const PrecisionType p = tensor.precision();
-  switch (p) {
-    case PrecisionType::kFloat:
-    case PrecisionType::kInt8:
-    case PrecisionType::kInt32:
-    case PrecisionType::kBool:
-    case PrecisionType::kInt64:
-    case PrecisionType::kInt16:
-      os << "  - data: [";
-      if (p == PrecisionType::kFloat) WriteElements<float>(tensor, count, &os);
-      if (p == PrecisionType::kInt8) WriteElements<int8_t>(tensor, count, &os);
-      if (p == PrecisionType::kInt32) WriteElements<int32_t>(tensor, count, &os);
-      if (p == PrecisionType::kBool) WriteElements<bool>(tensor, count, &os);
-      if (p == PrecisionType::kInt64) WriteElements<int64_t>(tensor, count, &os);
-      if (p == PrecisionType::kInt16) WriteElements<int16_t>(tensor, count, &os);
-      os << "]\n";
-      break;
-    default:
-      os << "\tdata: unprintable type: " << PrecisionToStr(p) << "\n";
+  std::ostringstream data;
+  const auto write = [&](auto type) { WriteElements<decltype(type)>(tensor, count, &data); };
+  if (WithPrintableType(tensor.precision(), write)) {
+    os << "  - data: [" << data.str() << "]\n";
+  } else {
+    os << "\tdata: unprintable type: " << PrecisionToStr(tensor.precision()) << "\n";
   }
   return os.str();
 }
 
 void PrintCompute::Run() {
   const operators::PrintParam& param = Param();
-  CheckPrintedElements(*param.in);
+  // The formatter reads the elements of a printable tensor.
+  WithPrintableType(param.in->precision(),
+                    [&](auto type) { CheckHolds<decltype(type)>(param.in, "print In"); });
   param.out->CopyDataFrom(*param.in);
   if (param.is_forward && param.print_phase == "BACKWARD") return;
   if (!param.is_forward && param.print_phase == "FORWARD") return;
