@@ -2,18 +2,23 @@
 // the data-movement kernels: x -> hard_swish (ARM) -> shuffle_channel ->
 // sigmoid (host, named) -> softplus (ARM, named) -> mish -> relu6 (host,
 // taken without a kernel type, threshold 0.6) -> negative ->
-// flatten_contiguous_range; and cos_sim of sin(x) and cos(x). Run through
-// the light predictor at 1 and 4 threads as the batch changes, against
-// plain references in double.
+// flatten_contiguous_range; cos_sim of sin(x) and cos(x); clip of x under a
+// "Max" tensor, axpy of a fed scale onto it with x as the bias, and
+// decode_bboxes of fed regressions against stored priors; correlation of x
+// with the clipped x over a 3 x 3 displacement grid. Run through the
+// light predictor at 1 and 4 threads as the batch changes, against plain
+// references in double.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/box_reference.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
@@ -25,6 +30,15 @@ namespace {
 namespace mw = model_writer;
 
 constexpr int kC = 6, kH = 2, kW = 3, kGroup = 2;
+// decode_bboxes: kImages x kPriors boxes against kPriors priors.
+constexpr int kImages = 2, kPriors = 3;
+constexpr float kClipMin = -1.5f, kClipMax = 2.5f;
+
+// Priors (xmin, ymin, xmax, ymax), then one variance quadruple per prior.
+std::vector<float> Priors() {
+  return {0.1f, 0.1f, 0.4f, 0.5f, 0.3f, 0.2f, 0.9f, 0.6f, 0.f,  0.5f, 0.5f, 1.f,
+          0.1f, 0.1f, 0.2f, 0.2f, 0.2f, 0.1f, 0.1f, 0.3f, 0.1f, 0.2f, 0.2f, 0.1f};
+}
 
 std::string ModelBytes() {
   mw::ProgramBuilder prog;
@@ -36,6 +50,12 @@ std::string ModelBytes() {
   b.AddTensorVar("fs", mw::var_type::kFP32, {1});
   for (const char* v : {"sn", "cs"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
   for (const char* v : {"sim", "xn", "yn"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, 1});
+  for (const char* v : {"cl", "ax"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  b.AddTensorVar("cmax", mw::var_type::kFP32, {1}, /*persistable=*/true);
+  b.AddTensorVar("sc", mw::var_type::kFP32, {1, kC});
+  for (const char* v : {"loc", "bb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kImages * kPriors, 4});
+  b.AddTensorVar("prior", mw::var_type::kFP32, {2, kPriors, 4}, /*persistable=*/true);
+  b.AddTensorVar("co", mw::var_type::kFP32, {1, 9, kH, kW});
   const auto arm = [](mw::OpDef& op) {
     op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
   };
@@ -43,6 +63,8 @@ std::string ModelBytes() {
     op.KernelType("def", TARGET(kHost), p, DATALAYOUT(kNCHW));
   };
   host(b.AddFeed("x", 0), PRECISION(kAny));
+  host(b.AddFeed("sc", 1), PRECISION(kAny));
+  host(b.AddFeed("loc", 2), PRECISION(kAny));
   arm(b.AddOp("hard_swish")
           .Input("X", {"x"})
           .Output("Out", {"a"})
@@ -74,9 +96,44 @@ std::string ModelBytes() {
       .Output("XNorm", {"xn"})
       .Output("YNorm", {"yn"});
   host(b.AddFetch("f", 0), PRECISION(kAny));
+  // The "Max" tensor (2.5) replaces the attribute.
+  arm(b.AddOp("clip")
+          .Input("X", {"x"})
+          .Input("Max", {"cmax"})
+          .Output("Out", {"cl"})
+          .SetFloat("min", kClipMin)
+          .SetFloat("max", 100.f));
+  b.AddOp("axpy").Input("Scale", {"sc"}).Input("X", {"cl"}).Input("Bias", {"x"}).Output(
+      "Out", {"ax"});
+  b.AddOp("decode_bboxes")
+      .Input("Loc", {"loc"})
+      .Input("Prior", {"prior"})
+      .Output("Bbox", {"bb"})
+      .SetInt("batch_num", kImages)
+      .SetInt("num_priors", kPriors)
+      .SetInt("num_loc_classes", 1)
+      .SetBool("share_location", true)
+      .SetBool("variance_encoded_in_target", false)
+      .SetString("code_type", "center_size");
+  // Displacements -1..1 with a pad of 1: the output keeps the map size.
+  b.AddOp("correlation")
+      .Input("Input1", {"x"})
+      .Input("Input2", {"cl"})
+      .Output("Output", {"co"})
+      .SetInt("pad_size", 1)
+      .SetInt("kernel_size", 1)
+      .SetInt("max_displacement", 1)
+      .SetInt("stride1", 1)
+      .SetInt("stride2", 1)
+      .SetInt("corr_type_multiply", 1);
   host(b.AddFetch("sim", 1), PRECISION(kAny));
+  host(b.AddFetch("ax", 2), PRECISION(kAny));
+  host(b.AddFetch("bb", 3), PRECISION(kAny));
+  host(b.AddFetch("co", 4), PRECISION(kAny));
   mw::ContainerWriter writer(1);
-  writer.set_program(prog);
+  writer.set_program(prog)
+      .AddParam(mw::MakeParam("cmax", {1}, std::vector<float>{kClipMax}))
+      .AddParam(mw::MakeParam("prior", {2, kPriors, 4}, Priors()));
   return writer.ToBytes();
 }
 
@@ -113,6 +170,15 @@ TEST(ActivationShuffleModel, RunsThroughThePredictor) {
       TensorZent* in = predictor.GetInput(0);
       in->Resize({batch, kC, kH, kW});
       std::copy(x.begin(), x.end(), in->mutable_data<float>());
+      const std::vector<float> scale = test::RandomFloats(batch * kC, 9 + batch, -2.f, 2.f);
+      const std::vector<float> loc =
+          test::RandomFloats(kImages * kPriors * 4, 11 + batch, -1.f, 1.f);
+      TensorZent* sc = predictor.GetInput(1);
+      sc->Resize({batch, kC});
+      std::copy(scale.begin(), scale.end(), sc->mutable_data<float>());
+      TensorZent* lc = predictor.GetInput(2);
+      lc->Resize({kImages * kPriors, 4});
+      std::copy(loc.begin(), loc.end(), lc->mutable_data<float>());
       predictor.Run();
       const TensorZent* out = predictor.GetOutput(0);
       EXPECT_EQ(out->dims(), DDim({batch, kC * kH * kW}));
@@ -136,8 +202,85 @@ TEST(ActivationShuffleModel, RunsThroughThePredictor) {
       EXPECT_EQ(s->dims(), DDim({batch, 1}));
       EXPECT_TRUE(test::ExpectNear(
           sim, std::vector<float>(s->data<float>(), s->data<float>() + batch), 1e-5));
+      // axpy of the fed scale onto clip(x), x as the bias.
+      std::vector<double> axpy(x.size());
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double clipped = std::min<double>(std::max<double>(x[i], kClipMin), kClipMax);
+        axpy[i] = scale[i / (kH * kW)] * clipped + x[i];
+      }
+      const TensorZent* ax = predictor.GetOutput(2);
+      EXPECT_EQ(ax->dims(), DDim({batch, kC, kH, kW}));
+      EXPECT_TRUE(test::ExpectNear(
+          axpy, std::vector<float>(ax->data<float>(), ax->data<float>() + ax->numel()), 1e-6));
+      const std::vector<float> prior = Priors();
+      const test::RefVariance var{test::RefVariance::kRows,
+                                  std::vector<double>(prior.begin() + kPriors * 4, prior.end())};
+      const TensorZent* bb = predictor.GetOutput(3);
+      EXPECT_EQ(bb->dims(), DDim({kImages * kPriors, 4}));
+      EXPECT_TRUE(test::ExpectNear(
+          test::RefBoxDecode(loc.data(), kImages, kPriors, 4, prior.data(), var, true, false),
+          std::vector<float>(bb->data<float>(), bb->data<float>() + bb->numel()), 1e-5, 1e-6));
+      // correlation: channel (p + 1) * 3 + (q + 1) at (i, j) is the channel mean
+      // of x(i, j) * clip(x)(i + p, j + q), zero outside the map.
+      std::vector<double> corr;
+      for (int n = 0; n < batch; ++n) {
+        for (int p = -1; p <= 1; ++p) {
+          for (int q = -1; q <= 1; ++q) {
+            for (int i = 0; i < kH; ++i) {
+              for (int j = 0; j < kW; ++j) {
+                double sum = 0;
+                const bool inside = i + p >= 0 && i + p < kH && j + q >= 0 && j + q < kW;
+                for (int c = 0; c < kC && inside; ++c) {
+                  const float* img = x.data() + (n * kC + c) * kH * kW;
+                  const double moved = img[(i + p) * kW + j + q];
+                  sum += img[i * kW + j] * std::min<double>(std::max<double>(moved, kClipMin),
+                                                            kClipMax);
+                }
+                corr.push_back(sum / kC);
+              }
+            }
+          }
+        }
+      }
+      const TensorZent* co = predictor.GetOutput(4);
+      EXPECT_EQ(co->dims(), DDim({batch, 9, kH, kW}));
+      EXPECT_TRUE(test::ExpectNear(
+          corr, std::vector<float>(co->data<float>(), co->data<float>() + co->numel()), 1e-5, 1e-6));
     }
   }
+}
+
+// "tan" has an operator but no kernel: a model naming its kernel stops while
+// the predictor is built, one without the kernel type at its first run.
+std::string TanModel(bool named) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {1, 4});
+  b.AddTensorVar("t", mw::var_type::kFP32, {1, 4});
+  b.AddFeed("x", 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
+  mw::OpDef& tan = b.AddOp("tan").Input("X", {"x"}).Output("Out", {"t"});
+  if (named) tan.KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  b.AddFetch("t", 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
+  mw::ContainerWriter writer(1);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+TEST(ActivationShuffleModelDeathTest, TanEndsOnBothChoicePaths) {
+  EXPECT_DEATH(DizirPredictor(TanModel(true), true),
+               "kernel for 'tan' is not supported by Morvik-Zent");
+  EXPECT_DEATH(
+      {
+        test::LogRecorder log;
+        DizirPredictor predictor(TanModel(false), true);
+        if (!log.Contains("No kernels found for tan")) std::exit(0);
+        TensorZent* in = predictor.GetInput(0);
+        in->Resize({1, 4});
+        std::fill(in->mutable_data<float>(), in->mutable_data<float>() + 4, 0.5f);
+        predictor.Run();
+      },
+      "Check failed: kernel_: kernel null");
 }
 
 }  // namespace

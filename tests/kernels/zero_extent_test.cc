@@ -120,21 +120,31 @@ std::map<std::string, CaseFn> Descriptions() {
   d["softplus"] =
       Unary([](mw::OpDef op) { return op.SetFloat("threshold", 20.f).SetFloat("beta", 1.f); });
   d["swish"] = Unary([](mw::OpDef op) { return op.SetFloat("beta", 1.f); });
-  // Kernels awaiting their operators: bound to their records directly.
   d["clip"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("lo", {1}), Empty("y", {0, 3, 4}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::ClipParam param;
-      param.X = h->tensor("x");
-      param.Min = h->tensor("lo");
-      param.Out = h->tensor("y");
-      param.max = 1.f;
-      k->SetParam(param);
-    };
-    c.result = "y";
-    return c;
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Min", {"lo"})
+                        .Output("Out", {"y"})
+                        .SetFloat("min", 0.f)
+                        .SetFloat("max", 1.f),
+                    {Empty("x", {0, 3, 4}, p), Values("lo", {1}), Out("y")}};
   };
-  d["pow"] = [](PrecisionType p) {
+  d["print"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("In", {"x"})
+                        .Output("Out", {"y"})
+                        .SetInt("first_n", -1)
+                        .SetString("message", "")
+                        .SetInt("summarize", 20)
+                        .SetBool("print_tensor_name", true)
+                        .SetBool("print_tensor_type", true)
+                        .SetBool("print_tensor_shape", true)
+                        .SetBool("print_tensor_lod", true)
+                        .SetBool("print_tensor_layout", true)
+                        .SetString("print_phase", "BOTH")
+                        .SetBool("is_forward", true),
+                    {Empty("x", {0, 3, 4}, p), Out("y")}};
+  };  d["pow"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
     c.bind = [](test::OpHarness* h, KernelBase* k) {
       operators::PowParam param;
@@ -517,7 +527,7 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("num", 3),
                     {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
   };
-  // assign_value, linspace, meshgrid and unbind have kernels only: their records are
+  // assign_value, linspace and unbind have kernels only: their records are
   // filled here.
   d["assign_value"] = [](PrecisionType) {
     ZeroCase c{MakeOp(""), {Out("y")}};
@@ -547,17 +557,9 @@ std::map<std::string, CaseFn> Descriptions() {
     return c;
   };
   d["meshgrid"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""), {Empty("a", {0}, p), Values("b", {3}, p), Out("y"), Out("z")}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::MeshgridParam param;
-      param.X = {h->tensor("a"), h->tensor("b")};
-      param.Out = {h->tensor("y"), h->tensor("z")};
-      k->SetParam(param);
-    };
-    c.result = "z";
-    return c;
-  };
-  d["unbind"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y", "z"}),
+                    {Empty("a", {0}, p), Values("b", {3}, p), Out("y"), Out("z")}};
+  };  d["unbind"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""),
                {Empty("x", {0, 3, 4}, p), Empty("a", {0, 4}, p), Empty("b", {0, 4}, p),
                 Empty("c", {0, 4}, p)}};
@@ -873,23 +875,31 @@ std::map<std::string, CaseFn> Descriptions() {
                      Out("s")}};
   };
   d["decode_bboxes"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""),
-               {Empty("loc", {0, 3, 4}, p), Values("prior", {1, 24}), Empty("y", {0, 3, 4}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::DecodeBboxesParam param;
-      param.loc_data = h->tensor("loc");
-      param.prior_data = h->tensor("prior");
-      param.bbox_data = h->tensor("y");
-      param.batch_num = 0;
-      param.num_priors = 3;
-      param.num_loc_classes = 1;
-      param.code_type = "center_size";
-      k->SetParam(param);
-    };
-    c.result = "y";
-    return c;
+    return ZeroCase{MakeOp("")
+                        .Input("Loc", {"loc"})
+                        .Input("Prior", {"prior"})
+                        .Output("Bbox", {"y"})
+                        .SetInt("batch_num", 0)
+                        .SetInt("num_priors", 3)
+                        .SetInt("num_loc_classes", 1)
+                        .SetBool("share_location", true)
+                        .SetBool("variance_encoded_in_target", false)
+                        .SetString("code_type", "center_size"),
+                    {Empty("loc", {0, 4}, p), Values("prior", {2, 3, 4}), Out("y")}};
   };
-  // Resampling, sampling and rearranging: a batch of no images.
+  d["correlation"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input1", {"a"})
+                        .Input("Input2", {"b"})
+                        .Output("Output", {"y"})
+                        .SetInt("pad_size", 0)
+                        .SetInt("kernel_size", 1)
+                        .SetInt("max_displacement", 1)
+                        .SetInt("stride1", 1)
+                        .SetInt("stride2", 1)
+                        .SetInt("corr_type_multiply", 1),
+                    {Empty("a", {0, 2, 3, 3}, p), Empty("b", {0, 2, 3, 3}, p), Out("y")}};
+  };  // Resampling, sampling and rearranging: a batch of no images.
   d["affine_channel"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
                         .Input("X", {"x"})
