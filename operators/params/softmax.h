@@ -1,4 +1,4 @@
-// Parameter record of softmax.
+// Parameter records of softmax and sequence_softmax.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,12 @@ struct SoftmaxParam : ParamBase {
   TensorZent* output{nullptr};
   int32_t axis{-1};
   bool eleminate_success{false};  // x viewed as its first two dimensions
+};
+
+// sequence_softmax: a softmax inside each sequence of X's last LoD level.
+struct SequenceSoftmaxParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
 };
 
 }  // namespace operators

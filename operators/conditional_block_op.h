@@ -1,0 +1,33 @@
+// "conditional_block": binds the condition, the "Input" variables, the
+// sub-block, program description and scope; the host kernel runs the block
+// once per launch when it is due.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "operators/op_with_param.h"
+#include "operators/params/control_flow.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class ConditionalBlockOp : public OpWithParam<ConditionalBlockParam> {
+ public:
+  explicit ConditionalBlockOp(const std::string& type) : OpWithParam(type) {}
+
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override { return true; }
+  bool InferType() override { return true; }
+  std::string OpDebugName() const override { return "conditional_block"; }
+  using OpZent::AttachImpl;
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+  void SetProgramDesc(std::shared_ptr<const fbs::ProgramDescView> program_desc) override {
+    param_.program_desc = std::move(program_desc);
+  }
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
