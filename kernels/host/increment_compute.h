@@ -15,6 +15,7 @@ class IncrementCompute
     : public HostKernel<operators::IncrementParam, PrecisionType::kAny, DataLayoutType::kNCHW> {
  public:
   void Run() override;
+  bool ComputesInPlace() const override { return true; }
 };
 
 }  // namespace host
