@@ -24,7 +24,8 @@ BroadcastDimsArrays GetBroadcastDimsArrays(const DDim& x_dims, const DDim& y_dim
   std::vector<int64_t>& full_array = x_longer ? a.x : a.y;
   std::vector<int64_t>& padded_array = x_longer ? a.y : a.x;
   for (size_t i = 0; i < full.size(); ++i) full_array[i] = full[i];
-  for (size_t i = 0; i < padded.size(); ++i) padded_array[static_cast<size_t>(axis) + i] = padded[i];
+  for (size_t i = 0; i < padded.size(); ++i)
+    padded_array[static_cast<size_t>(axis) + i] = padded[i];
   const std::vector<int64_t>& x_dims_array = a.x;
   const std::vector<int64_t>& y_dims_array = a.y;
   for (size_t i = 0; i < static_cast<size_t>(max_dim); ++i) {

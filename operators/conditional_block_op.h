@@ -3,29 +3,22 @@
 // once per launch when it is due.
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "operators/op_with_param.h"
 #include "operators/params/control_flow.h"
+#include "operators/sub_block_op.h"
 
 namespace morvik {
 namespace zent {
 namespace operators {
 
-class ConditionalBlockOp : public OpWithParam<ConditionalBlockParam> {
+class ConditionalBlockOp : public SubBlockOp<ConditionalBlockParam> {
  public:
-  explicit ConditionalBlockOp(const std::string& type) : OpWithParam(type) {}
+  explicit ConditionalBlockOp(const std::string& type) : SubBlockOp(type) {}
 
-  bool CheckShape() const override;
-  bool InferShapeImpl() const override { return true; }
-  bool InferType() override { return true; }
   std::string OpDebugName() const override { return "conditional_block"; }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
-  void SetProgramDesc(std::shared_ptr<const fbs::ProgramDescView> program_desc) override {
-    param_.program_desc = std::move(program_desc);
-  }
 };
 
 }  // namespace operators

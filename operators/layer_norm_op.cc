@@ -39,8 +39,8 @@ bool LayerNormOp::InferShapeImpl() const {
   const DDim& x_dims = param_.X->dims();
   const int32_t rank = static_cast<int32_t>(x_dims.size());
   CHECK(param_.begin_norm_axis >= 0 && param_.begin_norm_axis <= rank)
-      << "begin_norm_axis " << param_.begin_norm_axis << " is outside [0, " << rank
-      << "] for X " << x_dims;
+      << "begin_norm_axis " << param_.begin_norm_axis << " is outside [0, " << rank << "] for X "
+      << x_dims;
   param_.Y->Resize(x_dims);
   const int64_t left = x_dims.count(0, param_.begin_norm_axis);
   param_.Mean->Resize({left});

@@ -55,8 +55,8 @@ ComparePlan PlanCompare(const DDim& x, const DDim& y, int32_t param_axis, const 
   }
   const int64_t len = static_cast<int64_t>(ty.size());
   const bool fits = axis >= 0 && axis + len <= rx;
-  CHECK(fits || param_axis == -1) << "axis " << param_axis << " places Y " << y
-                                  << " outside X " << x;
+  CHECK(fits || param_axis == -1) << "axis " << param_axis << " places Y " << y << " outside X "
+                                  << x;
   bool mismatch = !fits || nout != nx;
   if (!mismatch) {
     for (int64_t i = 0; i < len; ++i) {

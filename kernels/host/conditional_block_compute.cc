@@ -35,8 +35,8 @@ void ConditionalBlockCompute::Run() {
 }  // namespace kernels
 
 MORVIK_REGISTER_KERNELS(conditional_block_compute) {
-  kernels::host::RegisterHostKernel<kernels::host::ConditionalBlockCompute>(
-      "conditional_block", "def", {});
+  kernels::host::RegisterHostKernel<kernels::host::ConditionalBlockCompute>("conditional_block",
+                                                                            "def", {});
 }
 
 }  // namespace zent

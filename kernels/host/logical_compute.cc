@@ -22,9 +22,7 @@ int64_t LogicalCount(const operators::LogicalParam& param) {
 }
 
 // Bytes other than 0 and 1 read as true.
-inline bool Truth(const bool* p, int64_t i) {
-  return reinterpret_cast<const uint8_t*>(p)[i] != 0;
-}
+inline bool Truth(const bool* p, int64_t i) { return reinterpret_cast<const uint8_t*>(p)[i] != 0; }
 
 }  // namespace
 
@@ -64,8 +62,7 @@ MORVIK_REGISTER_KERNELS(logical_compute) {
                                                                     {b, b, b});
   RegisterHostKernel<h::BinaryLogicalCompute<h::LogicalAndFunctor>>("logical_and", "def",
                                                                     {b, b, b});
-  RegisterHostKernel<h::BinaryLogicalCompute<h::LogicalOrFunctor>>("logical_or", "def",
-                                                                   {b, b, b});
+  RegisterHostKernel<h::BinaryLogicalCompute<h::LogicalOrFunctor>>("logical_or", "def", {b, b, b});
   RegisterHostKernel<h::UnaryLogicalCompute<h::LogicalNotFunctor>>("logical_not", "def", {b, b});
 }
 

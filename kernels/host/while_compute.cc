@@ -33,10 +33,11 @@ bool NamesVariable(const fbs::ProgramDescView& program, int block_idx, const std
   const fbs::BlockDescView* block = program.GetBlock(block_idx);
   for (size_t i = 0; i < block->OpsSize(); ++i) {
     const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
-    if (Names(op->InputArgumentNames(), [op](const std::string& p) { return op->Input(p); },
-              name) ||
-        Names(op->OutputArgumentNames(), [op](const std::string& p) { return op->Output(p); },
-              name)) {
+    if (Names(
+            op->InputArgumentNames(), [op](const std::string& p) { return op->Input(p); }, name) ||
+        Names(
+            op->OutputArgumentNames(), [op](const std::string& p) { return op->Output(p); },
+            name)) {
       return true;
     }
     if (op->ContainsAttr("sub_block") &&
@@ -78,8 +79,7 @@ void WhileCompute::Run() {
   const TensorZent* cond = param.cond;
   if (!GetCondData(cond)) return;
   CHECK(body_names_cond_) << "the loop of block " << param.block_idx
-                          << " cannot end: its body never names the condition "
-                          << param.cond_name;
+                          << " cannot end: its body never names the condition " << param.cond_name;
   do {
     program_->Run();
   } while (GetCondData(cond));

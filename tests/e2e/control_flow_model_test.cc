@@ -7,20 +7,24 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/dizir_api.h"
 #include "tests/runtime/test_ops.h"
 #include "tests/support/log_recorder.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/loops.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
+using networks::AddIncrement;
+using networks::AddInt64Compare;
+using networks::AddWhile;
 
 constexpr PrecisionType kI64 = PrecisionType::kInt64;
 
@@ -28,31 +32,6 @@ std::string Bytes(const mw::ProgramBuilder& prog) {
   mw::ContainerWriter writer(2);
   writer.set_program(prog);
   return writer.ToBytes();
-}
-
-mw::OpDef& Increment(mw::BlockDef& b, const std::string& x, const std::string& out, float step) {
-  return b.AddOp("increment").Input("X", {x}).Output("Out", {out}).SetFloat("step", step);
-}
-
-// An int64 comparison (the host int64 kernel is named; the float one is
-// the default).
-mw::OpDef& Compare(mw::BlockDef& b, const std::string& type, const std::string& x,
-                   const std::string& y, const std::string& out) {
-  return b.AddOp(type)
-      .Input("X", {x})
-      .Input("Y", {y})
-      .Output("Out", {out})
-      .SetInt("axis", -1)
-      .SetBool("force_cpu", false)
-      .KernelType("def", TARGET(kHost), PRECISION(kInt64), DATALAYOUT(kAny));
-}
-
-mw::OpDef& While(mw::BlockDef& b, const std::string& cond, int32_t block) {
-  return b.AddOp("while")
-      .Input("Condition", {cond})
-      .Input("X", {"acc"})
-      .Output("Out", {"acc"})
-      .SetBlock("sub_block", block);
 }
 
 void SetI64(DizirPredictor* p, int i, int64_t v) {
@@ -66,34 +45,9 @@ void SetF32(DizirPredictor* p, int i, float v) {
   *t->mutable_data<float>() = v;
 }
 
-// i = i0 + 0; acc = acc0 + 0; cond = i < n;
-// while (cond) { acc += 1; i += 1; cond = i < n }
-std::string CountingLoop() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  for (const char* v : {"n", "i0", "i"}) b.AddTensorVar(v, mw::var_type::kInt64, {1});
-  for (const char* v : {"acc0", "acc"}) b.AddTensorVar(v, mw::var_type::kFP32, {1});
-  b.AddTensorVar("cond", mw::var_type::kBool, {1});
-  b.AddFeed("n", 0);
-  b.AddFeed("i0", 1);
-  b.AddFeed("acc0", 2);
-  Increment(b, "i0", "i", 0.f);
-  Increment(b, "acc0", "acc", 0.f);
-  Compare(b, "less_than", "i", "n", "cond");
-  While(b, "cond", 1);
-  b.AddFetch("acc", 0);
-  b.AddFetch("i", 1);
-  mw::BlockDef& body = prog.AddBlock(0);
-  Increment(body, "acc", "acc", 1.f);
-  Increment(body, "i", "i", 1.f);
-  Compare(body, "less_than", "i", "n", "cond");
-  return Bytes(prog);
-}
-
 TEST(CountingLoopModel, RunsExactlyNPassesRunAfterRun) {
   test::LogRecorder log;
-  DizirPredictor predictor(CountingLoop(), true);
+  DizirPredictor predictor(networks::CountingLoopModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   // n = 0 leaves acc and i as fed; a second run of the same n is alike.
   for (int64_t n : {0, 1, 3, 3, 0}) {
@@ -127,23 +81,23 @@ std::string NestedLoop() {
   b.AddFeed("M", 1);
   b.AddFeed("z", 2);
   b.AddFeed("acc0", 3);
-  Increment(b, "z", "i", 0.f);
-  Increment(b, "acc0", "acc", 0.f);
-  Compare(b, "less_than", "i", "N", "ci");
-  While(b, "ci", 1);
+  AddIncrement(b, "z", "i", 0.f);
+  AddIncrement(b, "acc0", "acc", 0.f);
+  AddInt64Compare(b, "less_than", "i", "N", "ci");
+  AddWhile(b, "ci", 1);
   b.AddFetch("acc", 0);
   b.AddFetch("seen", 1);
   mw::BlockDef& outer = prog.AddBlock(0);
-  Increment(outer, "z", "j", 0.f);
-  Compare(outer, "less_than", "j", "M", "cj");
-  While(outer, "cj", 2);
-  Increment(outer, "i", "i", 1.f);
-  Compare(outer, "less_than", "i", "N", "ci");
+  AddIncrement(outer, "z", "j", 0.f);
+  AddInt64Compare(outer, "less_than", "j", "M", "cj");
+  AddWhile(outer, "cj", 2);
+  AddIncrement(outer, "i", "i", 1.f);
+  AddInt64Compare(outer, "less_than", "i", "N", "ci");
   mw::BlockDef& inner = prog.AddBlock(1);
   inner.AddOp("e2e_loop_probe").Input("X", {"acc"}).Output("Out", {"seen"});
-  Increment(inner, "acc", "acc", 1.f);
-  Increment(inner, "j", "j", 1.f);
-  Compare(inner, "less_than", "j", "M", "cj");
+  AddIncrement(inner, "acc", "acc", 1.f);
+  AddIncrement(inner, "j", "j", 1.f);
+  AddInt64Compare(inner, "less_than", "j", "M", "cj");
   return Bytes(prog);
 }
 
@@ -164,7 +118,9 @@ TEST(NestedLoopModel, RunsNTimesMInnerPassesAndBuildsTheInnerBodyOnce) {
     const float want = static_cast<float>(nm.first * nm.second);
     EXPECT_EQ(predictor.GetOutput(0)->data<float>()[0], want);
     // The probe saw acc before the last pass's increment.
-    if (nm.first * nm.second > 0) EXPECT_EQ(predictor.GetOutput(1)->data<float>()[0], want - 1);
+    if (nm.first * nm.second > 0) {
+      EXPECT_EQ(predictor.GetOutput(1)->data<float>()[0], want - 1);
+    }
     passes += nm.first * nm.second;
   }
   const test::TestOpCounts& counts = test::CountsOf("e2e_loop_probe");
@@ -193,7 +149,7 @@ std::string Branches() {
   b.AddFeed("hi", 2);
   b.AddFeed("base", 3);
   for (const auto& c : std::vector<std::vector<std::string>>{{"less_than", "lo", "x", "c1"},
-                                                            {"less_than", "x", "hi", "c2"}}) {
+                                                             {"less_than", "x", "hi", "c2"}}) {
     b.AddOp(c[0])
         .Input("X", {c[1]})
         .Input("Y", {c[2]})
@@ -202,7 +158,7 @@ std::string Branches() {
         .SetBool("force_cpu", false);
   }
   b.AddOp("logical_and").Input("X", {"c1"}).Input("Y", {"c2"}).Output("Out", {"cond"});
-  Increment(b, "base", "y", 0.f);
+  AddIncrement(b, "base", "y", 0.f);
   const std::vector<std::vector<std::string>> inputs = {{}, {}, {"x", "never"}};
   for (int32_t k = 0; k < 3; ++k) {
     mw::OpDef& op = b.AddOp("conditional_block")
@@ -213,7 +169,7 @@ std::string Branches() {
     if (k > 0) op.Input("Input", inputs[static_cast<size_t>(k)]);
   }
   b.AddFetch("y", 0);
-  for (float step : {10.f, 100.f, 1000.f}) Increment(prog.AddBlock(0), "y", "y", step);
+  for (float step : {10.f, 100.f, 1000.f}) AddIncrement(prog.AddBlock(0), "y", "y", step);
   return Bytes(prog);
 }
 
@@ -244,13 +200,13 @@ std::string SelfNamingLoop(bool enclosing) {
   b.AddTensorVar("acc", mw::var_type::kFP32, {1});
   b.AddTensorVar("cond", mw::var_type::kBool, {1});
   b.AddFeed("n", 0);
-  Increment(b, "n", "i", -1.f);
-  Compare(b, "less_than", "i", "n", "cond");
-  While(b, "cond", enclosing ? 1 : 0);
+  AddIncrement(b, "n", "i", -1.f);
+  AddInt64Compare(b, "less_than", "i", "n", "cond");
+  AddWhile(b, "cond", enclosing ? 1 : 0);
   b.AddFetch("i", 0);
   mw::BlockDef& body = prog.AddBlock(0);
-  Increment(body, "i", "i", 1.f);
-  Compare(body, "less_than", "i", "n", "cond");
+  AddIncrement(body, "i", "i", 1.f);
+  AddInt64Compare(body, "less_than", "i", "n", "cond");
   if (enclosing) {
     body.AddOp("conditional_block")
         .Input("Cond", {"cond"})
@@ -271,11 +227,11 @@ std::string EndlessLoop() {
   b.AddTensorVar("cond", mw::var_type::kBool, {1});
   b.AddFeed("n", 0);
   b.AddFeed("acc", 1);
-  Increment(b, "n", "i", -1.f);
-  Compare(b, "less_than", "i", "n", "cond");
-  While(b, "cond", 1);
+  AddIncrement(b, "n", "i", -1.f);
+  AddInt64Compare(b, "less_than", "i", "n", "cond");
+  AddWhile(b, "cond", 1);
   b.AddFetch("acc", 0);
-  Increment(prog.AddBlock(0), "acc", "acc", 1.f);
+  AddIncrement(prog.AddBlock(0), "acc", "acc", 1.f);
   return Bytes(prog);
 }
 
@@ -287,10 +243,10 @@ std::string EmptyCondition() {
   b.AddTensorVar("x", mw::var_type::kInt64, {-1});
   b.AddTensorVar("cond", mw::var_type::kBool, {-1});
   b.AddFeed("x", 0);
-  Compare(b, "less_than", "x", "x", "cond");
-  While(b, "cond", 1);
+  AddInt64Compare(b, "less_than", "x", "x", "cond");
+  AddWhile(b, "cond", 1);
   b.AddFetch("x", 0);
-  Compare(prog.AddBlock(0), "less_than", "x", "x", "cond");
+  AddInt64Compare(prog.AddBlock(0), "less_than", "x", "x", "cond");
   return Bytes(prog);
 }
 

@@ -66,8 +66,7 @@ std::string ModelBytes() {
 
 // Rows of `cols` values normalised in place; their means and variances.
 void Normalise(std::vector<double>* x, int cols, const std::vector<float>& s,
-               const std::vector<float>& b, std::vector<double>* means,
-               std::vector<double>* vars) {
+               const std::vector<float>& b, std::vector<double>* means, std::vector<double>* vars) {
   for (size_t r = 0; r * cols < x->size(); ++r) {
     double mean = 0, var = 0;
     for (int i = 0; i < cols; ++i) mean += (*x)[r * cols + i];

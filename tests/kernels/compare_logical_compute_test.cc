@@ -38,18 +38,30 @@ struct CompareRow {
   PrecisionType element;
 };
 const std::vector<CompareRow> kRows = {
-    {"equal", kF, "def", kF},           {"equal", kI64, "def", kI64},
-    {"equal", kF, "int64", kI64},       {"equal", kI32, "def", kI32},
-    {"equal", kF, "int32", kI32},       {"not_equal", kF, "def", kF},
-    {"not_equal", kF, "int32", kI32},   {"not_equal", kF, "int64", kI64},
-    {"less_than", kF, "def", kF},       {"less_than", kI32, "def", kI32},
-    {"less_than", kF, "int32", kI32},   {"less_than", kI64, "def", kI64},
-    {"less_than", kF, "int64", kI64},   {"less_equal", kF, "def", kF},
-    {"less_equal", kI64, "def", kI64},  {"less_equal", kF, "int64", kI64},
-    {"less_equal", kF, "int32", kI32},  {"greater_than", kF, "def", kF},
-    {"greater_than", kF, "def_bool", kB}, {"greater_than", kF, "def_int32", kI32},
-    {"greater_than", kI64, "def", kI64}, {"greater_than", kF, "def_int64", kI64},
-    {"greater_equal", kF, "def", kF},   {"greater_equal", kF, "def_int64", kI64},
+    {"equal", kF, "def", kF},
+    {"equal", kI64, "def", kI64},
+    {"equal", kF, "int64", kI64},
+    {"equal", kI32, "def", kI32},
+    {"equal", kF, "int32", kI32},
+    {"not_equal", kF, "def", kF},
+    {"not_equal", kF, "int32", kI32},
+    {"not_equal", kF, "int64", kI64},
+    {"less_than", kF, "def", kF},
+    {"less_than", kI32, "def", kI32},
+    {"less_than", kF, "int32", kI32},
+    {"less_than", kI64, "def", kI64},
+    {"less_than", kF, "int64", kI64},
+    {"less_equal", kF, "def", kF},
+    {"less_equal", kI64, "def", kI64},
+    {"less_equal", kF, "int64", kI64},
+    {"less_equal", kF, "int32", kI32},
+    {"greater_than", kF, "def", kF},
+    {"greater_than", kF, "def_bool", kB},
+    {"greater_than", kF, "def_int32", kI32},
+    {"greater_than", kI64, "def", kI64},
+    {"greater_than", kF, "def_int64", kI64},
+    {"greater_equal", kF, "def", kF},
+    {"greater_equal", kF, "def_int64", kI64},
     {"greater_equal", kF, "def_int32", kI32},
 };
 
@@ -70,19 +82,19 @@ struct ShapeCase {
   std::vector<int64_t> y_placed;
 };
 const std::vector<ShapeCase> kShapes = {
-    {{6}, {1, 6}, -1, {1, 6}},              // same count: storage order
+    {{6}, {1, 6}, -1, {1, 6}},  // same count: storage order
     {{2, 3}, {2, 3}, -1, {2, 3}},
-    {{2, 3, 4}, {3, 1}, -1, {1, 3, 1}},     // Y's block inside X
+    {{2, 3, 4}, {3, 1}, -1, {1, 3, 1}},  // Y's block inside X
     {{2, 3, 4}, {2, 1, 1}, 0, {2, 1, 1}},
-    {{2, 3, 4}, {3}, 1, {1, 3, 1}},         // an axis in the middle
+    {{2, 3, 4}, {3}, 1, {1, 3, 1}},  // an axis in the middle
     {{2, 3, 4}, {4}, -1, {1, 1, 4}},
-    {{5, 7}, {1}, 3, {1, 1}},               // one value: axis ignored
+    {{5, 7}, {1}, 3, {1, 1}},  // one value: axis ignored
     {{5, 7}, {}, -1, {1, 1}},
-    {{2, 1}, {1, 3}, -1, {1, 3}},           // both broadcast
-    {{1, 6}, {6, 1}, -1, {6, 1}},           // same count, larger Out
-    {{3}, {2, 3}, -1, {2, 3}},              // the smaller operand first
+    {{2, 1}, {1, 3}, -1, {1, 3}},  // both broadcast
+    {{1, 6}, {6, 1}, -1, {6, 1}},  // same count, larger Out
+    {{3}, {2, 3}, -1, {2, 3}},     // the smaller operand first
     {{4, 1, 5}, {3, 1}, -1, {1, 3, 1}},
-    {{0, 3}, {0, 3}, -1, {0, 3}},           // empty
+    {{0, 3}, {0, 3}, -1, {0, 3}},  // empty
     {{0, 3}, {3}, -1, {1, 3}},
     {{1, 0}, {1, 1}, -1, {1, 1}},
 };
@@ -125,7 +137,8 @@ int64_t Count(const std::vector<int64_t>& d) {
 template <typename T>
 void Fill(TensorZent* t, const std::vector<int64_t>& dims, const std::vector<float>& v) {
   std::vector<T> values;
-  for (int64_t i = 0; i < Count(dims); ++i) values.push_back(static_cast<T>(v[static_cast<size_t>(i)]));
+  for (int64_t i = 0; i < Count(dims); ++i)
+    values.push_back(static_cast<T>(v[static_cast<size_t>(i)]));
   test::SetTensor<T>(t, dims, values);
 }
 
@@ -144,8 +157,8 @@ std::unique_ptr<KernelBase> Kernel(const CompareRow& r, const operators::Compare
 TEST(CompareCompute, EveryRowAgainstAPlainBroadcast) {
   for (const CompareRow& r : kRows) {
     for (const ShapeCase& c : kShapes) {
-      SCOPED_TRACE(std::string(r.op) + "/" + r.alias + " " + ::testing::PrintToString(c.x) +
-                   " " + ::testing::PrintToString(c.y) + " axis " + std::to_string(c.axis));
+      SCOPED_TRACE(std::string(r.op) + "/" + r.alias + " " + ::testing::PrintToString(c.x) + " " +
+                   ::testing::PrintToString(c.y) + " axis " + std::to_string(c.axis));
       std::vector<int64_t> out_dims, xi, yi;
       Broadcast(c, &out_dims, &xi, &yi);
       const int lo = r.element == kB ? 0 : -2, hi = r.element == kB ? 1 : 2;
@@ -172,8 +185,8 @@ TEST(CompareCompute, EveryRowAgainstAPlainBroadcast) {
       }();
       std::vector<bool> want;
       for (size_t i = 0; i < xi.size(); ++i) {
-        want.push_back(Reference(r.op, xv[static_cast<size_t>(xi[i])],
-                                 yv[static_cast<size_t>(yi[i])]));
+        want.push_back(
+            Reference(r.op, xv[static_cast<size_t>(xi[i])], yv[static_cast<size_t>(yi[i])]));
       }
       EXPECT_EQ(got, want);
     }
@@ -272,7 +285,8 @@ TEST(LogicalCompute, TruthTables) {
     p.X = &x;
     if (w.first != "logical_not") p.Y = &y;
     p.Out = &out;
-    auto k = test::HostKernelFor(w.first, Place(kHost, PrecisionType::kAny, DataLayoutType::kAny), p);
+    auto k =
+        test::HostKernelFor(w.first, Place(kHost, PrecisionType::kAny, DataLayoutType::kAny), p);
     ASSERT_NE(k, nullptr);
     k->Launch();
     EXPECT_EQ(out.precision(), kB);
@@ -337,8 +351,10 @@ TEST(IncrementCompute, IntegersWrapAndTakeTheStepTruncated) {
       const int64_t n = static_cast<int64_t>(c.x.size());
       x.Resize({n});
       for (int64_t i = 0; i < n; ++i) {
-        if (c.p == kI32) x.mutable_data<int32_t>()[i] = static_cast<int32_t>(c.x[static_cast<size_t>(i)]);
-        if (c.p == kI64) x.mutable_data<int64_t>()[i] = static_cast<int64_t>(c.x[static_cast<size_t>(i)]);
+        if (c.p == kI32)
+          x.mutable_data<int32_t>()[i] = static_cast<int32_t>(c.x[static_cast<size_t>(i)]);
+        if (c.p == kI64)
+          x.mutable_data<int64_t>()[i] = static_cast<int64_t>(c.x[static_cast<size_t>(i)]);
         if (c.p == kF) x.mutable_data<float>()[i] = static_cast<float>(c.x[static_cast<size_t>(i)]);
       }
       if (n == 0 && c.p == kF) x.mutable_data<float>();
@@ -348,9 +364,15 @@ TEST(IncrementCompute, IntegersWrapAndTakeTheStepTruncated) {
       EXPECT_EQ(o->precision(), c.p);
       for (int64_t i = 0; i < n; ++i) {
         const double want = c.want[static_cast<size_t>(i)];
-        if (c.p == kI32) EXPECT_EQ(o->data<int32_t>()[i], static_cast<int32_t>(want));
-        if (c.p == kI64) EXPECT_EQ(o->data<int64_t>()[i], static_cast<int64_t>(want));
-        if (c.p == kF) EXPECT_EQ(o->data<float>()[i], static_cast<float>(want));
+        if (c.p == kI32) {
+          EXPECT_EQ(o->data<int32_t>()[i], static_cast<int32_t>(want));
+        }
+        if (c.p == kI64) {
+          EXPECT_EQ(o->data<int64_t>()[i], static_cast<int64_t>(want));
+        }
+        if (c.p == kF) {
+          EXPECT_EQ(o->data<float>()[i], static_cast<float>(want));
+        }
       }
     }
   }

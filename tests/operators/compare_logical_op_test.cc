@@ -23,7 +23,7 @@ using test::MakeOp;
 using test::OpCase;
 using test::OpHarness;
 
-const std::vector<std::string> kCompareTypes = {"equal",     "not_equal",    "less_than",
+const std::vector<std::string> kCompareTypes = {"equal",      "not_equal",    "less_than",
                                                 "less_equal", "greater_than", "greater_equal"};
 
 mw::OpDef Compare(const std::string& type) {
@@ -47,14 +47,17 @@ std::vector<int64_t> Broadcast(std::vector<int64_t> x, std::vector<int64_t> y) {
 
 TEST(CompareOp, OutIsTheBroadcastOfXAndY) {
   const std::vector<std::pair<std::vector<int64_t>, std::vector<int64_t>>> shapes = {
-      {{2, 3}, {2, 3}},    {{4, 1, 5}, {3, 1}}, {{3}, {2, 3}},     {{2, 1}, {2, 4}},
-      {{2, 3, 4}, {4}},    {{1, 6}, {6, 1}},    {{5}, {1}},        {{1}, {2, 2, 2}},
-      {{2, 3, 4}, {1, 1}}, {{}, {}},            {{0, 3}, {0, 3}},
+      {{2, 3}, {2, 3}}, {{4, 1, 5}, {3, 1}}, {{3}, {2, 3}},
+      {{2, 1}, {2, 4}}, {{2, 3, 4}, {4}},    {{1, 6}, {6, 1}},
+      {{5}, {1}},       {{1}, {2, 2, 2}},    {{2, 3, 4}, {1, 1}},
+      {{}, {}},         {{0, 3}, {0, 3}},
   };
   for (const std::string& type : kCompareTypes) {
     for (const auto& s : shapes) {
       const std::string label = type + " " + ::testing::PrintToString(s);
-      ExpectOpCase({label, Compare(type), {{"x", s.first}, {"y", s.second}, {"out", {}}},
+      ExpectOpCase({label,
+                    Compare(type),
+                    {{"x", s.first}, {"y", s.second}, {"out", {}}},
                     {{"out", Broadcast(s.first, s.second)}}});
     }
   }
@@ -65,21 +68,34 @@ TEST(CompareOp, OpenExtentsAndLoD) {
   const LoD out_lod = {{0, 2}};
   const std::vector<OpCase> cases = {
       // Both at most 1 and not both 1: the extent is left open.
-      {"0 against 1", Compare("less_than"), {{"x", {1, 0}}, {"y", {1, 1}}, {"out", {}}},
+      {"0 against 1",
+       Compare("less_than"),
+       {{"x", {1, 0}}, {"y", {1, 1}}, {"out", {}}},
        {{"out", {1, -1}}}},
-      {"0 against a padded 1", Compare("less_than"), {{"x", {0, 3}}, {"y", {3}}, {"out", {}}},
+      {"0 against a padded 1",
+       Compare("less_than"),
+       {{"x", {0, 3}}, {"y", {3}}, {"out", {}}},
        {{"out", {-1, 3}}}},
-      {"-1 against 1", Compare("equal"), {{"x", {-1, 3}}, {"y", {1, 3}}, {"out", {}}},
+      {"-1 against 1",
+       Compare("equal"),
+       {{"x", {-1, 3}}, {"y", {1, 3}}, {"out", {}}},
        {{"out", {-1, 3}}}},
-      {"-1 against 4", Compare("equal"), {{"x", {-1, 3}}, {"y", {4, 3}}, {"out", {}}},
+      {"-1 against 4",
+       Compare("equal"),
+       {{"x", {-1, 3}}, {"y", {4, 3}}, {"out", {}}},
        {{"out", {4, 3}}}},
-      {"X's LoD copied", Compare("greater_equal"),
-       {{"x", {2, 3}, x_lod}, {"y", {3}}, {"out", {}, out_lod}}, {{"out", {2, 3}, x_lod}}},
+      {"X's LoD copied",
+       Compare("greater_equal"),
+       {{"x", {2, 3}, x_lod}, {"y", {3}}, {"out", {}, out_lod}},
+       {{"out", {2, 3}, x_lod}}},
       {"logic keeps Out's LoD and takes X's dims",
        MakeOp("logical_and").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"out"}),
-       {{"x", {6, 2}, x_lod}, {"y", {1, 2}}, {"out", {}, out_lod}}, {{"out", {6, 2}, out_lod}}},
-      {"logical_not", MakeOp("logical_not").Input("X", {"x"}).Output("Out", {"out"}),
-       {{"x", {4}, x_lod}, {"out", {}, out_lod}}, {{"out", {4}, out_lod}}},
+       {{"x", {6, 2}, x_lod}, {"y", {1, 2}}, {"out", {}, out_lod}},
+       {{"out", {6, 2}, out_lod}}},
+      {"logical_not",
+       MakeOp("logical_not").Input("X", {"x"}).Output("Out", {"out"}),
+       {{"x", {4}, x_lod}, {"out", {}, out_lod}},
+       {{"out", {4}, out_lod}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -98,8 +114,10 @@ TEST(CompareOp, GetBroadcastDimsArrays) {
 
 TEST(CompareOp, Records) {
   for (bool fuse : {false, true}) {
-    OpHarness h(fuse ? Compare("greater_than").SetInt("axis", 1).SetBool("force_cpu", true).SetBool(
-                           "fuse_greater_than", true)
+    OpHarness h(fuse ? Compare("greater_than")
+                           .SetInt("axis", 1)
+                           .SetBool("force_cpu", true)
+                           .SetBool("fuse_greater_than", true)
                      : Compare("greater_than"));
     h.AddTensor({"x", {2}});
     h.AddTensor({"y", {2}});
@@ -133,29 +151,63 @@ TEST(CompareOp, Records) {
 }
 
 TEST(CompareOpDeathTest, FatalShapesAndArguments) {
-  const mw::OpDef logic = MakeOp("logical_or").Input("X", {"x"}).Input("Y", {"y"}).Output(
-      "Out", {"out"});
+  const mw::OpDef logic =
+      MakeOp("logical_or").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"out"});
   const std::vector<OpCase> cases = {
-      {"3 against 4", Compare("equal"), {{"x", {2, 3}}, {"y", {2, 4}}, {"out", {}}}, {}, {},
+      {"3 against 4",
+       Compare("equal"),
+       {{"x", {2, 3}}, {"y", {2, 4}}, {"out", {}}},
+       {},
+       {},
        "Check failed: x_dims_array[i] == y_dims_array[i] || x_dims_array[i] <= 1 || "
        "y_dims_array[i] <= 1: "},
-      {"rank 1 against rank 0", Compare("less_than"), {{"x", {5}}, {"y", {}}, {"out", {}}}, {},
-       {}, "Check failed: (axis < max_dim): 1!<1 "},
-      {"compare X", Compare("equal"), {{"y", {2}}, {"out", {}}}, {}, {}, "Check failed: param_.X: "},
-      {"compare Y", Compare("equal"), {{"x", {2}}, {"out", {}}}, {}, {}, "Check failed: param_.Y: "},
-      {"compare Out", Compare("equal"), {{"x", {2}}, {"y", {2}}}, {}, {},
+      {"rank 1 against rank 0",
+       Compare("less_than"),
+       {{"x", {5}}, {"y", {}}, {"out", {}}},
+       {},
+       {},
+       "Check failed: (axis < max_dim): 1!<1 "},
+      {"compare X",
+       Compare("equal"),
+       {{"y", {2}}, {"out", {}}},
+       {},
+       {},
+       "Check failed: param_.X: "},
+      {"compare Y",
+       Compare("equal"),
+       {{"x", {2}}, {"out", {}}},
+       {},
+       {},
+       "Check failed: param_.Y: "},
+      {"compare Out",
+       Compare("equal"),
+       {{"x", {2}}, {"y", {2}}},
+       {},
+       {},
        "Check failed: param_.Out: "},
       {"no axis",
-       MakeOp("equal").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"out"}).SetBool(
-           "force_cpu", false),
-       {{"x", {2}}, {"y", {2}}, {"out", {}}}, {}, {},
+       MakeOp("equal")
+           .Input("X", {"x"})
+           .Input("Y", {"y"})
+           .Output("Out", {"out"})
+           .SetBool("force_cpu", false),
+       {{"x", {2}}, {"y", {2}}, {"out", {}}},
+       {},
+       {},
        "axis"},
       {"logic Y", logic, {{"x", {2}}, {"out", {}}}, {}, {}, "Check failed: param_.Y: "},
       {"logic Y without a name",
        MakeOp("logical_and").Input("X", {"x"}).Input("Y", {}).Output("Out", {"out"}),
-       {{"x", {2}}, {"out", {}}}, {}, {}, "logical_and lists no variable for Y"},
-      {"not Out", MakeOp("logical_not").Input("X", {"x"}).Output("Out", {"out"}), {{"x", {2}}}, {},
-       {}, "Check failed: param_.Out: "},
+       {{"x", {2}}, {"out", {}}},
+       {},
+       {},
+       "logical_and lists no variable for Y"},
+      {"not Out",
+       MakeOp("logical_not").Input("X", {"x"}).Output("Out", {"out"}),
+       {{"x", {2}}},
+       {},
+       {},
+       "Check failed: param_.Out: "},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }

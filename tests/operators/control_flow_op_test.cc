@@ -66,8 +66,8 @@ TEST(ControlFlowOps, WhileBindsConditionBlockDescriptionAndScope) {
 }
 
 TEST(ControlFlowOps, ConditionalBlockExpandsItsInputsAtEveryLook) {
-  OpHarness h(Branch().Input("Input", {"t", "arr", "nothing"}).SetBool("is_scalar_condition",
-                                                                       false));
+  OpHarness h(
+      Branch().Input("Input", {"t", "arr", "nothing"}).SetBool("is_scalar_condition", false));
   h.AddSubBlock();
   h.AddTensor({"c", {1}, {}, {1}, PrecisionType::kBool});
   h.AddTensor({"t", {2}});
@@ -85,8 +85,8 @@ TEST(ControlFlowOps, ConditionalBlockExpandsItsInputsAtEveryLook) {
   EXPECT_EQ(p.block_idx, 1);
   EXPECT_EQ(p.program_desc, h.program_desc());
   EXPECT_EQ(p.exec_scope, h.scope());
-  EXPECT_EQ(InputTensors(p), (std::vector<const TensorZent*>{h.tensor("t"), &(*arr)[0],
-                                                              &(*arr)[1], &(*arr)[2]}));
+  EXPECT_EQ(InputTensors(p),
+            (std::vector<const TensorZent*>{h.tensor("t"), &(*arr)[0], &(*arr)[1], &(*arr)[2]}));
   // The array grows (and its elements move) after attaching: the next look
   // sees the new elements, never the old storage.
   arr->resize(40);
@@ -128,9 +128,8 @@ TEST(ControlFlowOps, TheDescriptionLivesAsLongAsItsLastHolder) {
   for (const char* type : {"while", "conditional_block"}) {
     SCOPED_TRACE(type);
     std::weak_ptr<const fbs::ProgramDescView> first, second;
-    std::unique_ptr<KernelBase> kernel =
-        test::CreateRegisteredKernel(type, Place(TargetType::kHost, PrecisionType::kAny,
-                                                  DataLayoutType::kAny));
+    std::unique_ptr<KernelBase> kernel = test::CreateRegisteredKernel(
+        type, Place(TargetType::kHost, PrecisionType::kAny, DataLayoutType::kAny));
     ASSERT_NE(kernel, nullptr);
     {
       OpHarness h(std::string(type) == "while" ? Loop() : Branch());
@@ -166,24 +165,48 @@ TEST(ControlFlowOpsDeathTest, FatalTextsInTheirOrder) {
     // The description is tested before the block index.
     EXPECT_DEATH(AttachWithoutDescription(op),
                  LiteralPattern("Check failed: param_.program_desc: "));
-    ExpectOpCase({"negative block", op, {{"c", {1}}}, {}, {},
+    ExpectOpCase({"negative block",
+                  op,
+                  {{"c", {1}}},
+                  {},
+                  {},
                   "Check failed: (param_.block_idx >= 0): -1!>=0 "});
   }
   const std::vector<OpCase> cases = {
-      {"Condition without a name", MakeOp("while").Input("Condition", {}).SetBlock("sub_block", 1),
-       {{"c", {1}}}, {}, {}, "while lists no variable for Condition"},
-      {"no sub_block", MakeOp("while").Input("Condition", {"c"}), {{"c", {1}}}, {}, {},
+      {"Condition without a name",
+       MakeOp("while").Input("Condition", {}).SetBlock("sub_block", 1),
+       {{"c", {1}}},
+       {},
+       {},
+       "while lists no variable for Condition"},
+      {"no sub_block",
+       MakeOp("while").Input("Condition", {"c"}),
+       {{"c", {1}}},
+       {},
+       {},
        "sub_block"},
       {"Cond without a name",
-       MakeOp("conditional_block").Input("Cond", {}).SetBool("is_scalar_condition", true).SetBlock(
-           "sub_block", 1),
-       {{"c", {1}}}, {}, {}, "conditional_block lists no variable for Cond"},
+       MakeOp("conditional_block")
+           .Input("Cond", {})
+           .SetBool("is_scalar_condition", true)
+           .SetBlock("sub_block", 1),
+       {{"c", {1}}},
+       {},
+       {},
+       "conditional_block lists no variable for Cond"},
       {"Cond naming no variable", Branch(), {}, {}, {}, "Check failed: var: No var found for c"},
-      {"Input naming no variable", Branch().Input("Input", {"c", "gone"}), {{"c", {1}}}, {}, {},
+      {"Input naming no variable",
+       Branch().Input("Input", {"c", "gone"}),
+       {{"c", {1}}},
+       {},
+       {},
        "Check failed: var: "},
       {"no is_scalar_condition",
-       MakeOp("conditional_block").Input("Cond", {"c"}).SetBlock("sub_block", 1), {{"c", {1}}},
-       {}, {}, "is_scalar_condition"},
+       MakeOp("conditional_block").Input("Cond", {"c"}).SetBlock("sub_block", 1),
+       {{"c", {1}}},
+       {},
+       {},
+       "is_scalar_condition"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
   // The inputs are collected and is_scalar_condition read before the

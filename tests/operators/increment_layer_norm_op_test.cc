@@ -56,11 +56,16 @@ TEST(IncrementLayerNormOps, Shapes) {
            .Output("Variance", {"v"})
            .SetInt("begin_norm_axis", 1)
            .SetFloat("epsilon", 1e-5f),
-       ln, {{"x", {2, 3, 4}, kLoD}, {"m", {2}}}},
-      {"increment keeps Out's LoD", Increment(), {{"x", {1}, kLoD}, {"out", {}, kOld}},
+       ln,
+       {{"x", {2, 3, 4}, kLoD}, {"m", {2}}}},
+      {"increment keeps Out's LoD",
+       Increment(),
+       {{"x", {1}, kLoD}, {"out", {}, kOld}},
        {{"out", {1}, kOld}}},
-      {"sequence_softmax keeps Out's LoD", SequenceSoftmax(),
-       {{"x", {5, 1}, kLoD}, {"out", {}, kOld}}, {{"out", {5, 1}, kOld}}},
+      {"sequence_softmax keeps Out's LoD",
+       SequenceSoftmax(),
+       {{"x", {5, 1}, kLoD}, {"out", {}, kOld}},
+       {{"out", {5, 1}, kOld}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -84,9 +89,10 @@ TEST(IncrementLayerNormOps, Records) {
   // Scale and Bias bound when named; a parameter listed without a name
   // counts as absent.
   for (bool named : {true, false}) {
-    OpHarness h(LayerNorm(1)
-                    .Input("Scale", named ? std::vector<std::string>{"s"} : std::vector<std::string>{})
-                    .Input("Bias", named ? std::vector<std::string>{"b"} : std::vector<std::string>{}));
+    OpHarness h(
+        LayerNorm(1)
+            .Input("Scale", named ? std::vector<std::string>{"s"} : std::vector<std::string>{})
+            .Input("Bias", named ? std::vector<std::string>{"b"} : std::vector<std::string>{}));
     for (const char* t : {"x", "y", "m", "v", "s", "b"}) h.AddTensor({t, {2, 3}});
     ASSERT_TRUE(h.Attach());
     const operators::LayerNormParam& p = h.KernelParam<operators::LayerNormParam>();
@@ -121,11 +127,23 @@ TEST(IncrementLayerNormOps, Records) {
 TEST(IncrementLayerNormOpsDeathTest, FatalTexts) {
   const std::vector<TensorSpec> ln = {{"x", {2, 3, 4}}, {"y", {}}, {"m", {}}, {"v", {}}};
   const std::vector<OpCase> cases = {
-      {"begin_norm_axis above the rank", LayerNorm(4), ln, {}, {},
+      {"begin_norm_axis above the rank",
+       LayerNorm(4),
+       ln,
+       {},
+       {},
        "begin_norm_axis 4 is outside [0, 3] for X {2,3,4}"},
-      {"begin_norm_axis negative", LayerNorm(-1), ln, {}, {},
+      {"begin_norm_axis negative",
+       LayerNorm(-1),
+       ln,
+       {},
+       {},
        "begin_norm_axis -1 is outside [0, 3]"},
-      {"layer_norm Mean", LayerNorm(1), {{"x", {2}}, {"y", {}}, {"v", {}}}, {}, {},
+      {"layer_norm Mean",
+       LayerNorm(1),
+       {{"x", {2}}, {"y", {}}, {"v", {}}},
+       {},
+       {},
        "Check failed: param_.Mean: "},
       {"layer_norm without epsilon",
        MakeOp("layer_norm")
@@ -134,14 +152,28 @@ TEST(IncrementLayerNormOpsDeathTest, FatalTexts) {
            .Output("Mean", {"m"})
            .Output("Variance", {"v"})
            .SetInt("begin_norm_axis", 1),
-       ln, {}, {}, "epsilon"},
+       ln,
+       {},
+       {},
+       "epsilon"},
       {"increment X", Increment(), {{"out", {}}}, {}, {}, "Check failed: param_.X: "},
       {"increment X without a name",
        MakeOp("increment").Input("X", {}).Output("Out", {"out"}).SetFloat("step", 1.f),
-       {{"out", {}}}, {}, {}, "increment lists no variable for X"},
-      {"increment without step", MakeOp("increment").Input("X", {"x"}).Output("Out", {"out"}),
-       {{"x", {1}}, {"out", {}}}, {}, {}, "step"},
-      {"sequence_softmax Out", SequenceSoftmax(), {{"x", {1}}}, {}, {},
+       {{"out", {}}},
+       {},
+       {},
+       "increment lists no variable for X"},
+      {"increment without step",
+       MakeOp("increment").Input("X", {"x"}).Output("Out", {"out"}),
+       {{"x", {1}}, {"out", {}}},
+       {},
+       {},
+       "step"},
+      {"sequence_softmax Out",
+       SequenceSoftmax(),
+       {{"x", {1}}},
+       {},
+       {},
        "Check failed: param_.Out: "},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
