@@ -1,5 +1,5 @@
 // Parameter records of the two-operand element-wise operators, their
-// fused-activation forms, and sum.
+// fused-activation forms, sum and increment.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,13 @@ struct SumParam : ParamBase {
   TensorZent* Out{nullptr};
   // 1 when Out is the variable of the first X name.
   int32_t inplace{0};
+};
+
+// increment: Out = X + step (integers take step truncated toward zero).
+struct IncrementParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
+  float step{1.f};
 };
 
 }  // namespace operators

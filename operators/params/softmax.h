@@ -1,4 +1,4 @@
-// Parameter records of softmax and log_softmax.
+// Parameter records of softmax, log_softmax and sequence_softmax.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,12 @@ struct LogSoftmaxParam : ParamBase {
   const TensorZent* x{nullptr};
   TensorZent* output{nullptr};
   int32_t axis{-1};
+};
+
+// sequence_softmax: a softmax inside each sequence of X's last LoD level.
+struct SequenceSoftmaxParam : ParamBase {
+  TensorZent* X{nullptr};
+  TensorZent* Out{nullptr};
 };
 
 }  // namespace operators

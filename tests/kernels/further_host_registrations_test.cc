@@ -89,30 +89,7 @@ const TableRow kTable[] = {
 
 // Op types whose units come with other changes.
 const std::set<std::string>& Pending() {
-  static const std::set<std::string> pending = {"equal",
-                                                "not_equal",
-                                                "less_than",
-                                                "less_equal",
-                                                "greater_than",
-                                                "greater_equal",
-                                                "logical_xor",
-                                                "logical_and",
-                                                "logical_or",
-                                                "logical_not",
-                                                "ctc_align",
-                                                "polygon_box_transform",
-                                                "write_to_array",
-                                                "read_from_array",
-                                                "assign",
-                                                "retinanet_detection_output",
-                                                "where_index",
-                                                "where",
-                                                "print",
-                                                "while",
-                                                "conditional_block",
-                                                "correlation",
-                                                "one_hot",
-                                                "one_hot_v2"};
+  static const std::set<std::string> pending = {"ctc_align"};
   return pending;
 }
 

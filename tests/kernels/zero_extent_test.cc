@@ -21,6 +21,7 @@
 #include "operators/params/assign.h"
 #include "operators/params/tensor_array.h"
 #include "operators/params/concat_split.h"
+#include "operators/params/control_flow.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
 #include "operators/params/framework.h"
@@ -28,6 +29,8 @@
 #include "operators/params/reduce.h"
 #include "operators/params/norm.h"
 #include "operators/params/tensor_info.h"
+
+#include "tests/model/model_fixtures.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 
@@ -666,22 +669,15 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Output", {"y"}),
                     {Empty("x", {0, 3, 3}, p), Out("y")}};
   };
-  // layer_norm has its kernel only: the record is filled here.
   d["layer_norm"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""),
-               {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p), Empty("m", {0}, p),
-                Empty("v", {0}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::LayerNormParam param;
-      param.X = h->tensor("x");
-      param.Y = h->tensor("y");
-      param.Mean = h->tensor("m");
-      param.Variance = h->tensor("v");
-      param.begin_norm_axis = 1;
-      k->SetParam(param);
-    };
-    c.result = "y";
-    return c;
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Y", {"y"})
+                        .Output("Mean", {"m"})
+                        .Output("Variance", {"v"})
+                        .SetInt("begin_norm_axis", 1)
+                        .SetFloat("epsilon", 1e-5f),
+                    {Empty("x", {0, 3, 4}, p), Out("y"), Out("m"), Out("v")}};
   };
   // Detection: a batch of no images, a feature map of no rows.
   d["box_coder"] = [](PrecisionType p) {
@@ -1093,13 +1089,57 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("axis", 0),
                     {Empty("x", {0, 3, 4}, p), Int32s("k", {0}), Out("y"), Out("i")}};
   };
+  // Control flow, comparisons, logic and counters: operands without
+  // elements. A loop's condition without data is fatal; a block whose input
+  // holds no memory is skipped.
+  for (const char* t : {"while", "conditional_block"}) {
+    const bool loop = std::string(t) == "while";
+    d[t] = [loop](PrecisionType) {
+      ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, PrecisionType::kBool)}};
+      c.bind = [loop](test::OpHarness* h, KernelBase* k) {
+        mw::ProgramBuilder prog;
+        prog.AddBlock();
+        prog.AddBlock(0);
+        std::shared_ptr<const fbs::ProgramDescView> desc =
+            test_models::ProgramView(prog.Serialize());
+        if (loop) {
+          operators::WhileParam param;
+          param.cond = h->tensor("x");
+          param.block_idx = 1;
+          param.program_desc = desc;
+          param.exec_scope = h->scope();
+          param.cond_name = "x";
+          k->SetParam(param);
+        } else {
+          operators::ConditionalBlockParam param;
+          param.cond = h->tensor("x");
+          param.inputs = {h->scope()->FindVar("x")};
+          param.block_idx = 1;
+          param.program_desc = desc;
+          param.exec_scope = h->scope();
+          k->SetParam(param);
+        }
+      };
+      return c;
+    };
+  }
+  for (const char* t :
+       {"equal", "not_equal", "less_than", "less_equal", "greater_than", "greater_equal"}) {
+    d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1).SetBool("force_cpu", false); });
+  }
+  for (const char* t : {"logical_and", "logical_or", "logical_xor"}) d[t] = Binary(Same);
+  d["logical_not"] = Unary(Same);
+  d["increment"] = Unary([](mw::OpDef op) { return op.SetFloat("step", 1.f); });
   return d;
 }
 
 // The element type a kernel reads: named by its alias where the alias names
 // one, else its place's precision (any: float).
 PrecisionType Elements(const KernelKey& key) {
-  if (key.op_type == "reduce_all" || key.op_type == "reduce_any") return PrecisionType::kBool;
+  if (key.op_type == "reduce_all" || key.op_type == "reduce_any" ||
+      key.op_type.rfind("logical_", 0) == 0) {
+    return PrecisionType::kBool;
+  }
   static const std::map<std::string, PrecisionType> by_alias = {
       {"fp32", PrecisionType::kFloat},
       {"int64", PrecisionType::kInt64},

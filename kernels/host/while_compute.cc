@@ -1,0 +1,96 @@
+#include "kernels/host/while_compute.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernels/operand_checks.h"
+#include "utils/logging.h"
+
+namespace morvik {
+namespace zent {
+namespace kernels {
+namespace host {
+
+namespace {
+
+bool Names(const std::vector<std::string>& params,
+           const std::function<std::vector<std::string>(const std::string&)>& args,
+           const std::string& name) {
+  for (const std::string& param : params) {
+    for (const std::string& arg : args(param)) {
+      if (arg == name) return true;
+    }
+  }
+  return false;
+}
+
+bool NamesVariable(const fbs::ProgramDescView& program, int block_idx, const std::string& name,
+                   std::set<int>* visited) {
+  if (block_idx < 0 || block_idx >= static_cast<int>(program.BlocksSize())) return false;
+  if (!visited->insert(block_idx).second) return false;
+  const fbs::BlockDescView* block = program.GetBlock(block_idx);
+  for (size_t i = 0; i < block->OpsSize(); ++i) {
+    const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
+    if (Names(
+            op->InputArgumentNames(), [op](const std::string& p) { return op->Input(p); }, name) ||
+        Names(
+            op->OutputArgumentNames(), [op](const std::string& p) { return op->Output(p); },
+            name)) {
+      return true;
+    }
+    if (op->ContainsAttr("sub_block") &&
+        NamesVariable(program, op->GetAttr<int32_t>("sub_block"), name, visited)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GetCondData(const TensorZent* cond) {
+  const TargetType target = cond->target();
+  if (target != TargetType::kHost && target != TargetType::kX86 && target != TargetType::kARM) {
+    LOG(INFO) << "Unsupported target: " << TargetToStr(target);
+    return false;
+  }
+  CHECK(cond->numel() > 0 && ReadableBytes(cond) > 0)
+      << "the condition " << cond->dims() << " holds no data";
+  return *cond->data<uint8_t>() != 0;
+}
+
+bool BlockNamesVariable(const fbs::ProgramDescView& program, int block_idx,
+                        const std::string& name) {
+  std::set<int> visited;
+  return NamesVariable(program, block_idx, name, &visited);
+}
+
+void WhileCompute::PrepareForRun() {
+  const operators::WhileParam& param = Param();
+  if (program_ != nullptr) return;
+  program_.reset(new RuntimeProgram(param.program_desc, param.exec_scope, param.block_idx, false));
+  body_names_cond_ = BlockNamesVariable(*param.program_desc, param.block_idx, param.cond_name);
+}
+
+void WhileCompute::Run() {
+  const operators::WhileParam& param = Param();
+  const TensorZent* cond = param.cond;
+  if (!GetCondData(cond)) return;
+  CHECK(body_names_cond_) << "the loop of block " << param.block_idx
+                          << " cannot end: its body never names the condition " << param.cond_name;
+  do {
+    program_->Run();
+  } while (GetCondData(cond));
+}
+
+}  // namespace host
+}  // namespace kernels
+
+MORVIK_REGISTER_KERNELS(while_compute) {
+  kernels::host::RegisterHostKernel<kernels::host::WhileCompute>("while", "def", {});
+}
+
+}  // namespace zent
+}  // namespace morvik

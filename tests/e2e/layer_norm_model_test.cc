@@ -1,0 +1,125 @@
+// A model built with the tooling holding two layer_norm operators: rows of
+// the last dimension with a persistable scale and bias, then rows of the
+// two trailing dimensions without either; run through the light predictor
+// as the batch changes, at 1 and 4 threads, against a plain reference in
+// double (Mean and Variance included).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "api/dizir_api.h"
+#include "tests/support/arm_math_harness.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/scoped_device.h"
+#include "tools/model_writer/model_writer.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace mw = model_writer;
+
+constexpr int kC = 3, kW = 5;
+constexpr float kEps = 1e-5f;
+
+std::vector<float> Scale() { return {0.5f, 1.f, 1.5f, -2.f, 0.25f}; }
+std::vector<float> Bias() { return {0.f, -1.f, 2.f, 0.5f, 3.f}; }
+
+std::string ModelBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  for (const char* v : {"x", "y1", "y2"}) b.AddTensorVar(v, mw::var_type::kFP32, {-1, kC, kW});
+  for (const char* v : {"m1", "v1", "m2", "v2"}) b.AddTensorVar(v, mw::var_type::kFP32, {-1});
+  b.AddTensorVar("s", mw::var_type::kFP32, {kW}, true);
+  b.AddTensorVar("b", mw::var_type::kFP32, {kW}, true);
+  b.AddFeed("x", 0);
+  b.AddOp("layer_norm")
+      .Input("X", {"x"})
+      .Input("Scale", {"s"})
+      .Input("Bias", {"b"})
+      .Output("Y", {"y1"})
+      .Output("Mean", {"m1"})
+      .Output("Variance", {"v1"})
+      .SetInt("begin_norm_axis", 2)
+      .SetFloat("epsilon", kEps);
+  b.AddOp("layer_norm")
+      .Input("X", {"y1"})
+      .Output("Y", {"y2"})
+      .Output("Mean", {"m2"})
+      .Output("Variance", {"v2"})
+      .SetInt("begin_norm_axis", 1)
+      .SetFloat("epsilon", kEps);
+  b.AddFetch("y1", 0);
+  b.AddFetch("m1", 1);
+  b.AddFetch("v1", 2);
+  b.AddFetch("y2", 3);
+  b.AddFetch("v2", 4);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  writer.AddParam(mw::MakeParam("s", {kW}, Scale()));
+  writer.AddParam(mw::MakeParam("b", {kW}, Bias()));
+  return writer.ToBytes();
+}
+
+// Rows of `cols` values normalised in place; their means and variances.
+void Normalise(std::vector<double>* x, int cols, const std::vector<float>& s,
+               const std::vector<float>& b, std::vector<double>* means, std::vector<double>* vars) {
+  for (size_t r = 0; r * cols < x->size(); ++r) {
+    double mean = 0, var = 0;
+    for (int i = 0; i < cols; ++i) mean += (*x)[r * cols + i];
+    mean /= cols;
+    for (int i = 0; i < cols; ++i) var += std::pow((*x)[r * cols + i] - mean, 2);
+    var /= cols;
+    means->push_back(mean);
+    vars->push_back(var);
+    for (int i = 0; i < cols; ++i) {
+      double& v = (*x)[r * cols + i];
+      v = (v - mean) / std::sqrt(var + kEps);
+      if (!s.empty()) v = v * s[i] + b[i];
+    }
+  }
+}
+
+std::vector<float> Out(const DizirPredictor& p, int i) {
+  const TensorZent* t = p.GetOutput(i);
+  return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
+}
+
+TEST(LayerNormModel, MatchesThePlainReference) {
+  for (int threads : {1, 4}) {
+    test::ScopedDevice dev;
+    dev.Threads(threads);
+    test::LogRecorder log;
+    DizirPredictor predictor(ModelBytes(), true);
+    EXPECT_FALSE(log.Contains("No kernels found"));
+    for (int64_t n : {2, 1, 4}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, batch " + std::to_string(n));
+      const std::vector<float> x =
+          test::RandomFloats(static_cast<size_t>(n * kC * kW), static_cast<uint32_t>(n), -3, 3);
+      TensorZent* in = predictor.GetInput(0);
+      in->Resize({n, kC, kW});
+      std::copy(x.begin(), x.end(), in->mutable_data<float>());
+      predictor.Run();
+
+      std::vector<double> y(x.begin(), x.end()), m1, v1, m2, v2;
+      Normalise(&y, kW, Scale(), Bias(), &m1, &v1);
+      std::vector<double> y1 = y;
+      Normalise(&y, kC * kW, {}, {}, &m2, &v2);
+      EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({n, kC, kW}));
+      EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({n * kC}));
+      EXPECT_EQ(predictor.GetOutput(4)->dims(), DDim({n}));
+      EXPECT_TRUE(test::ExpectNear(y1, Out(predictor, 0), 1e-4, 1e-5));
+      EXPECT_TRUE(test::ExpectNear(m1, Out(predictor, 1), 1e-5, 1e-6));
+      EXPECT_TRUE(test::ExpectNear(v1, Out(predictor, 2), 1e-5, 1e-6));
+      EXPECT_TRUE(test::ExpectNear(y, Out(predictor, 3), 1e-4, 1e-5));
+      EXPECT_TRUE(test::ExpectNear(v2, Out(predictor, 4), 1e-4, 1e-5));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
