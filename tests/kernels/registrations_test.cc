@@ -504,6 +504,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"hard_swish", "def@host/float/NCHW"},
       {"increment", "def@host/any/NCHW"},
       {"instance_norm", "def@arm/float/NCHW"},
+      {"is_empty", "def@host/any/any"},
       {"index_select", "fp32@host/any/NCHW"},
       {"inverse", "fp32@host/float/NCHW"},
       {"layer_norm", "def@arm/float/NCHW"},
@@ -711,6 +712,12 @@ TEST(KernelRegistrations, TheChoiceWithoutAKernelTypeIsTheStatedOne) {
     ASSERT_NE(op, nullptr) << type;
     std::unique_ptr<KernelBase> k = ChooseDefaultKernel(op.get(), type);
     chosen[type] = k == nullptr ? "none" : k->alias() + "@" + PlaceName(k->place());
+  }
+  for (const auto& [type, choice] : chosen) {
+    auto it = DefaultChoices().find(type);
+    EXPECT_TRUE(it != DefaultChoices().end() && it->second == choice)
+        << type << " chooses " << choice << ", the table says "
+        << (it == DefaultChoices().end() ? std::string("nothing") : it->second);
   }
   EXPECT_EQ(chosen, DefaultChoices());
 }

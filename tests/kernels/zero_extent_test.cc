@@ -829,7 +829,7 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("keep_top_k", 10),
                     {Empty("x", {0, 3, 4}, p), Empty("s", {0, 3, 2}, p), Values("a", {3, 4}),
                      Empty("im", {0, 3}, p), Out("y")}};
-
+  };
   d["box_clip"] = [](PrecisionType p) {
     return ZeroCase{
         MakeOp("").Input("Input", {"x"}).Input("ImInfo", {"info"}).Output("Output", {"y"}),
