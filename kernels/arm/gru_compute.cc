@@ -19,17 +19,8 @@ namespace arm {
 namespace math = zent::arm::math;
 
 void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
-  CheckHolds<float>(param.weight, "gru Weight");
-  const DDim& w_dims = param.weight->dims();
-  CHECK_EQ(w_dims.size(), 2UL) << "gru: Weight must be [frame, 3 * frame], not " << w_dims;
-  const int64_t frame = w_dims[0];
-  CheckFrameSize(frame, 3, "gru");
-  CheckFloatMatrix(param.weight, frame, 3 * frame, "gru Weight");
-  CheckHolds<float>(param.input, "gru Input");
-  const DDim& in_dims = param.input->dims();
-  CHECK(in_dims.size() == 2 && in_dims[1] == 3 * frame)
-      << "gru: Input is " << in_dims << " where rows of " << 3 * frame << " are needed";
-  const int64_t rows = in_dims[0];
+  const int64_t frame = CheckSequenceOperands(param.weight, param.input, 3, "gru");
+  const int64_t rows = param.input->dims()[0];
   const float* bias = OptionalFloats(param.bias, 3 * frame, "gru Bias", "gate column");
   const int f = static_cast<int>(frame);
 

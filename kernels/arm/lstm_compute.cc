@@ -21,17 +21,8 @@ namespace arm {
 namespace math = zent::arm::math;
 
 void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
-  CheckHolds<float>(param.Weight, "lstm Weight");
-  const DDim& w_dims = param.Weight->dims();
-  CHECK_EQ(w_dims.size(), 2UL) << "lstm: Weight must be [frame, 4 * frame], not " << w_dims;
-  const int64_t frame = w_dims[0];
-  CheckFrameSize(frame, 4, "lstm");
-  CheckFloatMatrix(param.Weight, frame, 4 * frame, "lstm Weight");
-  CheckHolds<float>(param.Input, "lstm Input");
-  const DDim& in_dims = param.Input->dims();
-  CHECK(in_dims.size() == 2 && in_dims[1] == 4 * frame)
-      << "lstm: Input is " << in_dims << " where rows of " << 4 * frame << " are needed";
-  const int64_t rows = in_dims[0];
+  const int64_t frame = CheckSequenceOperands(param.Weight, param.Input, 4, "lstm");
+  const int64_t rows = param.Input->dims()[0];
   const int64_t bias_count = (param.use_peepholes ? 7 : 4) * frame;
   const float* bias = OptionalFloats(param.Bias, bias_count, "lstm Bias", "gate and peephole");
   CHECK(bias != nullptr) << "lstm: no Bias";

@@ -24,6 +24,22 @@ void CheckFrameSize(int64_t frame, int gates, const std::string& op) {
       << op << ": frame size " << frame << " out of range";
 }
 
+int64_t CheckSequenceOperands(const TensorZent* weight, const TensorZent* input, int gates,
+                              const std::string& op) {
+  CheckHolds<float>(weight, (op + " Weight").c_str());
+  const DDim& w_dims = weight->dims();
+  CHECK_EQ(w_dims.size(), 2UL) << op << ": Weight must be [frame, " << gates
+                               << " * frame], not " << w_dims;
+  const int64_t frame = w_dims[0];
+  CheckFrameSize(frame, gates, op);
+  CheckFloatMatrix(weight, frame, gates * frame, op + " Weight");
+  CheckHolds<float>(input, (op + " Input").c_str());
+  const DDim& in_dims = input->dims();
+  CHECK(in_dims.size() == 2 && in_dims[1] == gates * frame)
+      << op << ": Input is " << in_dims << " where rows of " << gates * frame << " are needed";
+  return frame;
+}
+
 void OrderInitialRows(const TensorZent* initial, const std::vector<uint64_t>& order,
                       int64_t frame, const std::string& name, TensorZent* ordered) {
   CheckFloatMatrix(initial, static_cast<int64_t>(order.size()), frame, name);

@@ -20,6 +20,13 @@ void CheckFloatMatrix(const TensorZent* t, int64_t rows, int64_t cols, const std
 // chunks keeps gates * F * F (a weight's elements) within int range.
 void CheckFrameSize(int64_t frame, int gates, const std::string& op);
 
+// The frame size F of a sequence layer (gru, lstm) with `gates` gate
+// chunks, after the checks its kernel indexes by: Weight holds floats as
+// [F, gates * F], F keeps the weight within int range, Input holds floats
+// as [rows, gates * F].
+int64_t CheckSequenceOperands(const TensorZent* weight, const TensorZent* input, int gates,
+                              const std::string& op);
+
 // `initial` ([sequences, F], fatal otherwise) with its rows in the
 // batches' sequence order (level 2 of the batch LoD) into `ordered`.
 void OrderInitialRows(const TensorZent* initial, const std::vector<uint64_t>& order,

@@ -14,12 +14,6 @@ namespace kernels {
 namespace host {
 namespace {
 
-int64_t Product(const DDim& dims, int64_t begin, int64_t end) {
-  int64_t p = 1;
-  for (int64_t i = begin; i < end; ++i) p *= dims[i];
-  return p;
-}
-
 // Joins the elements as T: every element must match the first one in
 // precision and shape (all dims when stacking, all but the axis when
 // concatenating) and hold its elements, and Out must have the joined dims.
@@ -52,8 +46,8 @@ void Join(const TensorArray& array, bool use_stack, int64_t axis, TensorZent* ou
   char* dst = reinterpret_cast<char*>(out->template mutable_data<T>());
   const size_t elem = sizeof(T);
   if (use_stack) {
-    const int64_t pre = Product(first, 0, axis);
-    const int64_t post = Product(first, axis, rank);
+    const int64_t pre = first.count(0, static_cast<int>(axis));
+    const int64_t post = first.count(static_cast<int>(axis), static_cast<int>(rank));
     if (post == 0) return;
     for (int64_t j = 0; j < pre; ++j) {
       for (int64_t k = 0; k < n; ++k) {
@@ -64,8 +58,8 @@ void Join(const TensorArray& array, bool use_stack, int64_t axis, TensorZent* ou
     }
     return;
   }
-  const int64_t pre = Product(first, 0, axis);
-  const int64_t post = Product(first, axis + 1, rank);
+  const int64_t pre = first.count(0, static_cast<int>(axis));
+  const int64_t post = first.count(static_cast<int>(axis + 1), static_cast<int>(rank));
   const int64_t total = joined[axis];
   int64_t offset = 0;
   for (int64_t k = 0; k < n; ++k) {
