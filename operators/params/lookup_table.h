@@ -1,0 +1,30 @@
+// Parameter records of the embedding lookups: lookup_table, lookup_table_v2
+// and sequence_reverse_embedding share LookupTableParam.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/tensor.h"
+#include "operators/params/param_base.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+// Row id of W is copied to the next row of Out; an id equal to padding_idx
+// (when it is not -1) gives a row of zeros.
+struct LookupTableParam : ParamBase {
+  const TensorZent* W{nullptr};
+  const TensorZent* Ids{nullptr};
+  TensorZent* Out{nullptr};
+  int64_t padding_idx{-1};
+  // Copies of optional attributes; the operators do not use them.
+  bool is_test{true};
+  std::string entry_config;
+  std::string entry{"none"};
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
