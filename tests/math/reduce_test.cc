@@ -225,6 +225,23 @@ TEST(ReduceSum, Int32MatchesTheNaiveSumsAndWraps) {
   }
 }
 
+// The mean over H and W is the mean over W of the means over H, chain by
+// chain, whichever way the routine lays out its temporary (narrow planes go
+// through a transposed one).
+TEST(ReduceRoutines, MeanHWIsTheTwoStepMean) {
+  for (const Shape& s : {Shape{1, 5, 7, 7}, Shape{2, 9, 3, 1}, Shape{1, 13, 5, 15},
+                         Shape{3, 4, 1, 6}, Shape{1, 4, 7, 7}, Shape{1, 6, 4, 17}}) {
+    SCOPED_TRACE(testing::Message() << s.n << "x" << s.c << "x" << s.h << "x" << s.w);
+    const std::vector<float> x = test::RandomFloats(Count(s), 41);
+    std::vector<float> by_h(static_cast<size_t>(s.n) * s.c * s.w), two_step(s.n * s.c),
+        hw(s.n * s.c);
+    am::reduce_mean_h(x.data(), by_h.data(), s.n, s.c, s.h, s.w);
+    am::reduce_mean_w(by_h.data(), two_step.data(), s.n, s.c, 1, s.w);
+    am::reduce_mean_hw(x.data(), hw.data(), s.n, s.c, s.h, s.w);
+    EXPECT_TRUE(test::BitEqual(two_step, hw));
+  }
+}
+
 TEST(ReduceRoutines, DocumentedCases) {
   const std::vector<float> x = {1, 2, 3, 4};
   float mean = 0;

@@ -6,14 +6,17 @@
 namespace morvik {
 namespace zent {
 
-// In place: afterwards v[k] holds lane k of the four vectors.
+// In place: afterwards v[k] holds lane k of the four vectors. Written with
+// the zips, which have single-instruction forms on both AArch64 and x86.
 inline void Transpose4x4(float32x4_t* v) {
-  const float32x4x2_t t01 = vtrnq_f32(v[0], v[1]);
-  const float32x4x2_t t23 = vtrnq_f32(v[2], v[3]);
-  v[0] = vcombine_f32(vget_low_f32(t01.val[0]), vget_low_f32(t23.val[0]));
-  v[1] = vcombine_f32(vget_low_f32(t01.val[1]), vget_low_f32(t23.val[1]));
-  v[2] = vcombine_f32(vget_high_f32(t01.val[0]), vget_high_f32(t23.val[0]));
-  v[3] = vcombine_f32(vget_high_f32(t01.val[1]), vget_high_f32(t23.val[1]));
+  const float64x2_t t0 = vreinterpretq_f64_f32(vzip1q_f32(v[0], v[1]));
+  const float64x2_t t1 = vreinterpretq_f64_f32(vzip2q_f32(v[0], v[1]));
+  const float64x2_t t2 = vreinterpretq_f64_f32(vzip1q_f32(v[2], v[3]));
+  const float64x2_t t3 = vreinterpretq_f64_f32(vzip2q_f32(v[2], v[3]));
+  v[0] = vreinterpretq_f32_f64(vzip1q_f64(t0, t2));
+  v[1] = vreinterpretq_f32_f64(vzip2q_f64(t0, t2));
+  v[2] = vreinterpretq_f32_f64(vzip1q_f64(t1, t3));
+  v[3] = vreinterpretq_f32_f64(vzip2q_f64(t1, t3));
 }
 
 // In place: afterwards v[k] holds byte k of the eight vectors.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backends/arm/math/common/neon_transpose.h"
 #include "backends/arm/math/neon.h"
 
 namespace morvik {
@@ -131,6 +132,79 @@ void MeanOverAxis(const float* src, float* dst, int64_t outer, int64_t reduce, i
 
 float Reciprocal(int64_t extent) { return 1.f / static_cast<float>(extent); }
 
+// The means over the rows of four consecutive blocks of `inner` < 16
+// columns, each output the chain MeanColumns gives it, written transposed:
+// column p of block b to out[p * stride + b]. The tail registers read into
+// the next row or block: a block follows the fourth (the caller guarantees
+// it).
+template <int kVecs, int kTail>
+void MeanColumns4BlocksTransposed(const float* block, float* out, int64_t reduce, int64_t inner,
+                                  float r, int64_t stride) {
+  constexpr int kRegs = kVecs + (kTail > 0 ? 1 : 0);
+  const float32x4_t vr = vdupq_n_f32(r);
+  const int64_t block_size = reduce * inner;
+  float32x4_t acc[kRegs][4];
+  for (int j = 0; j < kRegs; ++j) {
+    for (int b = 0; b < 4; ++b) acc[j][b] = vdupq_n_f32(0.f);
+  }
+  for (int64_t k = 0; k < reduce; ++k) {
+    for (int b = 0; b < 4; ++b) {
+      const float* row = block + b * block_size + k * inner;
+      for (int j = 0; j < kRegs; ++j) acc[j][b] = vfmaq_f32(acc[j][b], vld1q_f32(row + 4 * j), vr);
+    }
+  }
+  for (int j = 0; j < kRegs; ++j) {
+    Transpose4x4(acc[j]);
+    const int columns = j < kVecs ? 4 : kTail;
+    for (int c = 0; c < columns; ++c) vst1q_f32(out + (4 * j + c) * stride, acc[j][c]);
+  }
+}
+
+using TransposedFn = void (*)(const float*, float*, int64_t, int64_t, float, int64_t);
+
+TransposedFn MeanColumns4BlocksTransposedFor(int64_t columns) {
+  static const TransposedFn table[16] = {
+      nullptr,
+      MeanColumns4BlocksTransposed<0, 1>,
+      MeanColumns4BlocksTransposed<0, 2>,
+      MeanColumns4BlocksTransposed<0, 3>,
+      MeanColumns4BlocksTransposed<1, 0>,
+      MeanColumns4BlocksTransposed<1, 1>,
+      MeanColumns4BlocksTransposed<1, 2>,
+      MeanColumns4BlocksTransposed<1, 3>,
+      MeanColumns4BlocksTransposed<2, 0>,
+      MeanColumns4BlocksTransposed<2, 1>,
+      MeanColumns4BlocksTransposed<2, 2>,
+      MeanColumns4BlocksTransposed<2, 3>,
+      MeanColumns4BlocksTransposed<3, 0>,
+      MeanColumns4BlocksTransposed<3, 1>,
+      MeanColumns4BlocksTransposed<3, 2>,
+      MeanColumns4BlocksTransposed<3, 3>,
+  };
+  return columns > 0 && columns < 16 ? table[columns] : nullptr;
+}
+
+// reduce_mean_hw for planes narrower than 16: the means over H go to a
+// [W, N*C] temporary, so the means over W become column sums of it (four
+// channels to a register) instead of short chains over strided rows. Every
+// output keeps the chains and their order of the two-step path.
+void MeanHWNarrow(const float* src, float* dst, int64_t outer, int64_t height, int64_t width,
+                  TransposedFn four) {
+  const float rh = Reciprocal(height);
+  std::unique_ptr<float[]> tmp(new float[static_cast<size_t>(outer * width)]);
+  const int64_t block_size = height * width;
+  int64_t o = 0;
+  // A fifth block follows every group, for the tail registers.
+  for (; o + 4 < outer; o += 4) four(src + o * block_size, tmp.get() + o, height, width, rh, outer);
+  const MeanColumnsFn exact = MeanColumnsFor<false>(width);
+  for (; o < outer; ++o) {
+    float means[16];
+    exact(src + o * block_size, means, height, width, rh);
+    for (int64_t p = 0; p < width; ++p) tmp[p * outer + o] = means[p];
+  }
+  MeanOverAxis(tmp.get(), dst, 1, width, outer, Reciprocal(width));
+}
+
 }  // namespace
 
 void reduce_mean_n(const float* src, float* dst, int num_in, int channel_in, int height_in,
@@ -175,6 +249,13 @@ void reduce_mean_ch(const float* src, float* dst, int num_in, int channel_in, in
 
 void reduce_mean_hw(const float* src, float* dst, int num_in, int channel_in, int height_in,
                     int width_in) {
+  const int64_t outer = static_cast<int64_t>(num_in) * channel_in;
+  if (height_in > 0) {
+    if (const TransposedFn four = MeanColumns4BlocksTransposedFor(width_in)) {
+      MeanHWNarrow(src, dst, outer, height_in, width_in, four);
+      return;
+    }
+  }
   // Every element is written before it is read.
   std::unique_ptr<float[]> tmp(new float[static_cast<size_t>(num_in) * channel_in * width_in]);
   reduce_mean_h(src, tmp.get(), num_in, channel_in, height_in, width_in);
