@@ -87,14 +87,11 @@ class VRXConv2dOp : public OpWithParam<VRXBlockFuseParam> {
   std::string OpDebugName() const override { return "VRXConv2d"; }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    for (const char* name : {"Input", "Filter"}) VrxMustExist(op_desc, scope, ArgSide::kInput, name);
-    for (const char* name : {"Output", "OutputMax"}) {
-      VrxMustExist(op_desc, scope, ArgSide::kOutput, name);
-    }
-    param_.input = VrxWritable(op_desc, scope, ArgSide::kInput, "Input");
-    param_.filter = VrxWritable(op_desc, scope, ArgSide::kInput, "Filter");
-    param_.output = VrxWritable(op_desc, scope, ArgSide::kOutput, "Output");
-    param_.output_max = VrxWritable(op_desc, scope, ArgSide::kOutput, "OutputMax");
+    const VrxInputsAndOutputs io = VrxBindInputFilterOutputs(op_desc, scope);
+    param_.input = io.input;
+    param_.filter = io.filter;
+    param_.output = io.output;
+    param_.output_max = io.output_max;
     param_.op_type = Attr<std::vector<int>>(op_desc, "op_type");
     param_.place_x = Attr<std::vector<int>>(op_desc, "place_x");
     param_.place_y = Attr<std::vector<int>>(op_desc, "place_y");

@@ -66,14 +66,11 @@ class VRXFcOp : public OpZent {
   void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
   using OpZent::AttachImpl;
   bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    for (const char* name : {"Input", "Filter"}) VrxMustExist(op_desc, scope, ArgSide::kInput, name);
-    for (const char* name : {"Output", "OutputMax"}) {
-      VrxMustExist(op_desc, scope, ArgSide::kOutput, name);
-    }
-    param_.input = VrxWritable(op_desc, scope, ArgSide::kInput, "Input");
-    param_.w = VrxWritable(op_desc, scope, ArgSide::kInput, "Filter");
-    param_.output = VrxWritable(op_desc, scope, ArgSide::kOutput, "Output");
-    param_.output_max = VrxWritable(op_desc, scope, ArgSide::kOutput, "OutputMax");
+    const VrxInputsAndOutputs io = VrxBindInputFilterOutputs(op_desc, scope);
+    param_.input = io.input;
+    param_.w = io.filter;
+    param_.output = io.output;
+    param_.output_max = io.output_max;
     param_.act_type = Attr<int32_t>(op_desc, "act_type");
     param_.act_param = Attr<float>(op_desc, "act_param");
     param_.has_bias = Attr<bool>(op_desc, "has_bias");

@@ -104,6 +104,18 @@ float VrxFirstScale(const fbs::OpDescView& op_desc, const std::string& name) {
   return scales.front();
 }
 
+VrxInputsAndOutputs VrxBindInputFilterOutputs(const fbs::OpDescView& op_desc,
+                                              const Scope* scope) {
+  for (const char* name : {"Input", "Filter"}) VrxMustExist(op_desc, scope, ArgSide::kInput, name);
+  for (const char* name : {"Output", "OutputMax"}) {
+    VrxMustExist(op_desc, scope, ArgSide::kOutput, name);
+  }
+  return {VrxWritable(op_desc, scope, ArgSide::kInput, "Input"),
+          VrxWritable(op_desc, scope, ArgSide::kInput, "Filter"),
+          VrxWritable(op_desc, scope, ArgSide::kOutput, "Output"),
+          VrxWritable(op_desc, scope, ArgSide::kOutput, "OutputMax")};
+}
+
 bool VrxFlag(const fbs::OpDescView& op_desc, const std::string& name) {
   return op_desc.ContainsAttr(name) && op_desc.GetAttr<bool>(name);
 }

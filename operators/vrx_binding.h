@@ -74,6 +74,17 @@ float VrxFirstScale(const fbs::OpDescView& op_desc, const std::string& name);
 // The whole float list of a scale attribute; fatal when it is absent.
 std::vector<float> VrxScales(const fbs::OpDescView& op_desc, const std::string& name);
 
+// "Input", "Filter", "Output" and "OutputMax", tested for existence in
+// that order and then bound writable.
+struct VrxInputsAndOutputs {
+  TensorZent* input;
+  TensorZent* filter;
+  TensorZent* output;
+  TensorZent* output_max;
+};
+VrxInputsAndOutputs VrxBindInputFilterOutputs(const fbs::OpDescView& op_desc,
+                                              const Scope* scope);
+
 // Whether the bool attribute is present and true.
 bool VrxFlag(const fbs::OpDescView& op_desc, const std::string& name);
 

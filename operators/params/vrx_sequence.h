@@ -27,9 +27,9 @@ struct VRXTruskSearchAttentionParam : ParamBase {
   float mask{1.f};
 };
 
-// __vrx__trusk_bid_emb_grnn_att: embedding, forward and reverse GRNN and
-// attention pooling.
-struct VRXTruskBidEmbGrnnAttParam : ParamBase {
+// The inputs and weight maxima of the two embedding, GRNN and attention
+// blocks, in their order.
+struct VRXTruskBidEmbGrnnAttInputs {
   TensorZent* id0{nullptr};
   TensorZent* id1{nullptr};
   TensorZent* emb_tbl{nullptr};
@@ -44,6 +44,10 @@ struct VRXTruskBidEmbGrnnAttParam : ParamBase {
   std::vector<float> grnn_rv_wh_maxs;
   std::vector<float> grnn_rv_wi_maxs;
   float att_fc_w_max{0.f};
+};
+
+// Their pooled and concatenated outputs.
+struct VRXTruskBidEmbGrnnAttOutputs {
   TensorZent* grnn_fw_pool_out{nullptr};
   TensorZent* grnn_rv_pool_out{nullptr};
   TensorZent* att_pool_out{nullptr};
@@ -51,29 +55,22 @@ struct VRXTruskBidEmbGrnnAttParam : ParamBase {
   TensorZent* emb_fw_out{nullptr};
 };
 
-// __vrx__trusk_bid_emb_grnn_att2: the same with the first embedding output.
-struct VRXTruskBidEmbGrnnAttParam2 : ParamBase {
-  TensorZent* id0{nullptr};
-  TensorZent* id1{nullptr};
-  TensorZent* emb_tbl{nullptr};
-  TensorZent* grnn_fw_wh{nullptr};
-  TensorZent* grnn_fw_wi{nullptr};
-  TensorZent* grnn_rv_wh{nullptr};
-  TensorZent* grnn_rv_wi{nullptr};
-  TensorZent* att_fc_w{nullptr};
-  TensorZent* att_fc_b{nullptr};
-  std::vector<float> grnn_fw_wh_maxs;
-  std::vector<float> grnn_fw_wi_maxs;
-  std::vector<float> grnn_rv_wh_maxs;
-  std::vector<float> grnn_rv_wi_maxs;
-  float att_fc_w_max{0.f};
+// __vrx__trusk_bid_emb_grnn_att: embedding, forward and reverse GRNN and
+// attention pooling.
+struct VRXTruskBidEmbGrnnAttParam : ParamBase,
+                                    VRXTruskBidEmbGrnnAttInputs,
+                                    VRXTruskBidEmbGrnnAttOutputs {};
+
+// The first embedding output of the second variant, between the two.
+struct VRXTruskEmb0Output {
   TensorZent* emb0_out{nullptr};
-  TensorZent* grnn_fw_pool_out{nullptr};
-  TensorZent* grnn_rv_pool_out{nullptr};
-  TensorZent* att_pool_out{nullptr};
-  TensorZent* concat_3in1_out{nullptr};
-  TensorZent* emb_fw_out{nullptr};
 };
+
+// __vrx__trusk_bid_emb_grnn_att2: the same with the first embedding output.
+struct VRXTruskBidEmbGrnnAttParam2 : ParamBase,
+                                     VRXTruskBidEmbGrnnAttInputs,
+                                     VRXTruskEmb0Output,
+                                     VRXTruskBidEmbGrnnAttOutputs {};
 
 // __vrx__trusk_bid_emb_att: embedding and attention pooling.
 struct VRXTruskBidEmbAttParam : ParamBase {
