@@ -6,7 +6,7 @@
 //
 //   mw::OpDef op = test::MakeOp("topk_pooling").Input("X", {"p"}).Input("Y", {"p"})
 //                      .Output("Out", {"out"}).SetInt("top_k", 2).SetInt("feat_map_num", 1);
-//   test::ExpectNoKernelOutcomes(op);   // in a suite named ...DeathTest
+//   test::ExpectNoKernelOutcomes(op);   // runs death tests
 //
 // Without a kernel-type attribute the build warns "No kernels found for
 // <type>" and the run ends in "Check failed: kernel_: kernel null" after the
