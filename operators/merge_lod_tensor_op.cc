@@ -39,6 +39,5 @@ bool MergeLodTensorOpZent::InferShapeImpl() const {
 }  // namespace morvik
 
 MORVIK_REGISTER_OPERATORS(merge_lod_tensor_op) {
-  morvik::zent::RegisterOperator<morvik::zent::operators::MergeLodTensorOpZent>(
-      "merge_lod_tensor");
+  morvik::zent::RegisterOperator<morvik::zent::operators::MergeLodTensorOpZent>("merge_lod_tensor");
 }

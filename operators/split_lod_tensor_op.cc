@@ -38,6 +38,5 @@ bool SplitLodTensorOpZent::InferShapeImpl() const {
 }  // namespace morvik
 
 MORVIK_REGISTER_OPERATORS(split_lod_tensor_op) {
-  morvik::zent::RegisterOperator<morvik::zent::operators::SplitLodTensorOpZent>(
-      "split_lod_tensor");
+  morvik::zent::RegisterOperator<morvik::zent::operators::SplitLodTensorOpZent>("split_lod_tensor");
 }

@@ -26,8 +26,8 @@ void SplitLodTensorCompute::Run() {
   CheckHolds<bool>(p.mask, "split_lod_tensor Mask");
   CHECK_GE(p.level, 0) << "split_lod_tensor: level";
   const int64_t entries = p.mask->dims().size() == 0 ? 0 : p.mask->dims()[0];
-  CHECK_EQ(p.mask->numel(), entries) << "split_lod_tensor: Mask " << p.mask->dims()
-                                     << " must hold one byte per entry";
+  CHECK_EQ(p.mask->numel(), entries)
+      << "split_lod_tensor: Mask " << p.mask->dims() << " must hold one byte per entry";
   const uint8_t* mask = static_cast<const uint8_t*>(p.mask->raw_data());
   const uint64_t level = static_cast<uint64_t>(p.level);
   // Without a LoD level at `level` an entry is a single row of X.

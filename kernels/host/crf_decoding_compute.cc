@@ -60,8 +60,8 @@ void CrfDecodingCompute::Run() {
   const int64_t d = e_dims[e_dims.size() - 1];
   CHECK_GT(d, 0) << "crf_decoding: Emission " << e_dims << " has no tags";
   CHECK(p.transition->dims() == DDim({d + 2, d}))
-      << "crf_decoding: Transition " << p.transition->dims() << " must be [" << d + 2 << ", "
-      << d << "]";
+      << "crf_decoding: Transition " << p.transition->dims() << " must be [" << d + 2 << ", " << d
+      << "]";
   const float* e = emission->data<float>();
   const float* w = p.transition->data<float>();
   TensorZent* path_t = p.viterbi_path;
@@ -76,8 +76,7 @@ void CrfDecodingCompute::Run() {
     const int64_t l = e_dims[1];
     CheckHolds<int64_t>(p.length, "crf_decoding Length");
     CHECK_EQ(p.length->numel(), s) << "crf_decoding: Length " << p.length->dims()
-                                   << " must hold one length per sequence of Emission "
-                                   << e_dims;
+                                   << " must hold one length per sequence of Emission " << e_dims;
     const int64_t* length = p.length->data<int64_t>();
     path_t->Resize({s, l});
     int64_t* path = path_t->mutable_data<int64_t>();

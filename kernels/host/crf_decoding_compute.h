@@ -22,8 +22,7 @@ void ViterbiDecodeOne(const float* emission, const float* transition, int64_t n,
                       int64_t* path);
 
 class CrfDecodingCompute
-    : public HostKernel<operators::CrfDecodingParam, PrecisionType::kFloat,
-                        DataLayoutType::kNCHW> {
+    : public HostKernel<operators::CrfDecodingParam, PrecisionType::kFloat, DataLayoutType::kNCHW> {
  public:
   void Run() override;
 };

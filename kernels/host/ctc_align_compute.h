@@ -14,8 +14,7 @@ namespace kernels {
 namespace host {
 
 template <typename T, PrecisionType P>
-class CtcAlignCompute
-    : public HostKernel<operators::CtcAlignParam, P, DataLayoutType::kNCHW> {
+class CtcAlignCompute : public HostKernel<operators::CtcAlignParam, P, DataLayoutType::kNCHW> {
  public:
   void Run() override;
 };

@@ -55,7 +55,7 @@ void Im2SequenceCompute::Run() {
   const int64_t c = x->dims()[1];
   const int64_t h = x->dims()[2];
   const int64_t w = x->dims()[3];
-  const Im2SequenceWindow win{p.kernels[0], p.kernels[1], p.strides[0],
+  const Im2SequenceWindow win{p.kernels[0], p.kernels[1],  p.strides[0],
                               p.strides[1], p.paddings[0], p.paddings[2]};
   const int64_t width = Product(c, Product(win.kh, win.kw, "window"), "row width");
 

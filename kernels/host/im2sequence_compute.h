@@ -24,8 +24,7 @@ void Im2SequenceIm2Col(const float* im, int64_t c, int64_t h, int64_t w,
                        const Im2SequenceWindow& win, int64_t out_h, int64_t out_w, float* dst);
 
 class Im2SequenceCompute
-    : public HostKernel<operators::Im2SequenceParam, PrecisionType::kFloat,
-                        DataLayoutType::kNCHW> {
+    : public HostKernel<operators::Im2SequenceParam, PrecisionType::kFloat, DataLayoutType::kNCHW> {
  public:
   void PrepareForRun() override {}
   void Run() override;

@@ -39,10 +39,14 @@ void MergeLodTensorCompute::Run() {
   CHECK(in_true->IsInitialized() || in_false->IsInitialized());
   // An input without data (split gave it only empty sequences) may still
   // carry a LoD of empty sequences.
-  if (has_true) CheckInput(in_true, "merge_lod_tensor InTrue");
-  else CheckLoD(in_true->lod(), 0, LoDRows::kAtMost, "merge_lod_tensor InTrue");
-  if (has_false) CheckInput(in_false, "merge_lod_tensor InFalse");
-  else CheckLoD(in_false->lod(), 0, LoDRows::kAtMost, "merge_lod_tensor InFalse");
+  if (has_true)
+    CheckInput(in_true, "merge_lod_tensor InTrue");
+  else
+    CheckLoD(in_true->lod(), 0, LoDRows::kAtMost, "merge_lod_tensor InTrue");
+  if (has_false)
+    CheckInput(in_false, "merge_lod_tensor InFalse");
+  else
+    CheckLoD(in_false->lod(), 0, LoDRows::kAtMost, "merge_lod_tensor InFalse");
   if (has_true && has_false) {
     CHECK(RowShape(in_true) == RowShape(in_false))
         << "merge_lod_tensor: the rows of InTrue " << in_true->dims() << " and InFalse "
@@ -50,8 +54,8 @@ void MergeLodTensorCompute::Run() {
   }
   CheckHolds<bool>(p.mask, "merge_lod_tensor Mask");
   const int64_t entries = p.mask->dims().size() == 0 ? 0 : p.mask->dims()[0];
-  CHECK_EQ(p.mask->numel(), entries) << "merge_lod_tensor: Mask " << p.mask->dims()
-                                     << " must hold one byte per entry";
+  CHECK_EQ(p.mask->numel(), entries)
+      << "merge_lod_tensor: Mask " << p.mask->dims() << " must hold one byte per entry";
   CHECK_GE(p.level, 0) << "merge_lod_tensor: level";
   CHECK_LE(static_cast<size_t>(p.level), p.x->lod().size())
       << "merge_lod_tensor: level exceeds the levels of X";
@@ -90,7 +94,8 @@ void MergeLodTensorCompute::Run() {
                                  << " writes past the rows of Out";
     zent::arm::math::AppendLoD(out->mutable_lod(), piece.first);
     if (len > 0) {
-      std::memcpy(dst + offset * width, in->data<float>() + static_cast<int64_t>(start_offset) * width,
+      std::memcpy(dst + offset * width,
+                  in->data<float>() + static_cast<int64_t>(start_offset) * width,
                   static_cast<size_t>(len * width) * sizeof(float));
       offset += len;
     }

@@ -12,9 +12,8 @@ namespace zent {
 namespace kernels {
 namespace host {
 
-class MergeLodTensorCompute
-    : public HostKernel<operators::MergeLodTensorParam, PrecisionType::kFloat,
-                        DataLayoutType::kNCHW> {
+class MergeLodTensorCompute : public HostKernel<operators::MergeLodTensorParam,
+                                                PrecisionType::kFloat, DataLayoutType::kNCHW> {
  public:
   void Run() override;
 };

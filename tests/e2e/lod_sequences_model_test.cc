@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
+#include "tests/support/crf_reference.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
@@ -156,26 +156,6 @@ std::string CrfBytes() {
   return writer.ToBytes();
 }
 
-// The best path by trying every path; ties to the path smallest read from
-// its end.
-std::vector<int64_t> BestPath(const float* e, const std::vector<float>& w, int64_t n) {
-  std::vector<int64_t> path(n), best_path;
-  double best = -std::numeric_limits<double>::infinity();
-  int64_t count = 1;
-  for (int64_t k = 0; k < n; ++k) count *= kTags;
-  for (int64_t code = 0; code < count; ++code) {
-    for (int64_t k = 0, c = code; k < n; ++k, c /= kTags) path[k] = c % kTags;
-    double score = w[path[0]] + w[kTags + path[n - 1]];
-    for (int64_t k = 0; k < n; ++k) score += e[k * kTags + path[k]];
-    for (int64_t k = 1; k < n; ++k) score += w[(2 + path[k - 1]) * kTags + path[k]];
-    if (score > best) {
-      best = score;
-      best_path = path;
-    }
-  }
-  return best_path;
-}
-
 TEST(CrfDecodingModel, PathsEqualEnumeration) {
   test::ScopedDevice dev;
   test::LogRecorder log;
@@ -193,7 +173,7 @@ TEST(CrfDecodingModel, PathsEqualEnumeration) {
     for (size_t s = 0; s + 1 < offsets.size(); ++s) {
       const int64_t n = static_cast<int64_t>(offsets[s + 1] - offsets[s]);
       if (n == 0) continue;
-      const std::vector<int64_t> p = BestPath(e.data() + offsets[s] * kTags, w, n);
+      const std::vector<int64_t> p = test::CrfBestPath(e.data() + offsets[s] * kTags, w, n, kTags);
       want.insert(want.end(), p.begin(), p.end());
     }
     const TensorZent* path = predictor.GetOutput(0);

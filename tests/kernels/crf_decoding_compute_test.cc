@@ -1,6 +1,8 @@
 // crf_decoding on the host against brute-force enumeration of every tag
 // path, in the LoD and the padded form, ties included; the label mask,
 // zero lengths and the fatal rows.
+#include "kernels/host/crf_decoding_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kernels/host/crf_decoding_compute.h"
 #include "operators/params/sequence_decoding.h"
 #include "tests/kernels/kernel_runner.h"
+#include "tests/support/crf_reference.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -20,41 +22,13 @@ namespace {
 
 const Place kHostFloat(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
 
-// The best path of e [n, d] by trying all d^n paths. Among equal scores the
-// path that is smallest read from its last position backwards wins (the
-// decoder keeps the smallest tag at the end and the smallest predecessor).
-std::vector<int64_t> BruteForce(const float* e, const std::vector<float>& w, int64_t n,
-                                int64_t d) {
-  std::vector<int64_t> path(n, 0), best_path;
-  double best = -std::numeric_limits<double>::infinity();
-  int64_t count = 1;
-  for (int64_t k = 0; k < n; ++k) count *= d;
-  for (int64_t code = 0; code < count; ++code) {
-    int64_t c = code;
-    // The last position varies slowest, so the first maximum found is the
-    // smallest read backwards.
-    for (int64_t k = 0; k < n; ++k) {
-      path[k] = c % d;
-      c /= d;
-    }
-    double score = w[path[0]] + w[d + path[n - 1]];
-    for (int64_t k = 0; k < n; ++k) score += e[k * d + path[k]];
-    for (int64_t k = 1; k < n; ++k) score += w[(2 + path[k - 1]) * d + path[k]];
-    if (score > best) {
-      best = score;
-      best_path = path;
-    }
-  }
-  return best_path;
-}
-
 struct Decoded {
   std::vector<int64_t> path;
   DDim dims;
 };
 
 Decoded Decode(const TensorZent& emission, const std::vector<float>& w, int64_t d,
-            const TensorZent* length, const TensorZent* label) {
+               const TensorZent* length, const TensorZent* label) {
   TensorZent transition, out;
   test::SetTensor<float>(&transition, {d + 2, d}, w);
   operators::CrfDecodingParam p;
@@ -74,16 +48,15 @@ TEST(CrfDecodingCompute, LoDFormEqualsEnumeration) {
     int lo, hi;  // small integers: exact scores, many ties
   };
   const std::vector<Case> cases = {
-      {1, {0, 3}, -2, 2},        {2, {0, 1, 3, 7}, -1, 1}, {3, {0, 4, 4, 6}, -2, 2},
-      {3, {0, 2, 5, 9}, 0, 1},   {2, {0, 4}, 0, 0},        {3, {0, 1}, -3, 3},
+      {1, {0, 3}, -2, 2},      {2, {0, 1, 3, 7}, -1, 1}, {3, {0, 4, 4, 6}, -2, 2},
+      {3, {0, 2, 5, 9}, 0, 1}, {2, {0, 4}, 0, 0},        {3, {0, 1}, -3, 3},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE("case " + std::to_string(i));
     const int64_t rows = static_cast<int64_t>(c.offsets.back());
     TensorZent emission;
-    test::SetTensor<float>(&emission, {rows, c.d},
-                           test::SmallInts(rows * c.d, 11 + i, c.lo, c.hi));
+    test::SetTensor<float>(&emission, {rows, c.d}, test::SmallInts(rows * c.d, 11 + i, c.lo, c.hi));
     emission.set_lod({c.offsets});
     const std::vector<float> w = test::SmallInts((c.d + 2) * c.d, 23 + i, c.lo, c.hi);
     const Decoded got = Decode(emission, w, c.d, nullptr, nullptr);
@@ -93,7 +66,7 @@ TEST(CrfDecodingCompute, LoDFormEqualsEnumeration) {
       const int64_t n = static_cast<int64_t>(c.offsets[s + 1] - c.offsets[s]);
       if (n == 0) continue;
       const std::vector<int64_t> best =
-          BruteForce(emission.data<float>() + c.offsets[s] * c.d, w, n, c.d);
+          test::CrfBestPath(emission.data<float>() + c.offsets[s] * c.d, w, n, c.d);
       want.insert(want.end(), best.begin(), best.end());
     }
     EXPECT_EQ(got.path, want);
@@ -115,7 +88,10 @@ TEST(CrfDecodingCompute, PaddedFormEqualsEnumeration) {
     std::vector<int64_t> lengths;
   };
   const std::vector<Case> cases = {
-      {2, 3, {2, 3}}, {3, 4, {4, 0, 1}}, {1, 2, {2}}, {3, 4, {3, 4}},
+      {2, 3, {2, 3}},
+      {3, 4, {4, 0, 1}},
+      {1, 2, {2}},
+      {3, 4, {3, 4}},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
@@ -131,7 +107,7 @@ TEST(CrfDecodingCompute, PaddedFormEqualsEnumeration) {
     for (int64_t q = 0; q < s; ++q) {
       if (c.lengths[q] == 0) continue;
       const std::vector<int64_t> best =
-          BruteForce(emission.data<float>() + q * c.l * c.d, w, c.lengths[q], c.d);
+          test::CrfBestPath(emission.data<float>() + q * c.l * c.d, w, c.lengths[q], c.d);
       std::copy(best.begin(), best.end(), want.begin() + q * c.l);
     }
     EXPECT_EQ(got.path, want);
@@ -173,11 +149,22 @@ TEST(CrfDecodingComputeDeathTest, MalformedLengthsLabelsAndTransitions) {
     const char* fatal;
   };
   const std::vector<Case> cases = {
-      {"length past the padding", {2, 3, 2}, {}, {4, 2}, {3, 4}, {}, "Length[1] is 4, outside [0, 3]"},
+      {"length past the padding",
+       {2, 3, 2},
+       {},
+       {4, 2},
+       {3, 4},
+       {},
+       "Length[1] is 4, outside [0, 3]"},
       {"negative length", {2, 3, 2}, {}, {4, 2}, {-1, 1}, {}, "Length[0] is -1"},
       {"lengths short", {2, 3, 2}, {}, {4, 2}, {3}, {}, "must hold one length per sequence"},
       {"transition rows", {4, 2}, {{0, 4}}, {3, 2}, {}, {}, "Transition {3,2} must be [4, 2]"},
-      {"two-level LoD", {4, 2}, {{0, 1}, {0, 4}}, {4, 2}, {}, {},
+      {"two-level LoD",
+       {4, 2},
+       {{0, 1}, {0, 4}},
+       {4, 2},
+       {},
+       {},
        "Check failed: (lod.size() == 1UL): 2!==1"},
       {"LoD past the rows", {4, 2}, {{0, 5}}, {4, 2}, {}, {}, "LoD of crf_decoding Emission"},
       {"label short", {4, 2}, {{0, 4}}, {4, 2}, {}, {3, 1}, "must hold one tag per position"},

@@ -34,8 +34,8 @@ template <typename T>
 class CtcAlignCompute : public ::testing::Test {
  protected:
   void Run(operators::CtcAlignParam p) {
-    test::HostKernelFor("ctc_align",
-                        Place(TargetType::kHost, Tokens<T>::kP, DataLayoutType::kNCHW), p)
+    test::HostKernelFor("ctc_align", Place(TargetType::kHost, Tokens<T>::kP, DataLayoutType::kNCHW),
+                        p)
         ->Launch();
   }
 };
@@ -96,7 +96,11 @@ TYPED_TEST(CtcAlignCompute, PaddedRows) {
   const std::vector<Case> cases = {
       {"merging", {1, 1, 0, 2, 3, 0, 0, 0}, {4, 1}, true, {1, 2, 9, 9, 3, 9, 9, 9}, {2, 1}},
       {"no merging", {1, 1, 0, 2, 3, 0, 0, 0}, {4, 1}, false, {1, 1, 2, 9, 3, 9, 9, 9}, {3, 1}},
-      {"zero and full lengths", {5, 6, 7, 8, 0, 0, 4, 4}, {0, 4}, true, {9, 9, 9, 9, 4, 9, 9, 9},
+      {"zero and full lengths",
+       {5, 6, 7, 8, 0, 0, 4, 4},
+       {0, 4},
+       true,
+       {9, 9, 9, 9, 4, 9, 9, 9},
        {0, 1}},
   };
   for (const Case& c : cases) {
@@ -149,28 +153,51 @@ TEST(CtcAlignComputeDeathTest, MalformedLengthsAndLoDs) {
     const char* fatal;
   };
   const std::vector<Case> cases = {
-      {"length past the width", {}, {2, 4}, true, PrecisionType::kInt64,
+      {"length past the width",
+       {},
+       {2, 4},
+       true,
+       PrecisionType::kInt64,
        "InputLength[1] is 4, outside [0, 3]"},
-      {"negative length", {}, {-1, 0}, true, PrecisionType::kInt64,
+      {"negative length",
+       {},
+       {-1, 0},
+       true,
+       PrecisionType::kInt64,
        "InputLength[0] is -1, outside [0, 3]"},
-      {"one length short", {}, {2}, true, PrecisionType::kInt64,
+      {"one length short",
+       {},
+       {2},
+       true,
+       PrecisionType::kInt64,
        "must hold one length per row of Input"},
-      {"lengths of 32 bits", {}, {2, 2}, true, PrecisionType::kInt32,
-       "ctc_align InputLength"},
-      {"no length input", {}, {}, true, PrecisionType::kInt64,
+      {"lengths of 32 bits", {}, {2, 2}, true, PrecisionType::kInt32, "ctc_align InputLength"},
+      {"no length input",
+       {},
+       {},
+       true,
+       PrecisionType::kInt64,
        "Check failed: input_length != nullptr"},
-      {"no length output", {}, {1, 1}, false, PrecisionType::kInt64,
+      {"no length output",
+       {},
+       {1, 1},
+       false,
+       PrecisionType::kInt64,
        "Check failed: output_length != nullptr"},
       {"LoD past the rows", {{0, 2, 7}}, {}, true, PrecisionType::kInt64, "LoD of ctc_align Input"},
-      {"LoD short of the rows", {{0, 1, 4}}, {}, true, PrecisionType::kInt64,
+      {"LoD short of the rows",
+       {{0, 1, 4}},
+       {},
+       true,
+       PrecisionType::kInt64,
        "Check failed: (input_dims[0] == static_cast<int64_t>(input_lod[level].back())): 6!==4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TensorZent input, lengths, output, out_lengths;
     const bool lod_mode = !c.lod.empty();
-    test::SetTensor<int64_t>(&input, lod_mode ? std::vector<int64_t>{6, 1}
-                                              : std::vector<int64_t>{2, 3},
+    test::SetTensor<int64_t>(&input,
+                             lod_mode ? std::vector<int64_t>{6, 1} : std::vector<int64_t>{2, 3},
                              {1, 2, 3, 4, 5, 6});
     input.set_lod(c.lod);
     operators::CtcAlignParam p;
@@ -186,8 +213,7 @@ TEST(CtcAlignComputeDeathTest, MalformedLengthsAndLoDs) {
       p.input_length = &lengths;
     }
     if (c.with_output_length) p.output_length = &out_lengths;
-    EXPECT_DEATH(test::HostKernelFor("ctc_align", i64, p)->Launch(),
-                 test::LiteralPattern(c.fatal));
+    EXPECT_DEATH(test::HostKernelFor("ctc_align", i64, p)->Launch(), test::LiteralPattern(c.fatal));
   }
 }
 

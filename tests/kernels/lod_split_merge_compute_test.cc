@@ -85,10 +85,24 @@ TEST(SplitLodTensorCompute, SelectsRowsOrSequencesWithTheirSubLoD) {
       {"rows without LoD", 3, {}, {1, 0, 1}, 0, {0, 2}, {}, {1}, {}},
       {"sequences", 5, {{0, 2, 5}}, {0, 1}, 0, {2, 3, 4}, {{0, 3}}, {0, 1}, {{0, 2}}},
       {"all true", 5, {{0, 2, 5}}, {1, 1}, 0, {0, 1, 2, 3, 4}, {{0, 2, 5}}, {}, {}},
-      {"two levels at 0", 9, {{0, 2, 5}, {0, 1, 3, 4, 6, 9}}, {0, 1}, 0,
-       {3, 4, 5, 6, 7, 8}, {{0, 3}, {0, 1, 3, 6}}, {0, 1, 2}, {{0, 2}, {0, 1, 3}}},
-      {"two levels at 1", 9, {{0, 2, 5}, {0, 1, 3, 4, 6, 9}}, {1, 0, 0, 1, 0}, 1,
-       {0, 4, 5}, {{0, 1, 3}}, {1, 2, 3, 6, 7, 8}, {{0, 2, 3, 6}}},
+      {"two levels at 0",
+       9,
+       {{0, 2, 5}, {0, 1, 3, 4, 6, 9}},
+       {0, 1},
+       0,
+       {3, 4, 5, 6, 7, 8},
+       {{0, 3}, {0, 1, 3, 6}},
+       {0, 1, 2},
+       {{0, 2}, {0, 1, 3}}},
+      {"two levels at 1",
+       9,
+       {{0, 2, 5}, {0, 1, 3, 4, 6, 9}},
+       {1, 0, 0, 1, 0},
+       1,
+       {0, 4, 5},
+       {{0, 1, 3}},
+       {1, 2, 3, 6, 7, 8},
+       {{0, 2, 3, 6}}},
       {"level past the LoD", 3, {{0, 3}}, {0, 1, 1}, 1, {1, 2}, {}, {0}, {}},
       // Only empty sequences selected: no rows, the LoD says so.
       {"empty sequences", 3, {{0, 0, 3, 3}}, {0, 1, 0}, 0, {0, 1, 2}, {{0, 3}}, {}, {{0, 0, 0}}},
@@ -176,7 +190,11 @@ TEST(LodSplitMergeComputeDeathTest, MalformedLoDsMasksAndInputs) {
   };
   const std::vector<Case> split_cases = {
       {"mask past the rows", 2, {}, {1, 0, 1}, 0, "Mask entry 2 selects no row of X"},
-      {"mask past the sequences", 5, {{0, 2, 5}}, {1, 0, 1}, 0,
+      {"mask past the sequences",
+       5,
+       {{0, 2, 5}},
+       {1, 0, 1},
+       0,
        "Check failed: end_idx < lod[level_idx].size()"},
       {"LoD past the rows", 4, {{0, 2, 5}}, {1, 0}, 0, "LoD of split_lod_tensor X"},
       {"decreasing LoD", 5, {{0, 3, 2, 5}}, {1, 0, 1}, 0, "LoD of split_lod_tensor X"},
@@ -205,14 +223,13 @@ TEST(LodSplitMergeComputeDeathTest, MalformedLoDsMasksAndInputs) {
   SetRows(&in_true, 5, 2, {{0, 2, 5}});
   SetRows(&in_false, 1, 2, {{0, 1}});
   SetRows(&wide, 1, 3, {{0, 1}});
-  EXPECT_DEATH(RunMerge(x, mask, bare, bare, 0, &out),
-               test::LiteralPattern(
-                   "Check failed: in_true->IsInitialized() || in_false->IsInitialized()"));
+  EXPECT_DEATH(
+      RunMerge(x, mask, bare, bare, 0, &out),
+      test::LiteralPattern("Check failed: in_true->IsInitialized() || in_false->IsInitialized()"));
   EXPECT_DEATH(RunMerge(x, mask, in_true, bare, 0, &out),
                "Mask entry 1 selects rows of InFalse, which holds no data");
   EXPECT_DEATH(RunMerge(x, mask, in_true, wide, 0, &out), "the rows of InTrue .* differ");
-  EXPECT_DEATH(RunMerge(x, mask, in_true, in_false, 2, &out),
-               "level exceeds the levels of X");
+  EXPECT_DEATH(RunMerge(x, mask, in_true, in_false, 2, &out), "level exceeds the levels of X");
   TensorZent short_true;
   SetRows(&short_true, 4, 2, {{0, 2, 5}});
   EXPECT_DEATH(RunMerge(x, mask, short_true, in_false, 0, &out), "LoD of merge_lod_tensor InTrue");

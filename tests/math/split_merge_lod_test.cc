@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "backends/arm/math/lod/split_merge_lod.h"
+
+#include <gtest/gtest.h>
 
 namespace morvik {
 namespace zent {
