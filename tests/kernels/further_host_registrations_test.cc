@@ -89,7 +89,7 @@ const TableRow kTable[] = {
 
 // Op types whose units come with other changes.
 const std::set<std::string>& Pending() {
-  static const std::set<std::string> pending = {"ctc_align"};
+  static const std::set<std::string> pending = {};
   return pending;
 }
 

@@ -1026,6 +1026,56 @@ std::map<std::string, CaseFn> Descriptions() {
   d["flip"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, 2}); });
   d["assign"] = Unary([](mw::OpDef op) { return op; });
   d["lod_reset"] = Unary([](mw::OpDef op) { return op.SetInts("target_lod", {0}); });
+  // LoD sequences: splitting nothing releases both sides; merging two
+  // sides without data is fatal; decoding no positions is refused.
+  d["split_lod_tensor"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Mask", {"m"})
+                        .Output("OutTrue", {"t"})
+                        .Output("OutFalse", {"f"})
+                        .SetInt("level", 0),
+                    {Empty("x", {0, 3, 4}, p), Empty("m", {0, 1}, PrecisionType::kBool), Out("t"),
+                     Out("f")}};
+  };
+  d["merge_lod_tensor"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Mask", {"m"})
+                        .Input("InTrue", {"t"})
+                        .Input("InFalse", {"f"})
+                        .Output("Out", {"y"})
+                        .SetInt("level", 0),
+                    {Empty("x", {0, 3, 4}, p), Empty("m", {0, 1}, PrecisionType::kBool),
+                     Empty("t", {0, 3, 4}, p), Empty("f", {0, 3, 4}, p), Out("y")}};
+  };
+  d["crf_decoding"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Emission", {"e"})
+                        .Input("Transition", {"w"})
+                        .Output("ViterbiPath", {"y"}),
+                    {Empty("e", {0, 3}, p), Values("w", {5, 3}), Out("y")}};
+  };
+  d["ctc_align"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("InputLength", {"n"})
+                        .Output("Output", {"y"})
+                        .Output("OutputLength", {"k"})
+                        .SetInt("blank", 0)
+                        .SetBool("merge_repeated", true)
+                        .SetInt("padding_value", 0),
+                    {Empty("x", {0, 4}, p), Empty("n", {0, 1}, p), Out("y"), Out("k")}};
+  };
+  d["im2sequence"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Out", {"y"})
+                        .SetInts("kernels", {2, 2})
+                        .SetInts("strides", {1, 1})
+                        .SetInts("paddings", {0, 0, 0, 0}),
+                    {Empty("x", {0, 3, 4, 4}, p), Out("y")}};
+  };
   d["select_input"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Mask", {"m"}).Output("Out", {"y"}),
                     {Empty("x", {0, 3, 4}, p), {"m", {1}, {}, {0}, PrecisionType::kInt32},

@@ -1,0 +1,347 @@
+// Models built with the tooling over LoD sequences, run through the light
+// predictor with the LoD set on the public input: a batch split by a mask,
+// each side processed and merged back (per row under a LoD level, and per
+// sequence); CRF decoding of emissions; CTC alignment of 64-bit tokens in
+// both modes; an image cut into window rows feeding fc, whose output keeps
+// the per-image LoD. Checked against plain loops as the inputs change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "api/dizir_api.h"
+#include "tests/support/arm_math_harness.h"
+#include "tests/support/crf_reference.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/predictor_io.h"
+#include "tests/support/scoped_device.h"
+#include "tools/model_writer/model_writer.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace mw = model_writer;
+using test::ElementsOf;
+using test::FeedInput;
+
+constexpr int64_t kWidth = 3;
+
+// split at level 1 (rows under X's one level) -> scale by 2 plus 1 / scale
+// by -1 -> merge at level 1; split at level 0 (sequences) -> relu / abs ->
+// merge at level 0.
+std::string SplitMergeBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1, kWidth});
+  b.AddTensorVar("row_mask", mw::var_type::kBool, {-1, 1});
+  b.AddTensorVar("seq_mask", mw::var_type::kBool, {-1, 1});
+  for (const char* v : {"rt", "rf", "rt2", "rf2", "rows", "st", "sf", "st2", "sf2", "seqs"}) {
+    b.AddTensorVar(v, mw::var_type::kFP32, {-1, kWidth});
+  }
+  b.AddFeed("x", 0);
+  b.AddFeed("row_mask", 1);
+  b.AddFeed("seq_mask", 2);
+  const auto split = [&b](const char* mask, const char* t, const char* f, int level) {
+    b.AddOp("split_lod_tensor")
+        .Input("X", {"x"})
+        .Input("Mask", {mask})
+        .Output("OutTrue", {t})
+        .Output("OutFalse", {f})
+        .SetInt("level", level);
+  };
+  const auto merge = [&b](const char* mask, const char* t, const char* f, const char* out,
+                          int level) {
+    b.AddOp("merge_lod_tensor")
+        .Input("X", {"x"})
+        .Input("Mask", {mask})
+        .Input("InTrue", {t})
+        .Input("InFalse", {f})
+        .Output("Out", {out})
+        .SetInt("level", level);
+  };
+  const auto scale = [&b](const char* in, const char* out, float s, float bias) {
+    b.AddOp("scale")
+        .Input("X", {in})
+        .Output("Out", {out})
+        .SetFloat("scale", s)
+        .SetFloat("bias", bias)
+        .SetBool("bias_after_scale", true);
+  };
+  split("row_mask", "rt", "rf", 1);
+  scale("rt", "rt2", 2.f, 1.f);
+  scale("rf", "rf2", -1.f, 0.f);
+  merge("row_mask", "rt2", "rf2", "rows", 1);
+  split("seq_mask", "st", "sf", 0);
+  b.AddOp("relu").Input("X", {"st"}).Output("Out", {"st2"});
+  b.AddOp("abs").Input("X", {"sf"}).Output("Out", {"sf2"});
+  merge("seq_mask", "st2", "sf2", "seqs", 0);
+  b.AddFetch("rows", 0);
+  b.AddFetch("seqs", 1);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+TEST(SplitMergeModel, BranchesRejoinInMaskOrder) {
+  test::ScopedDevice dev;
+  dev.Threads(2);
+  test::LogRecorder log;
+  DizirPredictor predictor(SplitMergeBytes(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  struct Run {
+    std::vector<uint64_t> offsets;
+    std::vector<bool> row_mask, seq_mask;
+  };
+  const std::vector<Run> runs = {
+      {{0, 2, 5}, {1, 0, 0, 1, 1}, {0, 1}},
+      {{0, 1, 1, 4, 6}, {0, 1, 1, 0, 1, 0}, {1, 0, 0, 1}},
+  };
+  for (size_t r = 0; r < runs.size(); ++r) {
+    SCOPED_TRACE("run " + std::to_string(r));
+    const Run& run = runs[r];
+    const int64_t rows = static_cast<int64_t>(run.offsets.back());
+    const std::vector<float> x = test::SmallInts(rows * kWidth, 5 + r, -4, 4);
+    FeedInput<float>(predictor, 0, x, {rows, kWidth});
+    predictor.GetInput(0)->set_lod({run.offsets});
+    FeedInput<bool>(predictor, 1, run.row_mask, {rows, 1});
+    const int64_t seqs = static_cast<int64_t>(run.offsets.size()) - 1;
+    FeedInput<bool>(predictor, 2, run.seq_mask, {seqs, 1});
+    predictor.Run();
+
+    std::vector<float> want_rows(x.size()), want_seqs(x.size());
+    for (int64_t i = 0; i < rows; ++i) {
+      for (int64_t c = 0; c < kWidth; ++c) {
+        const float v = x[i * kWidth + c];
+        want_rows[i * kWidth + c] = run.row_mask[i] ? v * 2.f + 1.f : -v;
+      }
+    }
+    for (int64_t s = 0; s < seqs; ++s) {
+      for (uint64_t k = run.offsets[s] * kWidth; k < run.offsets[s + 1] * kWidth; ++k) {
+        want_seqs[k] = run.seq_mask[s] ? std::max(x[k], 0.f) : std::abs(x[k]);
+      }
+    }
+    const LoD lod = {run.offsets};
+    for (int o = 0; o < 2; ++o) {
+      const TensorZent* out = predictor.GetOutput(o);
+      EXPECT_EQ(out->dims(), DDim({rows, kWidth}));
+      EXPECT_EQ(out->lod(), lod);
+      EXPECT_EQ(ElementsOf<float>(out), o == 0 ? want_rows : want_seqs);
+    }
+  }
+}
+
+constexpr int64_t kTags = 3;
+
+std::vector<float> Transition() { return test::SmallInts((kTags + 2) * kTags, 31, -2, 2); }
+
+std::string CrfBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("emission", mw::var_type::kFP32, {-1, kTags});
+  b.AddTensorVar("w", mw::var_type::kFP32, {kTags + 2, kTags}, true);
+  b.AddTensorVar("path", mw::var_type::kInt64, {-1, 1});
+  b.AddFeed("emission", 0);
+  b.AddOp("crf_decoding")
+      .Input("Emission", {"emission"})
+      .Input("Transition", {"w"})
+      .Output("ViterbiPath", {"path"});
+  b.AddFetch("path", 0);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog).AddParam(mw::MakeParam("w", {kTags + 2, kTags}, Transition()));
+  return writer.ToBytes();
+}
+
+TEST(CrfDecodingModel, PathsEqualEnumeration) {
+  test::ScopedDevice dev;
+  test::LogRecorder log;
+  DizirPredictor predictor(CrfBytes(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  const std::vector<float> w = Transition();
+  for (const std::vector<uint64_t>& offsets :
+       {std::vector<uint64_t>{0, 3, 4, 8}, std::vector<uint64_t>{0, 0, 2}}) {
+    const int64_t rows = static_cast<int64_t>(offsets.back());
+    const std::vector<float> e = test::SmallInts(rows * kTags, 3 + rows, -3, 3);
+    FeedInput<float>(predictor, 0, e, {rows, kTags});
+    predictor.GetInput(0)->set_lod({offsets});
+    predictor.Run();
+    std::vector<int64_t> want;
+    for (size_t s = 0; s + 1 < offsets.size(); ++s) {
+      const int64_t n = static_cast<int64_t>(offsets[s + 1] - offsets[s]);
+      if (n == 0) continue;
+      const std::vector<int64_t> p = test::CrfBestPath(e.data() + offsets[s] * kTags, w, n, kTags);
+      want.insert(want.end(), p.begin(), p.end());
+    }
+    const TensorZent* path = predictor.GetOutput(0);
+    EXPECT_EQ(path->dims(), DDim({rows, 1}));
+    EXPECT_EQ(path->lod(), LoD{offsets});
+    EXPECT_EQ(ElementsOf<int64_t>(path), want);
+  }
+}
+
+// ctc_align of LoD tokens, and of padded rows with lengths.
+std::string CtcBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  for (const char* v : {"tokens", "aligned", "rows", "lengths", "out_rows", "out_lengths"}) {
+    b.AddTensorVar(v, mw::var_type::kInt64, {-1, -1});
+  }
+  b.AddFeed("tokens", 0);
+  b.AddFeed("rows", 1);
+  b.AddFeed("lengths", 2);
+  const auto host_i64 = [](mw::OpDef& op) {
+    op.KernelType("def", TARGET(kHost), PRECISION(kInt64), DATALAYOUT(kNCHW));
+  };
+  host_i64(b.AddOp("ctc_align")
+               .Input("Input", {"tokens"})
+               .Output("Output", {"aligned"})
+               .SetInt("blank", 0)
+               .SetBool("merge_repeated", true)
+               .SetInt("padding_value", 0));
+  host_i64(b.AddOp("ctc_align")
+               .Input("Input", {"rows"})
+               .Input("InputLength", {"lengths"})
+               .Output("Output", {"out_rows"})
+               .Output("OutputLength", {"out_lengths"})
+               .SetInt("blank", 5)
+               .SetBool("merge_repeated", false)
+               .SetInt("padding_value", -7));
+  b.AddFetch("aligned", 0);
+  b.AddFetch("out_rows", 1);
+  b.AddFetch("out_lengths", 2);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+TEST(CtcAlignModel, BothModesDropBlanksAndRepeats) {
+  test::ScopedDevice dev;
+  test::LogRecorder log;
+  DizirPredictor predictor(CtcBytes(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const int64_t n = 3 + run, w = 5;
+    std::vector<int64_t> tokens(n * w), lengths(n);
+    for (int64_t k = 0; k < n * w; ++k) tokens[k] = (k * 7 + run) % 4 / 2 * ((k + run) % 6);
+    for (int64_t i = 0; i < n; ++i) lengths[i] = (i * 3 + run) % (w + 1);
+    const std::vector<uint64_t> offsets = {0, 4, 4, static_cast<uint64_t>(n * w)};
+    FeedInput<int64_t>(predictor, 0, tokens, {n * w, 1});
+    predictor.GetInput(0)->set_lod({offsets});
+    FeedInput<int64_t>(predictor, 1, tokens, {n, w});
+    FeedInput<int64_t>(predictor, 2, lengths, {n, 1});
+    predictor.Run();
+
+    std::vector<int64_t> want;
+    std::vector<uint64_t> want_offsets = {0};
+    for (size_t s = 0; s + 1 < offsets.size(); ++s) {
+      int64_t prev = -1;
+      for (uint64_t k = offsets[s]; k < offsets[s + 1]; ++k) {
+        if (tokens[k] != 0 && tokens[k] != prev) want.push_back(tokens[k]);
+        prev = tokens[k];
+      }
+      want_offsets.push_back(want.size());
+    }
+    const TensorZent* aligned = predictor.GetOutput(0);
+    if (want.empty()) want = {-1};
+    EXPECT_EQ(ElementsOf<int64_t>(aligned), want);
+    EXPECT_EQ(aligned->lod(), LoD{want_offsets});
+
+    std::vector<int64_t> want_rows(n * w, -7), want_lengths(n);
+    for (int64_t i = 0; i < n; ++i) {
+      int64_t kept = 0;
+      for (int64_t k = 0; k < lengths[i]; ++k) {
+        if (tokens[i * w + k] != 5) want_rows[i * w + kept++] = tokens[i * w + k];
+      }
+      want_lengths[i] = kept;
+    }
+    EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({n, w}));
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(1)), want_rows);
+    EXPECT_EQ(ElementsOf<int64_t>(predictor.GetOutput(2)), want_lengths);
+  }
+}
+
+constexpr int64_t kC = 2, kH = 4, kW = 5, kK = 2, kOut = 3;
+
+std::vector<float> FcWeight() { return test::SmallInts(kC * kK * kK * kOut, 41, -2, 2); }
+
+// im2sequence (2 x 2 windows, stride 1 down and 2 across, one row of padding
+// on top) -> fc.
+std::string Im2SeqBytes() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("img", mw::var_type::kFP32, {-1, kC, kH, kW});
+  b.AddTensorVar("seq", mw::var_type::kFP32, {-1, kC * kK * kK});
+  b.AddTensorVar("fc_w", mw::var_type::kFP32, {kC * kK * kK, kOut}, true);
+  b.AddTensorVar("proj", mw::var_type::kFP32, {-1, kOut});
+  b.AddFeed("img", 0);
+  b.AddOp("im2sequence")
+      .Input("X", {"img"})
+      .Output("Out", {"seq"})
+      .SetInts("kernels", {kK, kK})
+      .SetInts("strides", {1, 2})
+      .SetInts("paddings", {1, 0, 0, 0});
+  b.AddOp("fc")
+      .Input("Input", {"seq"})
+      .Input("W", {"fc_w"})
+      .Output("Out", {"proj"})
+      .SetInt("in_num_col_dims", 1);
+  b.AddFetch("proj", 0);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog).AddParam(mw::MakeParam("fc_w", {kC * kK * kK, kOut}, FcWeight()));
+  return writer.ToBytes();
+}
+
+TEST(Im2SequenceFcModel, WindowRowsProjectedPerImage) {
+  test::ScopedDevice dev;
+  dev.Threads(2);
+  test::LogRecorder log;
+  DizirPredictor predictor(Im2SeqBytes(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  const std::vector<float> w = FcWeight();
+  // Padding 1 on top: rows (4 + 1 - 2) / 1 + 1 = 4; columns (5 - 2) / 2 + 1 = 2.
+  const int64_t out_h = 4, out_w = 2, width = kC * kK * kK;
+  for (const int64_t n : {2, 1}) {
+    SCOPED_TRACE("batch " + std::to_string(n));
+    const std::vector<float> img = test::SmallInts(n * kC * kH * kW, 7 + n, -3, 3);
+    FeedInput<float>(predictor, 0, img, {n, kC, kH, kW});
+    predictor.Run();
+    std::vector<float> want;
+    std::vector<uint64_t> offsets = {0};
+    for (int64_t i = 0; i < n; ++i) {
+      for (int64_t oh = 0; oh < out_h; ++oh) {
+        for (int64_t ow = 0; ow < out_w; ++ow) {
+          std::vector<float> row;
+          for (int64_t c = 0; c < kC; ++c) {
+            for (int64_t ky = 0; ky < kK; ++ky) {
+              for (int64_t kx = 0; kx < kK; ++kx) {
+                const int64_t y = oh + ky - 1, xx = ow * 2 + kx;
+                row.push_back(y < 0 ? 0.f : img[((i * kC + c) * kH + y) * kW + xx]);
+              }
+            }
+          }
+          for (int64_t o = 0; o < kOut; ++o) {
+            float acc = 0.f;
+            for (int64_t k = 0; k < width; ++k) acc += row[k] * w[k * kOut + o];
+            want.push_back(acc);
+          }
+        }
+      }
+      offsets.push_back(offsets.back() + out_h * out_w);
+    }
+    const TensorZent* proj = predictor.GetOutput(0);
+    EXPECT_EQ(proj->dims(), DDim({n * out_h * out_w, kOut}));
+    EXPECT_EQ(proj->lod(), LoD{offsets});
+    EXPECT_EQ(ElementsOf<float>(proj), want);
+  }
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
