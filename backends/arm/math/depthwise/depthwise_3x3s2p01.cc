@@ -72,24 +72,57 @@ inline float32x4_t SumBiasLast(const Cols3* x, const float32x4_t* k, float32x4_t
 
 enum class BlockKind { kSteady, kLeftEdge, kFinal };
 
+// The three column sums of one output row, kernel row by kernel row: the
+// sums of SumSteady (kFirstOnBias false) or SumFirstOnBias, in their order.
+struct ColumnSums {
+  float32x4_t first, middle, third;
+};
+
+template <bool kFirstOnBias>
+inline ColumnSums StartSums(const Cols3& x, const float32x4_t* k, float32x4_t b) {
+  if (kFirstOnBias) return {vfmaq_f32(b, x.first, k[0]), vmulq_f32(x.middle, k[1]),
+                            vmulq_f32(x.third, k[2])};
+  return {vmulq_f32(x.first, k[0]), vmulq_f32(x.middle, k[1]), vfmaq_f32(b, x.third, k[2])};
+}
+
+inline void AddRow(ColumnSums* s, const Cols3& x, const float32x4_t* k, int R) {
+  s->first = vfmaq_f32(s->first, x.first, k[3 * R]);
+  s->middle = vfmaq_f32(s->middle, x.middle, k[3 * R + 1]);
+  s->third = vfmaq_f32(s->third, x.third, k[3 * R + 2]);
+}
+
+template <bool kFirstOnBias>
+inline float32x4_t FinishSums(const ColumnSums& s) {
+  return kFirstOnBias ? vaddq_f32(vaddq_f32(s.first, s.middle), s.third)
+                      : vaddq_f32(vaddq_f32(s.third, s.first), s.middle);
+}
+
 // Output rows i (input rows 0-2 of `rows`) and, when two, i + 1 (rows 2-4)
-// for the block at input column col, stored at out and out + ow.
+// for the block at input column col, stored at out and out + ow. Each input
+// row is added to the sums as it is loaded, so that few values stay live.
 template <int A, BlockKind kKind>
 inline void Block(const float* const* rows, int col, int iw, const float32x4_t* k, float32x4_t b,
                   float32x4_t act_c, float* out, int ow, bool two) {
-  Cols3 x[5];
-  const int nrows = two ? 5 : 3;
-  MORVIK_UNROLL(5)
-  for (int q = 0; q < nrows; ++q) {
-    x[q] = kKind == BlockKind::kLeftEdge
+  constexpr bool kFirstOnBias = kKind == BlockKind::kLeftEdge;
+  auto load = [&](int q) {
+    return kKind == BlockKind::kLeftEdge
                ? LoadLeftEdge(rows[q])
                : LoadBlock(rows[q] + col, kKind == BlockKind::kSteady || col + 8 < iw);
-  }
-  for (int r = 0; r < (two ? 2 : 1); ++r) {
-    const float32x4_t v = kKind == BlockKind::kLeftEdge ? SumFirstOnBias(x + 2 * r, k, b)
-                                                        : SumSteady(x + 2 * r, k, b);
-    vst1q_f32(out + r * ow, Act<A>(v, act_c));
-  }
+  };
+  Cols3 x = load(0);
+  ColumnSums s0 = StartSums<kFirstOnBias>(x, k, b);
+  x = load(1);
+  AddRow(&s0, x, k, 1);
+  x = load(2);
+  AddRow(&s0, x, k, 2);
+  vst1q_f32(out, Act<A>(FinishSums<kFirstOnBias>(s0), act_c));
+  if (!two) return;
+  ColumnSums s1 = StartSums<kFirstOnBias>(x, k, b);
+  x = load(3);
+  AddRow(&s1, x, k, 1);
+  x = load(4);
+  AddRow(&s1, x, k, 2);
+  vst1q_f32(out + ow, Act<A>(FinishSums<kFirstOnBias>(s1), act_c));
 }
 
 // Rows of at least 8 (pad 1) or 9 (pad 0) columns: pairs of output rows
