@@ -49,13 +49,6 @@ inline float32x4_t ColumnSumFrom(float32x4_t start, const Cols3* x, float32x4_t 
   return vfmaq_f32(acc, x[2].*col, k[6 + s]);
 }
 
-// Steady and final blocks: ((bias + third) + first) + middle.
-inline float32x4_t SumSteady(const Cols3* x, const float32x4_t* k, float32x4_t b) {
-  const float32x4_t t = ColumnSumFrom(b, x, &Cols3::third, k, 2);
-  return vaddq_f32(vaddq_f32(t, ColumnSum(x, &Cols3::first, k, 0)),
-                   ColumnSum(x, &Cols3::middle, k, 1));
-}
-
 // Left-edge block and narrow pad-0 rows: ((bias + first) + middle) + third.
 inline float32x4_t SumFirstOnBias(const Cols3* x, const float32x4_t* k, float32x4_t b) {
   const float32x4_t f = ColumnSumFrom(b, x, &Cols3::first, k, 0);
@@ -72,8 +65,10 @@ inline float32x4_t SumBiasLast(const Cols3* x, const float32x4_t* k, float32x4_t
 
 enum class BlockKind { kSteady, kLeftEdge, kFinal };
 
-// The three column sums of one output row, kernel row by kernel row: the
-// sums of SumSteady (kFirstOnBias false) or SumFirstOnBias, in their order.
+// The three column sums of one output row, added kernel row by kernel row.
+// Steady and final blocks: ((bias + third) + first) + middle; the left-edge
+// block (kFirstOnBias): ((bias + first) + middle) + third, as
+// SumFirstOnBias.
 struct ColumnSums {
   float32x4_t first, middle, third;
 };
