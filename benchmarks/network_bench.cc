@@ -20,6 +20,15 @@
 //   MobileNetV1Int8Kind/<kind>/dot:<0|1>/threads:<n>
 //       the same for the int8 MobileNetV1: its int8 convolutions, fc and
 //       casts ("calib") by kind, the float layers between them as before.
+//   KindScaling/<net>/<kind>
+//       every layer of one kind of MobileNetV1, MobileNetV2 or ResNet-18
+//       as its own model at 1, 2 and 4 threads, the three thread counts
+//       timed in turn within each iteration (so that a change of the
+//       machine's load falls on all three). Counters: layers, ms_t<n> (the
+//       median time of the kind in one image at n threads), speedup_t<n>
+//       (ms_t1 over ms_t<n>) and beyond_t4_ms, the time at four threads
+//       beyond a perfect split of the one-thread time (ms_t4 - ms_t1 / 4):
+//       what the kind spends outside work that divides over the team.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -261,6 +270,49 @@ void BM_MobileNetV1Int8Kind(benchmark::State& state, const std::string& kind, in
   state.counters["dot"] = DeviceInfo::Global().has_int8_dot_support();
 }
 
+const std::vector<Layer>& LayersOfNetwork(const std::string& name) {
+  static std::map<std::string, std::vector<Layer>> layers;
+  auto it = layers.find(name);
+  if (it == layers.end()) it = layers.emplace(name, LayersOf(name)).first;
+  return it->second;
+}
+
+constexpr int kScalingThreads[] = {1, 2, 4};
+
+void BM_KindScaling(benchmark::State& state, const std::string& net, const std::string& kind) {
+  UnpinThreads();
+  // One set of models per thread count.
+  std::vector<std::vector<std::unique_ptr<Loaded>>> models(3);
+  for (int t = 0; t < 3; ++t) {
+    for (const Layer& l : LayersOfNetwork(net)) {
+      if (l.kind != kind) continue;
+      models[t].push_back(std::make_unique<Loaded>(l.model, kScalingThreads[t], api::kPowerNoBind));
+      for (int i = 0; i < 3; ++i) models[t].back()->predictor->Run();  // first run and warm-up
+    }
+  }
+  std::vector<double> ms[3];
+  for (auto _ : state) {
+    double total = 0;
+    for (int t = 0; t < 3; ++t) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (const auto& m : models[t]) m->predictor->Run();
+      ms[t].push_back(Ms(t0));
+      total += ms[t].back();
+    }
+    state.SetIterationTime(total * 1e-3);
+  }
+  double median[3];
+  for (int t = 0; t < 3; ++t) {
+    std::sort(ms[t].begin(), ms[t].end());
+    median[t] = ms[t][ms[t].size() / 2];
+    const std::string n = std::to_string(kScalingThreads[t]);
+    state.counters["ms_t" + n] = median[t];
+    state.counters["speedup_t" + n] = median[0] / median[t];
+  }
+  state.counters["beyond_t4_ms"] = median[2] - median[0] / 4;
+  state.counters["layers"] = static_cast<double>(models[0].size());
+}
+
 void BM_MobileNetV1Layer(benchmark::State& state, const Layer* layer, int threads) {
   UnpinThreads();
   Loaded model(layer->model, threads, api::kPowerNoBind);
@@ -489,6 +541,23 @@ void Register() {
       benchmark::RegisterBenchmark(
           ("MobileNetV1Kind/" + label + "/threads:" + std::to_string(threads)).c_str(),
           BM_MobileNetV1Kind, kind, threads)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.5);
+    }
+  }
+  for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
+    std::vector<std::string> net_kinds;
+    for (const Layer& l : LayersOfNetwork(net)) {
+      if (std::find(net_kinds.begin(), net_kinds.end(), l.kind) == net_kinds.end()) {
+        net_kinds.push_back(l.kind);
+      }
+    }
+    for (const std::string& kind : net_kinds) {
+      std::string label = kind;
+      std::replace(label.begin(), label.end(), ' ', '_');
+      benchmark::RegisterBenchmark((std::string("KindScaling/") + net + "/" + label).c_str(),
+                                   BM_KindScaling, std::string(net), kind)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5);

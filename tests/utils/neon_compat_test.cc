@@ -195,4 +195,30 @@ TEST(NeonCompat, IntegerMultiplyWraps) {
   EXPECT_EQ(out[1], -1);
 }
 
+// The same bits as vmaxq_f32 with zero on every lane class: NaN kept,
+// -0 and negatives to +0, denormals and infinities kept.
+TEST(NeonCompat, MaxWithZeroIsTheMaximumWithZero) {
+  std::vector<float> in = kInputs;
+  for (float v : {1e-45f, -1e-45f, 1e-39f, -1e-39f}) in.push_back(v);
+  for (size_t i = 0; i < in.size(); i += 4) {
+    const float32x4_t v = vld1q_f32(&in[i]);
+    uint32_t want[4], got[4];
+    vst1q_u32(want, vreinterpretq_u32_f32(vmaxq_f32(v, vdupq_n_f32(0.f))));
+    vst1q_u32(got, vreinterpretq_u32_f32(morvik::zent::MaxWithZero(v)));
+    for (int l = 0; l < 4; ++l) {
+      const float x = in[i + l];
+      SCOPED_TRACE(x);
+      EXPECT_EQ(got[l], want[l]);
+      float g;
+      std::memcpy(&g, &got[l], sizeof(g));
+      if (std::isnan(x)) {
+        EXPECT_TRUE(std::isnan(g));
+      } else {
+        EXPECT_EQ(g, x > 0.f ? x : 0.f);
+        EXPECT_FALSE(std::signbit(g));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -216,3 +216,22 @@ inline void vst1q_f32_x4(float* p, float32x4x4_t v) {
 }
 
 #endif  // MORVIK_NEON_NATIVE
+
+namespace morvik {
+namespace zent {
+
+// vmaxq_f32(v, vdupq_n_f32(0.f)) lane for lane: NaN lanes kept, -0 to +0.
+// On x86 one compare and one mask, where SIMDe's general form takes four
+// instructions.
+#if MORVIK_NEON_NATIVE
+inline float32x4_t MaxWithZero(float32x4_t v) { return vmaxq_f32(v, vdupq_n_f32(0.f)); }
+#else
+inline float32x4_t MaxWithZero(float32x4_t v) {
+  const __m128 x = simde_float32x4_to_m128(v);
+  // Unordered or greater than 0 keeps the lane, anything else gives +0.
+  return simde_float32x4_from_m128(_mm_and_ps(_mm_cmpnle_ps(x, _mm_setzero_ps()), x));
+}
+#endif
+
+}  // namespace zent
+}  // namespace morvik

@@ -97,6 +97,66 @@ inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_
   Tile4x4<A, kMiddleFirst>(w, k, b, act_c, out, ow, nrows);
 }
 
+// The plane from its band (rows at input column -P, band_w apart): per
+// group of 4 output rows a first block (P = 1), t blocks of 4 columns and
+// the final block at ow - 4 (P = 1 or r > 0). Arguments by value, so that
+// the stores leave them in registers.
+template <int P, int A>
+void BandedPlane(const float* band, int band_w, float* out, const float32x4_t* k, float32x4_t b,
+                 float32x4_t act_c, int oh, int ow, int t, int r) {
+  for (int i = 0; i < oh; i += 4) {
+    const int nrows = std::min(4, oh - i);
+    float* orow = out + static_cast<int64_t>(i) * ow;
+    // rows[q] at input column -P of input row i - P + q.
+    const float* rows[6];
+    for (int q = 0; q < 6; ++q) rows[q] = band + static_cast<int64_t>(i + q) * band_w;
+    auto at = [&](int off, const float** rp) {
+      for (int q = 0; q < 6; ++q) rp[q] = rows[q] + off;
+    };
+    const float* rp[6];
+    int j = 0;
+    if (P == 1) {
+      Tile4x4<A, true>(rows, k, b, act_c, orow, ow, nrows);
+      j = 4;
+    }
+    for (; j < 4 * t; j += 4) {
+      at(j, rp);
+      Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
+    }
+    if (P == 1 || r > 0) {
+      at(ow - 4, rp);
+      Tile4x4<A, false>(rp, k, b, act_c, orow + ow - 4, ow, nrows);
+    }
+  }
+}
+
+// The plane read in place, the edge blocks from zero-filled copies of
+// their windows; the same blocks as BandedPlane.
+template <int P, int A>
+void InPlacePlane(const float* in, float* out, const float32x4_t* k, float32x4_t b,
+                  float32x4_t act_c, int ih, int iw, int oh, int ow, int t, int r,
+                  const float* zero) {
+  for (int i = 0; i < oh; i += 4) {
+    const int nrows = std::min(4, oh - i);
+    float* orow = out + static_cast<int64_t>(i) * ow;
+    const float* rows[6];
+    for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
+    int j = 0;
+    if (P == 1) {
+      EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
+      j = 4;
+    }
+    for (; j < 4 * t; j += 4) {
+      const float* rp[6];
+      for (int q = 0; q < 6; ++q) rp[q] = rows[q] + j - P;
+      Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
+    }
+    if (P == 1 || r > 0) {
+      EdgeTile<A, false>(rows, ow - 4 - P, iw, k, b, act_c, orow + ow - 4, ow, nrows);
+    }
+  }
+}
+
 // Rows of at least 4 outputs: groups of 4 output rows from 6 input rows;
 // per group a first block (P = 1) with input column -1 as zero, blocks of 4
 // columns, and a final block ending at the last column. Planes up to
@@ -122,54 +182,17 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
     t -= 1;
     r = 4;
   }
-  dw::ForEachPlainChannel<9>(
-      din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
-      [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = banded ? bands + omp_get_thread_num() * band_size : nullptr;
-        if (banded) dw::CopyPlane(in, ih, iw, iw, band + P * band_w + P, band_w);
-        for (int i = 0; i < oh; i += 4) {
-          const int nrows = std::min(4, oh - i);
-          float* orow = out + static_cast<int64_t>(i) * ow;
-          if (banded) {
-            // rows[q] at input column -P of input row i - P + q.
-            const float* rows[6];
-            for (int q = 0; q < 6; ++q) rows[q] = band + static_cast<int64_t>(i + q) * band_w;
-            auto at = [&](int off, const float** rp) {
-              for (int q = 0; q < 6; ++q) rp[q] = rows[q] + off;
-            };
-            const float* rp[6];
-            int j = 0;
-            if (P == 1) {
-              Tile4x4<A, true>(rows, k, b, act_c, orow, ow, nrows);
-              j = 4;
-            }
-            for (; j < 4 * t; j += 4) {
-              at(j, rp);
-              Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
-            }
-            if (P == 1 || r > 0) {
-              at(ow - 4, rp);
-              Tile4x4<A, false>(rp, k, b, act_c, orow + ow - 4, ow, nrows);
-            }
-            continue;
-          }
-          const float* rows[6];
-          for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
-          int j = 0;
-          if (P == 1) {
-            EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
-            j = 4;
-          }
-          for (; j < 4 * t; j += 4) {
-            const float* rp[6];
-            for (int q = 0; q < 6; ++q) rp[q] = rows[q] + j - P;
-            Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
-          }
-          if (P == 1 || r > 0) {
-            EdgeTile<A, false>(rows, ow - 4 - P, iw, k, b, act_c, orow + ow - 4, ow, nrows);
-          }
-        }
-      });
+  dw::ForEachPlainChannel<9>(din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+                             [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+                               if (banded) {
+                                 float* band = bands + omp_get_thread_num() * band_size;
+                                 dw::CopyPlane(in, ih, iw, iw, band + P * band_w + P, band_w);
+                                 BandedPlane<P, A>(band, band_w, out, k, b, act_c, oh, ow, t, r);
+                               } else {
+                                 InPlacePlane<P, A>(in, out, k, b, act_c, ih, iw, oh, ow, t, r,
+                                                    zero);
+                               }
+                             });
 }
 
 // Rows of at most 4 outputs: pairs of output rows, each row one block of

@@ -79,9 +79,9 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
   const float32x4_t zero = vdupq_n_f32(0.f);
   switch (A) {
     case kActRelu:
-      return vmaxq_f32(v, zero);
+      return MaxWithZero(v);
     case kActRelu6:
-      return vminq_f32(vmaxq_f32(v, zero), c);
+      return vminq_f32(MaxWithZero(v), c);
     case kActLeakyRelu:
       return vbslq_f32(vcgeq_f32(v, zero), v, vmulq_f32(v, c));
     default:
