@@ -262,20 +262,24 @@ TEST(BeamDecodingModel, SentencesMatchAPlainBeamSearch) {
 }
 
 TEST(BeamDecodingModel, ABeamEndsOnTheEndId) {
-  // From word 0 the end id is by far the likeliest candidate; from word 2
-  // the candidates are 3 and 4, then 5.
+  // From word 0 the end id (0.9) and word 2 (0.5) lead; then 2 -> 3 (0.6)
+  // and 3 -> 4 (0.7). The ended beam 0, end is carried through steps 2 and
+  // 3 with its score and ranks first; the other becomes 0, 2, 3, 4.
   Tables t = RandomTables(5);
-  for (int64_t d = 0; d < kVocab; ++d) {
-    t.ids[d] = static_cast<float>(d);
-    t.probs[d] = d == kEnd ? 0.9f : 0.01f * (d + 1);
+  const float best[4][2] = {{kEnd, 0.9f}, {0, 0.f}, {3, 0.6f}, {4, 0.7f}};
+  for (int64_t u : {0, 2, 3}) {
+    for (int64_t d = 0; d < kVocab; ++d) {
+      t.ids[u * kVocab + d] = static_cast<float>(d);
+      t.probs[u * kVocab + d] = d == best[u][0] ? best[u][1] : 0.01f * (d + 1);
+    }
   }
   t.probs[2] = 0.5f;
-  ExpectDecoded(t, {0}, 2);
   const std::vector<std::vector<Hyp>> beams = PlainBeamSearch(t, {0}, {0.f});
-  // One of the two sentences is 0, end.
-  bool ends = false;
-  for (const Hyp& h : beams[0]) ends = ends || h.words == std::vector<int64_t>{0, kEnd};
-  EXPECT_TRUE(ends);
+  ASSERT_EQ(beams[0].size(), 2u);
+  EXPECT_EQ(beams[0][0].words, (std::vector<int64_t>{0, kEnd}));
+  EXPECT_EQ(beams[0][0].scores, (std::vector<float>{0.f, std::log(0.9f)}));
+  EXPECT_EQ(beams[0][1].words, (std::vector<int64_t>{0, 2, 3, 4}));
+  ExpectDecoded(t, {0}, 2);
 }
 
 }  // namespace
