@@ -39,16 +39,6 @@ constexpr int64_t kTableRows = 30000;
 constexpr int64_t kCandidates = 30000;
 constexpr int32_t kBeam = 4;
 
-std::vector<int64_t> RandomIds(int64_t n, int64_t extent) {
-  std::vector<int64_t> ids(static_cast<size_t>(n));
-  uint32_t s = 12345;
-  for (int64_t& id : ids) {
-    s = s * 1664525u + 1013904223u;
-    id = static_cast<int64_t>(s >> 8) % extent;
-  }
-  return ids;
-}
-
 void ReportCopy(benchmark::State& state, int64_t bytes, double seconds) {
   const double gbps = static_cast<double>(bytes) * state.iterations() / seconds * 1e-9;
   state.counters["GBps"] = gbps;

@@ -31,10 +31,11 @@ class TopList {
       pos = items_.size();
       items_.push_back(item);
     } else {
-      // An item that would not go ahead of the last one is refused (a NaN
-      // included: it is never taken into a full list).
+      // An item that would not go ahead of the last one is refused, and so
+      // is a NaN on either side: !(a >= b) holds for a < b and for NaNs.
       const BeamItem& last = items_.back();
-      if (std::isnan(item.score) || std::isnan(last.score) || !Ahead(item, last)) return;
+      if (!(item.score >= last.score)) return;
+      if (item.score == last.score && item.offset < last.offset) return;
       pos = capacity_ - 1;
       items_[pos] = item;
     }
