@@ -34,6 +34,16 @@ std::vector<int8_t> Int8Values(size_t n, int seed) {
   return v;
 }
 
+std::vector<int64_t> RandomIds(int64_t n, int64_t extent) {
+  std::vector<int64_t> ids(static_cast<size_t>(n));
+  uint32_t s = 12345;
+  for (int64_t& id : ids) {
+    s = s * 1664525u + 1013904223u;
+    id = static_cast<int64_t>(s >> 8) % extent;
+  }
+  return ids;
+}
+
 const std::vector<std::vector<int64_t>>& SgemmShapes() {
   static const std::vector<std::vector<int64_t>> shapes = {
       {128, 128, 128},  {256, 256, 256},  {512, 512, 512},  {768, 768, 768},

@@ -25,6 +25,9 @@ std::vector<float> Values(size_t n, float seed);
 // n int8 values in [-30, 30] with a short period.
 std::vector<int8_t> Int8Values(size_t n, int seed);
 
+// n pseudo-random row ids in [0, extent), the same sequence on every call.
+std::vector<int64_t> RandomIds(int64_t n, int64_t extent);
+
 // The GEMM shapes {M, N, K}: square 128 to 1024 and the pointwise (1x1)
 // convolutions of MobileNet at 224x224 (M output channels, N = H * W, K
 // input channels).

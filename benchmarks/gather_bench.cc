@@ -34,16 +34,6 @@ constexpr int64_t kTableRows = 30000;
 constexpr int64_t kRow = 256;
 constexpr int64_t kScatterRows = 1000;
 
-std::vector<int64_t> Ids(int64_t n, int64_t extent) {
-  std::vector<int64_t> ids(static_cast<size_t>(n));
-  uint32_t s = 12345;
-  for (int64_t& id : ids) {
-    s = s * 1664525u + 1013904223u;
-    id = static_cast<int64_t>(s >> 8) % extent;
-  }
-  return ids;
-}
-
 void Fill(TensorZent* t, const std::vector<int64_t>& dims) {
   t->Resize(dims);
   const std::vector<float> v = Values(static_cast<size_t>(t->numel()), 0.25f);
@@ -78,7 +68,7 @@ void RunGather(benchmark::State& state, const std::vector<int64_t>& x_dims, int 
   const int64_t n = state.range(0);
   TensorZent x, index, out;
   Fill(&x, x_dims);
-  SetIds(&index, Ids(n, extent));
+  SetIds(&index, RandomIds(n, extent));
   std::vector<int64_t> out_dims = x_dims;
   out_dims[axis < 0 ? 0 : static_cast<size_t>(axis)] = n;
   out.Resize(out_dims);
@@ -104,7 +94,7 @@ void BM_GatherMemcpy(benchmark::State& state) {
   const int64_t n = state.range(0);
   TensorZent x;
   Fill(&x, {kTableRows, kRow});
-  const std::vector<int64_t> ids = Ids(n, kTableRows);
+  const std::vector<int64_t> ids = RandomIds(n, kTableRows);
   std::vector<float> out(static_cast<size_t>(n * kRow));
   const float* xd = x.data<float>();
   const double seconds = TimeCalls(state, [&] {
@@ -124,7 +114,7 @@ void BM_ScatterAccumulate(benchmark::State& state) {
   const int64_t n = state.range(0);
   TensorZent x, ids, updates, out;
   Fill(&x, {kScatterRows, kRow});
-  SetIds(&ids, Ids(n, kScatterRows));
+  SetIds(&ids, RandomIds(n, kScatterRows));
   Fill(&updates, {n, kRow});
   out.Resize({kScatterRows, kRow});
   operators::ScatterParam p;
@@ -142,7 +132,7 @@ void BM_ScatterAccumulate(benchmark::State& state) {
 void BM_ScatterScalar(benchmark::State& state) {
   SetThreads(1);
   const int64_t n = state.range(0);
-  const std::vector<int64_t> ids = Ids(n, kScatterRows);
+  const std::vector<int64_t> ids = RandomIds(n, kScatterRows);
   const std::vector<float> updates = Values(static_cast<size_t>(n * kRow), 0.5f);
   std::vector<float> out(static_cast<size_t>(kScatterRows * kRow));
   const double seconds = TimeCalls(state, [&] {

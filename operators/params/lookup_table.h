@@ -1,5 +1,6 @@
 // Parameter records of the embedding lookups: lookup_table, lookup_table_v2
-// and sequence_reverse_embedding share LookupTableParam.
+// and sequence_reverse_embedding share LookupTableParam; lookup_table_dequant
+// has its own.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,16 @@ struct LookupTableParam : ParamBase {
   bool is_test{true};
   std::string entry_config;
   std::string entry{"none"};
+};
+
+// W rows are [min, max, codes...]: two float words, then the row's unsigned
+// 8-bit codes packed four to a float word; code c decodes as
+// min + c * (max - min) / 256.
+struct LookupTableDequantParam : ParamBase {
+  TensorZent* W{nullptr};
+  TensorZent* Ids{nullptr};
+  TensorZent* Out{nullptr};
+  int64_t padding_idx{-1};
 };
 
 }  // namespace operators

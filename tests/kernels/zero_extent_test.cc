@@ -972,6 +972,47 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"i"}).Output("Out", {"y"}),
                     {Empty("x", {0, 3}, p), Empty("i", {2, 1}, PrecisionType::kInt64), Out("y")}};
   };
+  for (const char* t : {"lookup_table", "lookup_table_v2", "lookup_table_dequant"}) {
+    d[t] = [t](PrecisionType p) {
+      const std::vector<int64_t> ids =
+          std::string(t) == "lookup_table_v2" ? std::vector<int64_t>{0} : std::vector<int64_t>{0, 1};
+      return ZeroCase{MakeOp("")
+                          .Input("W", {"w"})
+                          .Input("Ids", {"i"})
+                          .Output("Out", {"y"})
+                          .SetInt64("padding_idx", -1),
+                      {Values("w", {4, 3}, p), Empty("i", ids, PrecisionType::kInt64), Out("y")}};
+    };
+  }
+  d["beam_search"] = [](PrecisionType p) {
+    const PrecisionType i64 = PrecisionType::kInt64;
+    return ZeroCase{MakeOp("")
+                        .Input("pre_ids", {"pi"})
+                        .Input("pre_scores", {"ps"})
+                        .Input("ids", {"ids"})
+                        .Input("scores", {"sc"})
+                        .Output("selected_ids", {"si"})
+                        .Output("selected_scores", {"ss"})
+                        .Output("parent_idx", {"pa"})
+                        .SetInt("level", 0)
+                        .SetInt("beam_size", 2)
+                        .SetInt("end_id", 0)
+                        .SetBool("is_accumulated", true),
+                    {Empty("pi", {0, 1}, i64), Empty("ps", {0, 1}, p), Empty("ids", {0, 2}, i64),
+                     {"sc", {0, 2}, {{0, 0}, {0}}, {}, p}, Out("si"), Out("ss"), Out("pa")}};
+  };
+  d["beam_search_decode"] = [](PrecisionType) {
+    ZeroCase c{MakeOp("")
+                   .Input("Ids", {"ids"})
+                   .Input("Scores", {"sc"})
+                   .Output("SentenceIds", {"si"})
+                   .Output("SentenceScores", {"ss"})
+                   .SetInt("beam_size", 2)
+                   .SetInt("end_id", 0),
+               {Out("si"), Out("ss")}};
+    c.arrays = {"ids", "sc"};
+    return c;
+  };
   d["gather_tree"] = [](PrecisionType p) {
     return ZeroCase{
         MakeOp("").Input("Ids", {"ids"}).Input("Parents", {"par"}).Output("Out", {"y"}),
