@@ -86,8 +86,8 @@ std::unique_ptr<KernelBase> MakeKernel(bool arm, const LayerData& data) {
     k = std::make_unique<kernels::host::DeformableConvComputeHost>();
   }
   k->SetParam(data.param);
-  k->SetContext(KernelContextFactory::Global().NewContext(arm ? TargetType::kARM
-                                                              : TargetType::kHost));
+  k->SetContext(
+      KernelContextFactory::Global().NewContext(arm ? TargetType::kARM : TargetType::kHost));
   return k;
 }
 
@@ -103,7 +103,8 @@ const Slow& SlowSeconds(const Layer& l, LayerData* data) {
   Slow s;
   const std::vector<float> bias(l.c, 0.1f);
   FusedActivation relu = Relu();
-  s.naive = SecondsOfOne([&] { test::NaiveDeformableConv(l.shape(), 1, data->d, bias.data(), relu); });
+  s.naive =
+      SecondsOfOne([&] { test::NaiveDeformableConv(l.shape(), 1, data->d, bias.data(), relu); });
   std::unique_ptr<KernelBase> host = MakeKernel(false, *data);
   s.host = SecondsOfOne([&] { host->Launch(); });
   return cache.emplace(l.name, s).first->second;

@@ -27,6 +27,14 @@ struct DeformableConvDims {
 
   int m() const { return c_out / groups; }
   int k() const { return c_in / groups * kh * kw; }
+  // Floats per output plane and per image of each operand.
+  int64_t plane_out() const { return int64_t{out_h} * out_w; }
+  int64_t image_in() const { return int64_t{c_in} * height * width; }
+  int64_t image_mask() const { return int64_t{deformable_groups} * kh * kw * plane_out(); }
+  int64_t image_offset() const { return 2 * image_mask(); }
+  int64_t image_out() const { return int64_t{c_out} * plane_out(); }
+  // The column buffer of a chunk of `step` images.
+  int64_t column_floats() const { return int64_t{c_in} * kh * kw * step * plane_out(); }
   // Images of the chunk starting at image `first`: the last one takes the
   // images that remain.
   int ChunkImages(int first) const { return num - first < step ? num - first : step; }
@@ -47,8 +55,8 @@ inline int Fits32Extent(int64_t v, const char* what, const char* kernel) {
 // im2col_step positive; two positive strides, two paddings and two
 // dilations; every tensor holding floats; and the column buffer's extents
 // within 32 bits. `kernel` names the kernel in the messages.
-inline DeformableConvDims CheckDeformableConvOperands(
-    const operators::DeformableConvParam& param, const char* kernel) {
+inline DeformableConvDims CheckDeformableConvOperands(const operators::DeformableConvParam& param,
+                                                      const char* kernel) {
   const operators::ConvParam& conv = param.conv_param;
   CHECK(param.x != nullptr && param.offset != nullptr && param.mask != nullptr &&
         param.output != nullptr && conv.filter != nullptr)
@@ -61,8 +69,7 @@ inline DeformableConvDims CheckDeformableConvOperands(
   const DDim& f = conv.filter->dims();
   const DDim& out = param.output->dims();
   CHECK_EQ(in.size(), 4UL) << kernel << ": Input must be [N, C, H, W], not " << in;
-  CHECK_EQ(f.size(), 4UL) << kernel << ": Filter must be [C_out, C_in / groups, kh, kw], not "
-                          << f;
+  CHECK_EQ(f.size(), 4UL) << kernel << ": Filter must be [C_out, C_in / groups, kh, kw], not " << f;
   CHECK_EQ(out.size(), 4UL) << kernel << ": Output must be [N, C_out, oh, ow], not " << out;
   CHECK(conv.strides.size() == 2 && conv.paddings != nullptr && conv.paddings->size() >= 2 &&
         conv.dilations != nullptr && conv.dilations->size() >= 2)

@@ -78,12 +78,9 @@ void DeformableConvCompute::Run() {
   const int m = d.m();
   const int k = d.k();
   const int64_t packed_group = sgemm_packed_group_size(m, k);
-  const int64_t plane_out = static_cast<int64_t>(d.out_h) * d.out_w;
-  const int64_t image_in = static_cast<int64_t>(d.c_in) * d.height * d.width;
-  const int64_t image_offset = param.offset->numel() / (d.num > 0 ? d.num : 1);
-  const int64_t image_mask = param.mask->numel() / (d.num > 0 ? d.num : 1);
-  const int64_t image_out = static_cast<int64_t>(d.c_out) * plane_out;
-  columns_.Resize({static_cast<int64_t>(d.c_in) * d.kh * d.kw * d.step * plane_out});
+  const int64_t plane_out = d.plane_out();
+  const int64_t image_out = d.image_out();
+  columns_.Resize({d.column_floats()});
   float* columns = columns_.mutable_data<float>();
   if (d.step > 1) chunk_out_.Resize({image_out * d.step});
   float* out = param.output->mutable_data<float>();
@@ -94,9 +91,9 @@ void DeformableConvCompute::Run() {
   for (int first = 0; first < d.num; first += d.step) {
     const int images = d.ChunkImages(first);
     const int ncol = static_cast<int>(images * plane_out);
-    zent::arm::math::deformable_im2col(input + first * image_in, offset + first * image_offset,
-                                       mask + first * image_mask, Im2colArgs(d, images),
-                                       columns);
+    zent::arm::math::deformable_im2col(
+        input + first * d.image_in(), offset + first * d.image_offset(),
+        mask + first * d.image_mask(), Im2colArgs(d, images), columns);
     // One image writes straight into Output; a wider chunk goes through
     // chunk_out_ and is reordered into per-image order.
     float* dst = images == 1 ? out + first * image_out : chunk_out_.mutable_data<float>();
@@ -105,8 +102,8 @@ void DeformableConvCompute::Run() {
       float* out_g = dst + static_cast<int64_t>(g) * m * ncol;
       const float* bias_g = bias != nullptr ? bias + static_cast<int64_t>(g) * m : nullptr;
       if (ncol == 1) {
-        sgemv(plain + static_cast<int64_t>(g) * m * k, col_g, out_g, false, m, k,
-              bias != nullptr, bias_g, 0.f, act, ctx);
+        sgemv(plain + static_cast<int64_t>(g) * m * k, col_g, out_g, false, m, k, bias != nullptr,
+              bias_g, 0.f, act, ctx);
       } else {
         CHECK(packed != nullptr) << kKernelName << ": the filter is not packed";
         sgemm_prepack(false, m, ncol, k, packed + g * packed_group, col_g, ncol, 0.f, out_g, ncol,

@@ -41,12 +41,9 @@ void DeformableConvComputeHost::Run() {
   const float* filter = param.conv_param.filter->data<float>();
   const int m = d.m();
   const int k = d.k();
-  const int64_t plane_out = static_cast<int64_t>(d.out_h) * d.out_w;
-  const int64_t image_in = static_cast<int64_t>(d.c_in) * d.height * d.width;
-  const int64_t image_offset = param.offset->numel() / (d.num > 0 ? d.num : 1);
-  const int64_t image_mask = param.mask->numel() / (d.num > 0 ? d.num : 1);
-  const int64_t image_out = static_cast<int64_t>(d.c_out) * plane_out;
-  std::vector<float> columns(static_cast<size_t>(d.c_in) * d.kh * d.kw * d.step * plane_out);
+  const int64_t plane_out = d.plane_out();
+  const int64_t image_out = d.image_out();
+  std::vector<float> columns(static_cast<size_t>(d.column_floats()));
   std::vector<float> chunk(static_cast<size_t>(image_out) * d.step);
   float* out = param.output->mutable_data<float>();
   const float* input = param.x->data<float>();
@@ -56,16 +53,17 @@ void DeformableConvComputeHost::Run() {
   for (int first = 0; first < d.num; first += d.step) {
     const int images = d.ChunkImages(first);
     const int ncol = static_cast<int>(images * plane_out);
-    zent::host::math::FillDeformableColumns(static_cast<int64_t>(images) * d.c_in * plane_out,
-                                input + first * image_in, offset + first * image_offset,
-                                mask + first * image_mask, d.height, d.width, d.kh, d.kw, d.pad_h,
-                                d.pad_w, d.stride_h, d.stride_w, d.dilation_h, d.dilation_w,
-                                d.c_in / d.deformable_groups, images, d.c_in, d.deformable_groups,
-                                d.out_h, d.out_w, columns.data());
+    zent::host::math::FillDeformableColumns(
+        static_cast<int64_t>(images) * d.c_in * plane_out, input + first * d.image_in(),
+        offset + first * d.image_offset(), mask + first * d.image_mask(), d.height, d.width, d.kh,
+        d.kw, d.pad_h, d.pad_w, d.stride_h, d.stride_w, d.dilation_h, d.dilation_w,
+        d.c_in / d.deformable_groups, images, d.c_in, d.deformable_groups, d.out_h, d.out_w,
+        columns.data());
     for (int g = 0; g < d.groups; ++g) {
       zent::host::math::MatMulNaive(filter + static_cast<int64_t>(g) * m * k,
-                        columns.data() + static_cast<int64_t>(g) * k * ncol,
-                        chunk.data() + static_cast<int64_t>(g) * m * ncol, m, ncol, k, 1.f, 0.f);
+                                    columns.data() + static_cast<int64_t>(g) * k * ncol,
+                                    chunk.data() + static_cast<int64_t>(g) * m * ncol, m, ncol, k,
+                                    1.f, 0.f);
     }
     // [C_out, images, oh, ow] to per-image order, with bias and activation.
     for (int row = 0; row < d.c_out; ++row) {

@@ -112,8 +112,7 @@ TEST(DeformableConvMeanModel, RunsThroughThePredictor) {
       const TensorZent* y = predictor.GetOutput(0);
       EXPECT_EQ(y->dims(), DDim({n, c.oc, c.oh(), c.ow()}));
       EXPECT_TRUE(test::ExpectNear(
-          want, std::vector<float>(y->data<float>(), y->data<float>() + y->numel()), 1e-4,
-          1e-5));
+          want, std::vector<float>(y->data<float>(), y->data<float>() + y->numel()), 1e-4, 1e-5));
       double sum = 0;
       for (float v : want) sum += v;
       const TensorZent* avg = predictor.GetOutput(1);

@@ -4,13 +4,14 @@
 // im2col_step images, bias and the fused activations, ARM at 1, 3 and 4
 // threads, the filter packed only when the dims change, and the operand
 // checks.
+#include "kernels/arm/deformable_conv_compute.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "kernels/arm/deformable_conv_compute.h"
 #include "operators/params/deformable_conv.h"
 #include "tests/kernels/kernel_runner.h"
 #include "tests/support/conv_reference.h"
@@ -53,8 +54,7 @@ std::unique_ptr<Operands> MakeOperands(const ConvShape& c, int dg, int step,
   p.conv_param.filter = &o->filter;
   p.conv_param.strides = {c.sh, c.sw};
   p.conv_param.paddings = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c.pt, c.pl});
-  p.conv_param.dilations =
-      std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c.dh, c.dw});
+  p.conv_param.dilations = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{c.dh, c.dw});
   p.conv_param.groups = c.groups;
   p.conv_param.activation_param = test::ToActivationParam(act);
   if (bias != nullptr) {
@@ -109,12 +109,12 @@ DeformableData ZeroOffsetUnitMask(const ConvShape& c, int dg, uint32_t seed) {
 const std::vector<ConvShape>& Shapes() {
   static const std::vector<ConvShape> shapes = {
       {1, 3, 7, 6, 4, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
-      {2, 4, 9, 8, 12, 2, 3, 3, 1, 1, 0, 0, 2, 2, 1, 1},   // M = 6, stride 2
-      {1, 4, 9, 9, 6, 2, 3, 3, 2, 2, 2, 2, 1, 1, 2, 2},    // dilation 2
-      {1, 2, 3, 3, 5, 1, 3, 3, 0, 0, 0, 0, 1, 1, 1, 1},    // oh = ow = 1
-      {3, 3, 5, 7, 9, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},    // 1x1, three images
-      {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},    // one of everything
-      {1, 2, 6, 5, 3, 1, 2, 3, 1, 1, 2, 2, 2, 1, 1, 2},    // 2x3 window, mixed
+      {2, 4, 9, 8, 12, 2, 3, 3, 1, 1, 0, 0, 2, 2, 1, 1},  // M = 6, stride 2
+      {1, 4, 9, 9, 6, 2, 3, 3, 2, 2, 2, 2, 1, 1, 2, 2},   // dilation 2
+      {1, 2, 3, 3, 5, 1, 3, 3, 0, 0, 0, 0, 1, 1, 1, 1},   // oh = ow = 1
+      {3, 3, 5, 7, 9, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},   // 1x1, three images
+      {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1},   // one of everything
+      {1, 2, 6, 5, 3, 1, 2, 3, 1, 1, 2, 2, 2, 1, 1, 2},   // 2x3 window, mixed
       {1, 16, 12, 11, 20, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
   };
   return shapes;
@@ -185,9 +185,8 @@ TEST(DeformableConvCompute, SamplesAtThePlaneEdges) {
     float at;
   };
   const std::vector<Edge> edges = {
-      {"h -0.5", true, -0.5f}, {"h -1", true, -1.f}, {"h H - 0.5", true, 3.5f},
-      {"h H", true, 4.f},      {"w -0.5", false, -0.5f}, {"w W", false, 5.f},
-      {"w W - 0.5", false, 4.5f}};
+      {"h -0.5", true, -0.5f},  {"h -1", true, -1.f}, {"h H - 0.5", true, 3.5f}, {"h H", true, 4.f},
+      {"w -0.5", false, -0.5f}, {"w W", false, 5.f},  {"w W - 0.5", false, 4.5f}};
   for (const Edge& e : edges) {
     SCOPED_TRACE(e.name);
     std::vector<float> want(c.out_size());
@@ -291,18 +290,31 @@ TEST(DeformableConvComputeDeathTest, OperandChecks) {
     const char* fatal;
   };
   const std::vector<Row> rows = {
-      {"Input of rank 3", [](Operands* o) { o->x.Resize({8, 6, 6}); },
+      {"Input of rank 3",
+       [](Operands* o) {
+         o->x.Resize({8, 6, 6});
+       },
        "Input must be [N, C, H, W], not {8,6,6}"},
-      {"Filter of other input channels", [](Operands* o) { o->filter.Resize({6, 1, 6, 3}); },
+      {"Filter of other input channels",
+       [](Operands* o) {
+         o->filter.Resize({6, 1, 6, 3});
+       },
        "does not fit Input {2,4,6,6} in 2 groups"},
       {"C_in not divisible by the deformable groups",
        [](Operands* o) { o->param.deformable_groups = 3; },
        "C_in must be divisible by deformable_groups"},
-      {"Offset of one tap too few", [](Operands* o) { o->offset.Resize({2, 34, 6, 6}); },
+      {"Offset of one tap too few",
+       [](Operands* o) {
+         o->offset.Resize({2, 34, 6, 6});
+       },
        "Offset {2,34,6,6} must be {2,36,6,6}"},
-      {"Mask of other rows", [](Operands* o) { o->mask.Resize({2, 18, 3, 12}); },
+      {"Mask of other rows",
+       [](Operands* o) {
+         o->mask.Resize({2, 18, 3, 12});
+       },
        "Mask {2,18,3,12} must be {2,18,6,6}"},
-      {"Bias of 5 values", [](Operands* o) {
+      {"Bias of 5 values",
+       [](Operands* o) {
          o->bias.Resize({5});
          o->bias.mutable_data<float>();
          o->param.conv_param.bias = &o->bias;
@@ -312,13 +324,15 @@ TEST(DeformableConvComputeDeathTest, OperandChecks) {
        "im2col_step must be positive"},
       {"one stride", [](Operands* o) { o->param.conv_param.strides = {1}; },
        "two strides, paddings and dilations are needed"},
-      {"Output of other channels", [](Operands* o) { o->out.Resize({2, 5, 6, 6}); },
-       "Output {2,5,6,6} does not fit Input"},
-      {"Mask of int32", [](Operands* o) {
-         o->mask.mutable_data<int32_t>();
+      {"Output of other channels",
+       [](Operands* o) {
+         o->out.Resize({2, 5, 6, 6});
        },
+       "Output {2,5,6,6} does not fit Input"},
+      {"Mask of int32", [](Operands* o) { o->mask.mutable_data<int32_t>(); },
        "deformable_conv Mask holds int32_t elements where the kernel reads float"},
-      {"sigmoid fused", [](Operands* o) {
+      {"sigmoid fused",
+       [](Operands* o) {
          o->param.conv_param.activation_param.has_active = true;
          o->param.conv_param.activation_param.active_type = ActivationType::kSigmoid;
        },

@@ -54,12 +54,18 @@ TEST(DeformableConvOp, OutputShapes) {
   const std::vector<OpCase> cases = {
       {"stride 1", Deformable(), t, {{"y", {1, 16, 32, 32}, {{0, 1}}}}},
       {"stride 2", Deformable({{2, 2}, {1, 1}, {1, 1}}), t, {{"y", {1, 16, 16, 16}, {{0, 1}}}}},
-      {"dilation 2, padding 2", Deformable({{1, 1}, {2, 2}, {2, 2}}), t,
+      {"dilation 2, padding 2",
+       Deformable({{1, 1}, {2, 2}, {2, 2}}),
+       t,
        {{"y", {1, 16, 32, 32}, {{0, 1}}}}},
-      {"four paddings: rows 1, columns 2", Deformable({{1, 1}, {1, 2, 3, 4}, {1, 1}}), t,
+      {"four paddings: rows 1, columns 2",
+       Deformable({{1, 1}, {1, 2, 3, 4}, {1, 1}}),
+       t,
        {{"y", {1, 16, 32, 34}, {{0, 1}}}}},
-      {"2x3 window, stride 3 by 1", Deformable({{3, 1}, {0, 1}, {1, 2}}),
-       Tensors({2, 4, 10, 9}, {6, 4, 2, 3}), {{"y", {2, 6, 3, 7}, {{0, 1}}}}},
+      {"2x3 window, stride 3 by 1",
+       Deformable({{3, 1}, {0, 1}, {1, 2}}),
+       Tensors({2, 4, 10, 9}, {6, 4, 2, 3}),
+       {{"y", {2, 6, 3, 7}, {{0, 1}}}}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -126,7 +132,9 @@ TEST(DeformableConvOp, BiasAndFusedActivations) {
     EXPECT_TRUE(c.activation_param.has_active);
     EXPECT_EQ(c.activation_param.active_type, row.type);
     EXPECT_EQ(static_cast<int>(c.activation_param.active_type),
-              row.type == ActivationType::kRelu ? 1 : row.type == ActivationType::kRelu6 ? 2 : 4);
+              row.type == ActivationType::kRelu    ? 1
+              : row.type == ActivationType::kRelu6 ? 2
+                                                   : 4);
     EXPECT_EQ(c.fuse_relu, row.fuse_relu);
     EXPECT_EQ(c.activation_param.relu_clipped_coef, row.clip);
     EXPECT_EQ(c.activation_param.leaky_relu_alpha, row.alpha);
@@ -146,17 +154,30 @@ TEST(DeformableConvOp, SoftShapeChecks) {
   three_strides.paddings = {1, 1, 1};
   three_strides.dilations = {1, 1, 1};
   const std::vector<OpCase> cases = {
-      {"3-D input", Deformable(), Tensors({8, 32, 32}, {16, 8, 3, 3}), {},
+      {"3-D input",
+       Deformable(),
+       Tensors({8, 32, 32}, {16, 8, 3, 3}),
+       {},
        {"in_dims.size() == 4 test error!"}},
-      {"3-D filter", Deformable(), Tensors({1, 8, 32, 32}, {16, 8, 3}), {},
+      {"3-D filter",
+       Deformable(),
+       Tensors({1, 8, 32, 32}, {16, 8, 3}),
+       {},
        {"in_dims.size() == filter_dims.size() check failed!", "4 != 3"}},
-      {"three strides", Deformable(three_strides), Tensors({1, 8, 32, 32}, {16, 8, 3, 3}), {},
+      {"three strides",
+       Deformable(three_strides),
+       Tensors({1, 8, 32, 32}, {16, 8, 3, 3}),
+       {},
        {"in_dims.size() - param_.conv_param.strides.size() == 2U test error!"}},
-      {"15 filters in 2 groups", Deformable({{1, 1}, {1, 1}, {1, 1}, 2, 2}),
-       Tensors({1, 8, 32, 32}, {15, 4, 3, 3}), {},
+      {"15 filters in 2 groups",
+       Deformable({{1, 1}, {1, 1}, {1, 1}, 2, 2}),
+       Tensors({1, 8, 32, 32}, {15, 4, 3, 3}),
+       {},
        {"filter_dims[0] % param_.conv_param.groups == 0 check failed!", "1 != 0"}},
-      {"groups 2, deformable groups 1", Deformable({{1, 1}, {1, 1}, {1, 1}, 2, 1}),
-       Tensors({1, 8, 32, 32}, {16, 4, 3, 3}), {},
+      {"groups 2, deformable groups 1",
+       Deformable({{1, 1}, {1, 1}, {1, 1}, 2, 1}),
+       Tensors({1, 8, 32, 32}, {16, 4, 3, 3}),
+       {},
        {"param_.conv_param.groups == param_.deformable_groups check failed!", "2 != 1"}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -189,24 +210,54 @@ TEST(DeformableConvOpDeathTest, FaultyDescriptions) {
   std::vector<TensorSpec> no_offset = t;
   no_offset.erase(no_offset.begin() + 3);
   const std::vector<OpCase> cases = {
-      {"act_type sigmoid", sigmoid, t, {}, {},
+      {"act_type sigmoid",
+       sigmoid,
+       t,
+       {},
+       {},
        "Check failed: false: The fused DeformableConv only supports fuse with reluand leaky relu"},
-      {"groups 0", Deformable({{1, 1}, {1, 1}, {1, 1}, 0, 0}), t, {}, {},
+      {"groups 0",
+       Deformable({{1, 1}, {1, 1}, {1, 1}, 0, 0}),
+       t,
+       {},
+       {},
        "deformable_conv: groups must be positive"},
-      {"stride 0", Deformable({{1, 0}, {1, 1}, {1, 1}}), t, {}, {},
+      {"stride 0",
+       Deformable({{1, 0}, {1, 1}, {1, 1}}),
+       t,
+       {},
+       {},
        "deformable_conv: every stride must be positive"},
-      {"one padding", Deformable({{1, 1}, {1}, {1, 1}}), t, {}, {},
+      {"one padding",
+       Deformable({{1, 1}, {1}, {1, 1}}),
+       t,
+       {},
+       {},
        "deformable_conv: one padding per stride is needed"},
-      {"one dilation", Deformable({{1, 1}, {1, 1}, {1}}), t, {}, {},
+      {"one dilation",
+       Deformable({{1, 1}, {1, 1}, {1}}),
+       t,
+       {},
+       {},
        "deformable_conv: one dilation per stride is needed"},
-      {"window wider than the padded input", Deformable({{1, 1}, {0, 0}, {1, 1}}),
-       Tensors({1, 8, 2, 2}, {16, 8, 3, 3}), {}, {},
+      {"window wider than the padded input",
+       Deformable({{1, 1}, {0, 0}, {1, 1}}),
+       Tensors({1, 8, 2, 2}, {16, 8, 3, 3}),
+       {},
+       {},
        "deformable_conv: the output extent 0 is not positive or does not fit 32 bits"},
-      {"Input listing no name", no_input, t, {}, {},
-       "deformable_conv lists no variable for Input"},
-      {"missing Offset", Deformable(), no_offset, {}, {},
+      {"Input listing no name", no_input, t, {}, {}, "deformable_conv lists no variable for Input"},
+      {"missing Offset",
+       Deformable(),
+       no_offset,
+       {},
+       {},
        "Check failed: var: No var found for off"},
-      {"Bias naming no variable", missing_bias, t, {}, {},
+      {"Bias naming no variable",
+       missing_bias,
+       t,
+       {},
+       {},
        "Check failed: Bias: No var found for no_bias"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);

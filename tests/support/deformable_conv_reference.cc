@@ -47,8 +47,8 @@ DeformableData MakeDeformableData(const ConvShape& c, int deformable_groups, uin
   };
   DeformableData d;
   d.in = RandomFloats(c.in_size(), seed);
-  d.offset = RandomFloats(count(OffsetDims(c, deformable_groups)), seed + 1, -offset_range,
-                          offset_range);
+  d.offset =
+      RandomFloats(count(OffsetDims(c, deformable_groups)), seed + 1, -offset_range, offset_range);
   d.mask = RandomFloats(count(MaskDims(c, deformable_groups)), seed + 2, 0.f, 1.f);
   d.w = RandomFloats(c.filter_size(), seed + 3);
   return d;
@@ -83,8 +83,7 @@ std::vector<float> NaiveDeformableConv(const ConvShape& c, int deformable_groups
                 const double m = d.mask[(group * taps + k) * plane_out + at];
                 const double h = y * c.sh - c.pt + i * c.dh + dh;
                 const double w = x * c.sw - c.pl + j * c.dw + dw;
-                const float wt =
-                    d.w[((static_cast<size_t>(oc) * icg + ci) * c.kh + i) * c.kw + j];
+                const float wt = d.w[((static_cast<size_t>(oc) * icg + ci) * c.kh + i) * c.kw + j];
                 sum += Bilinear(plane, c.ih, c.iw, h, w) * m * wt;
               }
             }

@@ -28,8 +28,8 @@ float SampleBilinear(const float* data, int row_length, int height, int width, f
 void FillDeformableColumns(int64_t count, const float* image, const float* offset,
                            const float* mask, int height, int width, int kh, int kw, int pad_h,
                            int pad_w, int stride_h, int stride_w, int dilation_h, int dilation_w,
-                           int channels_per_group, int batch, int channels,
-                           int deformable_groups, int out_h, int out_w, float* columns) {
+                           int channels_per_group, int batch, int channels, int deformable_groups,
+                           int out_h, int out_w, float* columns) {
   const int64_t plane_out = static_cast<int64_t>(out_h) * out_w;
   const int taps = kh * kw;
   for (int64_t p = 0; p < count; ++p) {
@@ -37,7 +37,8 @@ void FillDeformableColumns(int64_t count, const float* image, const float* offse
     const int h_col = static_cast<int>((p / out_w) % out_h);
     const int b_col = static_cast<int>((p / plane_out) % batch);
     const int64_t c_im = p / (plane_out * batch);
-    const int64_t group = static_cast<int64_t>(b_col) * deformable_groups + c_im / channels_per_group;
+    const int64_t group =
+        static_cast<int64_t>(b_col) * deformable_groups + c_im / channels_per_group;
     const float* off = offset + group * 2 * taps * plane_out;
     const float* msk = mask + group * taps * plane_out;
     const float* plane = image + (static_cast<int64_t>(b_col) * channels + c_im) * height * width;
@@ -47,7 +48,8 @@ void FillDeformableColumns(int64_t count, const float* image, const float* offse
     for (int i = 0; i < kh; ++i) {
       for (int j = 0; j < kw; ++j) {
         const int k = i * kw + j;
-        const float h_im = static_cast<float>(h_in + int64_t{i} * dilation_h) + off[2 * k * plane_out + at];
+        const float h_im =
+            static_cast<float>(h_in + int64_t{i} * dilation_h) + off[2 * k * plane_out + at];
         const float w_im =
             static_cast<float>(w_in + int64_t{j} * dilation_w) + off[(2 * k + 1) * plane_out + at];
         const float v = h_im > -1.f && w_im > -1.f && h_im < static_cast<float>(height) &&
