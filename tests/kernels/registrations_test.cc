@@ -90,6 +90,8 @@ const std::vector<Row>& Listing() {
       {"ctc_align host/int64_t/NCHW", {"def"}},
       {"cumsum host/float/any", {"float32", "int32", "int64"}},
       {"decode_bboxes arm/float/NCHW", {"def"}},
+      {"deformable_conv host/float/NCHW", {"def"}},
+      {"deformable_conv arm/float/NCHW", {"def"}},
       {"density_prior_box host/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/float/NCHW", {"def"}},
       {"depthwise_conv2d arm/int8_t/NCHW", {"int8_out", "fp32_out"}},
@@ -460,6 +462,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"ctc_align", "none"},
       {"cumsum", "float32@host/float/any"},
       {"decode_bboxes", "def@arm/float/NCHW"},
+      {"deformable_conv", "def@host/float/NCHW"},
       {"density_prior_box", "def@host/float/NCHW"},
       {"depthwise_conv2d", "def@arm/float/NCHW"},
       {"depthwise_conv2d_transpose", "def@arm/float/NCHW"},
@@ -547,6 +550,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"matmul_v2", "def@arm/float/NCHW"},
       {"matrix_nms", "def@host/float/NCHW"},
       {"max_pool2d_with_index", "fp32@host/float/NCHW"},
+      {"mean", "def@arm/float/NCHW"},
       {"merge_lod_tensor", "def@host/float/NCHW"},
       {"meshgrid", "float32@host/float/any"},
       {"mish", "def@arm/float/NCHW"},
@@ -643,7 +647,6 @@ const std::map<std::string, std::string>& DefaultChoices() {
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"assign_value", "the operator comes with the constant assignment operators"},
-      {"mean", "the operator comes with the deformable convolution and mean operators"},
       {"pow", "the operator comes with the sign and pow operators"},
       {"shape", "the operator comes with the shape and tensor-manipulation operators"},
       {"sign", "the operator comes with the sign and pow operators"},

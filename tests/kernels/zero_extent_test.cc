@@ -578,6 +578,8 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   // mean's Out always holds its one value (NaN over no elements, which its
   // kernel test checks): no output stays empty, only the reads are watched.
+  // Bound to its record directly, as the operator's one-element Out is not
+  // what this test watches.
   d["mean"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Values("y", {1})}};
     c.bind = [](test::OpHarness* h, KernelBase* k) {
@@ -587,6 +589,24 @@ std::map<std::string, CaseFn> Descriptions() {
       k->SetParam(param);
     };
     return c;
+  };
+  d["deformable_conv"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("Filter", {"w"})
+                        .Input("Offset", {"off"})
+                        .Input("Mask", {"m"})
+                        .Input("Bias", {"b"})
+                        .Output("Output", {"y"})
+                        .SetInts("strides", {1, 1})
+                        .SetInts("paddings", {1, 1})
+                        .SetInts("dilations", {1, 1})
+                        .SetInt("groups", 1)
+                        .SetInt("deformable_groups", 1)
+                        .SetInt("im2col_step", 1),
+                    {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, 2, 3, 3}),
+                     Empty("off", {0, 18, 5, 5}, p), Empty("m", {0, 9, 5, 5}, p),
+                     Values("b", {2}), Out("y")}};
   };
   // Normalisation: a batch of no images, or no rows.
   d["instance_norm"] = [](PrecisionType p) {
