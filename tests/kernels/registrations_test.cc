@@ -252,6 +252,7 @@ const std::vector<Row>& Listing() {
       {"reshape2 host/any/any", {"def"}},
       {"retinanet_detection_output host/float/NCHW", {"def"}},
       {"reverse host/any/NCHW", {"fp32", "def_tensor_array"}},
+      {"rnn arm/float/NCHW", {"def"}},
       {"roi_align host/float/NCHW", {"def"}},
       {"roi_perspective_transform host/float/NCHW", {"def"}},
       {"roll host/float/any", {"def"}},
@@ -547,6 +548,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pixel_shuffle", "def@host/float/NCHW"},
       {"polygon_box_transform", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
+      {"pow", "def@arm/float/NCHW"},
       {"prelu", "def@host/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
       {"print", "def@host/any/any"},
@@ -567,6 +569,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"reverse", "fp32@host/any/NCHW"},
       {"reshape", "def@host/any/any"},
       {"reshape2", "def@host/any/any"},
+      {"rnn", "def@arm/float/NCHW"},
       {"roi_align", "def@host/float/NCHW"},
       {"roi_perspective_transform", "def@host/float/NCHW"},
       {"roll", "def@host/float/any"},
@@ -578,6 +581,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"select_input", "def@host/any/NCHW"},
       {"shuffle_channel", "def@host/float/NCHW"},
       {"sigmoid", "def@host/float/NCHW"},
+      {"sign", "def@arm/float/NCHW"},
       {"sin", "def@host/float/NCHW"},
       {"slice", "def@arm/float/NCHW"},
       {"softmax", "def@arm/float/NCHW"},
@@ -601,6 +605,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"transpose", "def@arm/any/NCHW"},
       {"transpose2", "def@arm/any/NCHW"},
       {"tril_triu", "float32@host/any/NCHW"},
+      {"unbind", "def@host/float/NCHW"},
       {"unfold", "def@host/float/NCHW"},
       {"uniform_random", "def@host/any/any"},
       {"unique_with_counts", "def@host/any/any"},
@@ -623,10 +628,7 @@ const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"assign_value", "the operator comes with the constant assignment operators"},
       {"mean", "the operator comes with the deformable convolution and mean operators"},
-      {"pow", "the operator comes with the sign and pow operators"},
       {"shape", "the operator comes with the shape and tensor-manipulation operators"},
-      {"sign", "the operator comes with the sign and pow operators"},
-      {"unbind", "the operator comes with the recurrent operators"},
   };
   return reasons;
 }

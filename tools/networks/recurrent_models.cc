@@ -149,6 +149,101 @@ RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed) {
   return m;
 }
 
+RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed) {
+  RnnModel m;
+  m.lstm = spec.lstm;
+  m.layers = spec.layers;
+  m.directions = spec.directions;
+  m.input_width = spec.input_width;
+  m.hidden = spec.hidden;
+  m.lengths = spec.lengths;
+  const int64_t h = spec.hidden, d = spec.directions, gates = (spec.lstm ? 4 : 3) * h;
+  const int blocks = spec.layers * spec.directions;
+  const float s = 1.f / std::sqrt(static_cast<float>(h));
+  std::vector<std::string> names;
+  std::vector<std::vector<int64_t>> dims;
+  for (int k = 0; k < blocks; ++k) {
+    const int64_t in = k < spec.directions ? spec.input_width : d * h;
+    const std::string at = std::to_string(k);
+    m.weights.push_back(WeightStream(seed, "w_ih" + at).Uniform(gates * in, -s, s));
+    m.weights.push_back(WeightStream(seed, "w_hh" + at).Uniform(gates * h, -s, s));
+    names.push_back("w_ih" + at);
+    names.push_back("w_hh" + at);
+    dims.push_back({gates, in});
+    dims.push_back({gates, h});
+  }
+  for (int k = 0; k < blocks; ++k) {
+    const std::string at = std::to_string(k);
+    for (const std::string& b : {"b_ih" + at, "b_hh" + at}) {
+      m.weights.push_back(WeightStream(seed, b).Uniform(gates, -s, s));
+      names.push_back(b);
+      dims.push_back({gates});
+    }
+  }
+
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  const int64_t state_rows = blocks;
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1, -1, spec.input_width});
+  b.AddTensorVar("out", mw::var_type::kFP32, {-1, -1, d * h});
+  for (size_t i = 0; i < names.size(); ++i) {
+    b.AddTensorVar(names[i], mw::var_type::kFP32, dims[i], true);
+  }
+  std::vector<std::string> pre = {"h0"}, state = {"last_h"};
+  if (spec.lstm) {
+    pre.push_back("c0");
+    state.push_back("last_c");
+  }
+  for (const std::vector<std::string>* v : {&pre, &state}) {
+    for (const std::string& n : *v) b.AddTensorVar(n, mw::var_type::kFP32, {state_rows, -1, h});
+  }
+  b.AddTensorVar("dropout_state", mw::var_type::kFP32, {1});
+  b.AddTensorVar("reserve", mw::var_type::kFP32, {1});
+  int col = 0;
+  Host(b.AddFeed("x", col++));
+  for (const std::string& n : pre) Host(b.AddFeed(n, col++));
+  mw::OpDef& op = b.AddOp("rnn")
+                      .Input("Input", {"x"})
+                      .Input("PreState", pre)
+                      .Input("WeightList", names)
+                      .Output("DropoutState", {"dropout_state"})
+                      .Output("Reserve", {"reserve"})
+                      .Output("Out", {"out"})
+                      .Output("State", state)
+                      .SetFloat("dropout_prob", 0.f)
+                      .SetBool("is_bidirec", spec.directions == 2)
+                      .SetInt("input_size", spec.input_width)
+                      .SetInt("hidden_size", spec.hidden)
+                      .SetInt("num_layers", spec.layers)
+                      .SetString("mode", spec.lstm ? "LSTM" : "GRU")
+                      .SetBool("is_test", true)
+                      .SetInt("seed", 0);
+  if (spec.lengths) {
+    b.AddTensorVar("len", mw::var_type::kInt32, {-1});
+    Host(b.AddFeed("len", col++));
+    op.Input("SequenceLength", {"len"});
+  }
+  Arm(op);
+  int fetch = 0;
+  Host(b.AddFetch("out", fetch++));
+  for (const std::string& n : state) Host(b.AddFetch(n, fetch++));
+  if (spec.unbind_columns) {
+    b.AddTensorVar("col0", mw::var_type::kFP32, {-1, -1});
+    b.AddTensorVar("col1", mw::var_type::kFP32, {-1, -1});
+    b.AddOp("unbind").Input("X", {"out"}).Output("Out", {"col0", "col1"}).SetInt("axis", -1);
+    Host(b.AddFetch("col0", fetch++));
+    Host(b.AddFetch("col1", fetch++));
+  }
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  for (size_t i = 0; i < names.size(); ++i) {
+    writer.AddParam(mw::MakeParam(names[i], dims[i], m.weights[i]));
+  }
+  m.bytes = writer.ToBytes();
+  return m;
+}
+
 }  // namespace networks
 }  // namespace zent
 }  // namespace morvik

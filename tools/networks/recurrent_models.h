@@ -10,6 +10,13 @@
 //     output "hidden".
 // The weights are deterministic (WeightStream) and handed out with the
 // model so tests can recompute it.
+//
+// RnnModel: one rnn over the fed x [T, N, I] (col 0) from the fed initial
+// states h0 (col 1) and, for LSTM, c0 (col 2) [L * D, N, H], with the fed
+// int32 lengths "len" [N] (next column) when `lengths`; fetches Out (col
+// 0) and the final states (cols 1, 2). With `unbind_columns`, the Out of
+// the GRU form is also cut along axis -1 and its first two columns [T, N]
+// fetched (cols 2, 3).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,24 @@ struct RecurrentModel {
   std::vector<float> bias;    // lstm: 7F (gates, then peepholes); gru: 3F
   std::string bytes;          // the model container
 };
+
+struct RnnModel {
+  bool lstm = true;
+  int layers = 1, directions = 1, input_width = 0, hidden = 0;
+  bool lengths = false;
+  // All weights (W_ih, W_hh per layer and direction), then all biases.
+  std::vector<std::vector<float>> weights;
+  std::string bytes;
+};
+
+struct RnnModelSpec {
+  bool lstm = true;
+  int layers = 1, directions = 1, input_width = 3, hidden = 4;
+  bool lengths = false;
+  bool unbind_columns = false;
+};
+
+RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed = 1);
 
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed = 1);

@@ -1,0 +1,140 @@
+// The rnn layer end to end through the public predictor: a two-layer
+// bidirectional LSTM over fed initial states and sequence lengths, and a
+// one-layer GRU whose output unbind cuts into columns, against the plain
+// reference in double at 1 and 4 threads, as T, N and the lengths change
+// between runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/morvik_api.h"
+#include "tests/support/arm_math_harness.h"
+#include "tests/support/log_recorder.h"
+#include "tests/support/rnn_reference.h"
+#include "tests/support/scoped_device.h"
+#include "tools/networks/recurrent_models.h"
+
+namespace morvik {
+namespace zent {
+namespace {
+
+namespace nw = networks;
+using zent_api_dranex::CreateMorvikPredictor;
+using zent_api_dranex::MobileConfig;
+using zent_api_dranex::MorvikPredictor;
+
+std::shared_ptr<MorvikPredictor> Predictor(const std::string& bytes, int threads) {
+  MobileConfig config(zent_api_dranex::kPowerNoBind, threads);
+  config.set_model_from_buffer(bytes);
+  return CreateMorvikPredictor(config);
+}
+
+template <typename T>
+void Feed(MorvikPredictor* p, int column, const std::vector<T>& values,
+          const std::vector<int64_t>& dims) {
+  std::unique_ptr<zent_api_dranex::Tensor> in = p->GetInput(column);
+  in->Resize(dims);
+  std::copy(values.begin(), values.end(), in->mutable_data<T>());
+}
+
+std::vector<float> Fetch(MorvikPredictor* p, int column, const std::vector<int64_t>& dims) {
+  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(column);
+  EXPECT_EQ(out->shape(), dims);
+  int64_t n = 1;
+  for (int64_t d : dims) n *= d;
+  return std::vector<float>(out->data<float>(), out->data<float>() + n);
+}
+
+struct Batch {
+  int64_t steps, batch;
+  std::vector<int32_t> lengths;
+};
+
+// Feeds one batch, runs, and compares every fetched output with the
+// reference; returns the reference for further columns.
+test::RefRnnResult RunBatch(MorvikPredictor* p, const nw::RnnModel& m, const Batch& b,
+                            uint32_t seed) {
+  const int64_t T = b.steps, N = b.batch, H = m.hidden, blocks = m.layers * m.directions;
+  const std::vector<float> x = test::RandomFloats(T * N * m.input_width, seed);
+  const std::vector<float> h0 = test::RandomFloats(blocks * N * H, seed + 1);
+  const std::vector<float> c0 = test::RandomFloats(blocks * N * H, seed + 2);
+  int col = 0;
+  Feed(p, col++, x, {T, N, m.input_width});
+  Feed(p, col++, h0, {blocks, N, H});
+  if (m.lstm) Feed(p, col++, c0, {blocks, N, H});
+  if (m.lengths) Feed(p, col++, b.lengths, {N});
+  p->Run();
+  test::RefRnnArgs a;
+  a.lstm = m.lstm;
+  a.layers = m.layers;
+  a.directions = m.directions;
+  a.steps = T;
+  a.batch = N;
+  a.input = m.input_width;
+  a.hidden = H;
+  const test::RefRnnResult want = test::RefRnn(a, x, m.weights, h0, c0, b.lengths);
+  EXPECT_TRUE(test::ExpectNear(want.out, Fetch(p, 0, {T, N, m.directions * H}), 1e-4));
+  EXPECT_TRUE(test::ExpectNear(want.last_h, Fetch(p, 1, {blocks, N, H}), 1e-4));
+  if (m.lstm) EXPECT_TRUE(test::ExpectNear(want.last_c, Fetch(p, 2, {blocks, N, H}), 1e-4));
+  return want;
+}
+
+TEST(RnnModel, StackedBidirectionalLstmWithLengths) {
+  nw::RnnModelSpec spec;
+  spec.lstm = true;
+  spec.layers = 2;
+  spec.directions = 2;
+  spec.input_width = 3;
+  spec.hidden = 5;
+  spec.lengths = true;
+  const nw::RnnModel m = nw::MakeRnnModel(spec);
+  const std::vector<Batch> batches = {{4, 3, {4, 1, 0}}, {3, 2, {2, 3}}, {5, 1, {9}}};
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    uint32_t seed = 10;
+    for (const Batch& b : batches) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
+      RunBatch(p.get(), m, b, seed += 10);
+    }
+    EXPECT_FALSE(log.Contains("No kernels found"));
+  }
+}
+
+TEST(RnnModel, GruLayerCutIntoColumnsByUnbind) {
+  nw::RnnModelSpec spec;
+  spec.lstm = false;
+  spec.input_width = 4;
+  spec.hidden = 3;
+  spec.unbind_columns = true;
+  const nw::RnnModel m = nw::MakeRnnModel(spec);
+  const std::vector<Batch> batches = {{3, 2, {}}, {1, 4, {}}};
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    uint32_t seed = 70;
+    for (const Batch& b : batches) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
+      const test::RefRnnResult want = RunBatch(p.get(), m, b, seed += 10);
+      const int64_t rows = b.steps * b.batch;
+      for (int c = 0; c < 2; ++c) {
+        std::vector<double> column(rows);
+        for (int64_t r = 0; r < rows; ++r) column[r] = want.out[r * m.hidden + c];
+        EXPECT_TRUE(test::ExpectNear(column, Fetch(p.get(), 2 + c, {b.steps, b.batch}), 1e-4))
+            << "column " << c;
+      }
+    }
+    EXPECT_FALSE(log.Contains("No kernels found"));
+  }
+}
+
+}  // namespace
+}  // namespace zent
+}  // namespace morvik
