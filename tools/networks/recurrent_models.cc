@@ -1,5 +1,6 @@
 #include "tools/networks/recurrent_models.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/model_writer/model_writer.h"
@@ -37,7 +38,7 @@ RecurrentModel Weights(int input_width, int frame, int gates, int bias_width, ui
 
 // Feed of x (and of `second` at column 1 when given) and fc to "gates".
 mw::BlockDef& Projection(mw::ProgramBuilder* prog, const RecurrentModel& m,
-                         const std::string& second) {
+                         const std::string& second, int32_t weight_type = mw::var_type::kFP32) {
   const int64_t width = static_cast<int64_t>(m.gates) * m.frame;
   mw::BlockDef& b = prog->AddBlock();
   b.AddFeedFetchVars();
@@ -45,7 +46,7 @@ mw::BlockDef& Projection(mw::ProgramBuilder* prog, const RecurrentModel& m,
   b.AddTensorVar("gates", mw::var_type::kFP32, {-1, width});
   b.AddTensorVar("fc_w", mw::var_type::kFP32, {m.input_width, width}, true);
   b.AddTensorVar("fc_b", mw::var_type::kFP32, {width}, true);
-  b.AddTensorVar("weight", mw::var_type::kFP32, {m.frame, width}, true);
+  b.AddTensorVar("weight", weight_type, {m.frame, width}, true);
   b.AddTensorVar("bias", mw::var_type::kFP32, {1, static_cast<int64_t>(m.bias.size())}, true);
   Host(b.AddFeed("x", 0));
   if (!second.empty()) {
@@ -71,7 +72,11 @@ std::string Container(const mw::ProgramBuilder& prog, const RecurrentModel& m) {
   writer.set_program(prog);
   writer.AddParam(mw::MakeParam("fc_w", {m.input_width, width}, m.fc_w));
   writer.AddParam(mw::MakeParam("fc_b", {width}, m.fc_b));
-  writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight));
+  if (m.weight_int8.empty()) {
+    writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight));
+  } else {
+    writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight_int8));
+  }
   writer.AddParam(mw::MakeParam("bias", {1, static_cast<int64_t>(m.bias.size())}, m.bias));
   return writer.ToBytes();
 }
@@ -97,6 +102,47 @@ RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
           .SetString("gate_activation", "sigmoid")
           .SetString("cell_activation", "tanh")
           .SetString("candidate_activation", "tanh"));
+  Host(b.AddFetch("hidden", 0));
+  Host(b.AddFetch("cell", 1));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 4, 4 * frame, seed);
+  const int64_t width = 4 * frame;
+  // Column j of the float weight as int8 values under its own scale.
+  m.weight_scale.assign(width, 0.f);
+  for (int64_t j = 0; j < width; ++j) {
+    float absmax = 0.f;
+    for (int k = 0; k < frame; ++k) absmax = std::max(absmax, std::fabs(m.weight[k * width + j]));
+    m.weight_scale[j] = absmax > 0.f ? absmax / 127.f : 1.f;
+  }
+  m.weight_int8.resize(m.weight.size());
+  for (size_t i = 0; i < m.weight.size(); ++i) {
+    m.weight_int8[i] = static_cast<int8_t>(std::round(m.weight[i] / m.weight_scale[i % width]));
+  }
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "", mw::var_type::kInt8);
+  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
+  TempVars(b, {"batch_gate"}, width);
+  b.AddOp("lstm")
+      .Input("Input", {"gates"})
+      .Input("Weight", {"weight"})
+      .Input("Bias", {"bias"})
+      .Output("Hidden", {"hidden"})
+      .Output("Cell", {"cell"})
+      .Output("BatchGate", {"batch_gate"})
+      .Output("BatchCellPreAct", {"batch_cell_pre_act"})
+      .SetBool("use_peepholes", false)
+      .SetBool("is_reverse", false)
+      .SetString("gate_activation", "sigmoid")
+      .SetString("cell_activation", "tanh")
+      .SetString("candidate_activation", "tanh")
+      .SetBool("enable_int8", true)
+      .SetInt("bit_length", 8)
+      .SetFloats("Weight0_scale", m.weight_scale)
+      .KernelTypeText("lstm/def/4/2/1");  // ARM, int8, NCHW
   Host(b.AddFetch("hidden", 0));
   Host(b.AddFetch("cell", 1));
   m.bytes = Container(prog, m);

@@ -8,6 +8,9 @@
 //     initial states "h0" [sequences, F] (input col 1), output "hidden";
 //   GruUnitModel: one gru_unit step from "h_prev" [T, F] (input col 1),
 //     output "hidden".
+//   LstmInt8SequenceModel: the lstm form without peepholes on its int8
+//     kernel (Weight stored as int8 with one scale per column, bit_length
+//     8), outputs "hidden" and "cell".
 // The weights are deterministic (WeightStream) and handed out with the
 // model so tests can recompute it.
 //
@@ -35,6 +38,8 @@ struct RecurrentModel {
   std::vector<float> fc_b;    // gates * F
   std::vector<float> weight;  // F x gates * F
   std::vector<float> bias;    // lstm: 7F (gates, then peepholes); gru: 3F
+  std::vector<int8_t> weight_int8;   // int8 form: F x gates * F
+  std::vector<float> weight_scale;   // int8 form: one per Weight column
   std::string bytes;          // the model container
 };
 
@@ -57,6 +62,7 @@ struct RnnModelSpec {
 RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed = 1);
 
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed = 1);
+RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed = 1);
 
