@@ -1,4 +1,4 @@
-// The rnn layer end to end through the public predictor: a two-layer
+// The rnn layer end to end through the light predictor: a two-layer
 // bidirectional LSTM over fed initial states and sequence lengths, and a
 // one-layer GRU whose output unbind cuts into columns, against the plain
 // reference in double at 1 and 4 threads, as T, N and the lengths change
@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "api/morvik_api.h"
+#include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/predictor_io.h"
 #include "tests/support/rnn_reference.h"
 #include "tests/support/scoped_device.h"
 #include "tools/networks/recurrent_models.h"
@@ -22,30 +22,11 @@ namespace zent {
 namespace {
 
 namespace nw = networks;
-using zent_api_dranex::CreateMorvikPredictor;
-using zent_api_dranex::MobileConfig;
-using zent_api_dranex::MorvikPredictor;
 
-std::shared_ptr<MorvikPredictor> Predictor(const std::string& bytes, int threads) {
-  MobileConfig config(zent_api_dranex::kPowerNoBind, threads);
-  config.set_model_from_buffer(bytes);
-  return CreateMorvikPredictor(config);
-}
-
-template <typename T>
-void Feed(MorvikPredictor* p, int column, const std::vector<T>& values,
-          const std::vector<int64_t>& dims) {
-  std::unique_ptr<zent_api_dranex::Tensor> in = p->GetInput(column);
-  in->Resize(dims);
-  std::copy(values.begin(), values.end(), in->mutable_data<T>());
-}
-
-std::vector<float> Fetch(MorvikPredictor* p, int column, const std::vector<int64_t>& dims) {
-  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(column);
-  EXPECT_EQ(out->shape(), dims);
-  int64_t n = 1;
-  for (int64_t d : dims) n *= d;
-  return std::vector<float>(out->data<float>(), out->data<float>() + n);
+std::vector<float> Fetch(DizirPredictor& p, int column, const std::vector<int64_t>& dims) {
+  const TensorZent* out = p.GetOutput(column);
+  EXPECT_EQ(out->dims(), DDim(dims));
+  return test::ElementsOf<float>(out);
 }
 
 struct Batch {
@@ -55,18 +36,18 @@ struct Batch {
 
 // Feeds one batch, runs, and compares every fetched output with the
 // reference; returns the reference for further columns.
-test::RefRnnResult RunBatch(MorvikPredictor* p, const nw::RnnModel& m, const Batch& b,
+test::RefRnnResult RunBatch(DizirPredictor& p, const nw::RnnModel& m, const Batch& b,
                             uint32_t seed) {
   const int64_t T = b.steps, N = b.batch, H = m.hidden, blocks = m.layers * m.directions;
   const std::vector<float> x = test::RandomFloats(T * N * m.input_width, seed);
   const std::vector<float> h0 = test::RandomFloats(blocks * N * H, seed + 1);
   const std::vector<float> c0 = test::RandomFloats(blocks * N * H, seed + 2);
   int col = 0;
-  Feed(p, col++, x, {T, N, m.input_width});
-  Feed(p, col++, h0, {blocks, N, H});
-  if (m.lstm) Feed(p, col++, c0, {blocks, N, H});
-  if (m.lengths) Feed(p, col++, b.lengths, {N});
-  p->Run();
+  test::FeedInput(p, col++, x, {T, N, m.input_width});
+  test::FeedInput(p, col++, h0, {blocks, N, H});
+  if (m.lstm) test::FeedInput(p, col++, c0, {blocks, N, H});
+  if (m.lengths) test::FeedInput(p, col++, b.lengths, {N});
+  p.Run();
   test::RefRnnArgs a;
   a.lstm = m.lstm;
   a.layers = m.layers;
@@ -96,11 +77,11 @@ TEST(RnnModel, StackedBidirectionalLstmWithLengths) {
   for (int threads : {1, 4}) {
     dev.Threads(threads);
     test::LogRecorder log;
-    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    DizirPredictor p(m.bytes, true);
     uint32_t seed = 10;
     for (const Batch& b : batches) {
       SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
-      RunBatch(p.get(), m, b, seed += 10);
+      RunBatch(p, m, b, seed += 10);
     }
     EXPECT_FALSE(log.Contains("No kernels found"));
   }
@@ -118,16 +99,16 @@ TEST(RnnModel, GruLayerCutIntoColumnsByUnbind) {
   for (int threads : {1, 4}) {
     dev.Threads(threads);
     test::LogRecorder log;
-    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    DizirPredictor p(m.bytes, true);
     uint32_t seed = 70;
     for (const Batch& b : batches) {
       SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
-      const test::RefRnnResult want = RunBatch(p.get(), m, b, seed += 10);
+      const test::RefRnnResult want = RunBatch(p, m, b, seed += 10);
       const int64_t rows = b.steps * b.batch;
       for (int c = 0; c < 2; ++c) {
         std::vector<double> column(rows);
         for (int64_t r = 0; r < rows; ++r) column[r] = want.out[r * m.hidden + c];
-        EXPECT_TRUE(test::ExpectNear(column, Fetch(p.get(), 2 + c, {b.steps, b.batch}), 1e-4))
+        EXPECT_TRUE(test::ExpectNear(column, Fetch(p, 2 + c, {b.steps, b.batch}), 1e-4))
             << "column " << c;
       }
     }
