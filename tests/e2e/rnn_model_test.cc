@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,26 @@ test::RefRnnResult RunBatch(DizirPredictor& p, const nw::RnnModel& m, const Batc
   return want;
 }
 
+// Every batch in turn on one predictor at 1 and 4 threads; `more` checks
+// further outputs of a batch against its reference.
+void RunBatches(const nw::RnnModel& m, const std::vector<Batch>& batches, uint32_t seed,
+                const std::function<void(DizirPredictor&, const Batch&,
+                                         const test::RefRnnResult&)>& more) {
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    DizirPredictor p(m.bytes, true);
+    uint32_t s = seed;
+    for (const Batch& b : batches) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
+      const test::RefRnnResult want = RunBatch(p, m, b, s += 10);
+      if (more) more(p, b, want);
+    }
+    EXPECT_FALSE(log.Contains("No kernels found"));
+  }
+}
+
 TEST(RnnModel, StackedBidirectionalLstmWithLengths) {
   nw::RnnModelSpec spec;
   spec.lstm = true;
@@ -71,20 +92,8 @@ TEST(RnnModel, StackedBidirectionalLstmWithLengths) {
   spec.input_width = 3;
   spec.hidden = 5;
   spec.lengths = true;
-  const nw::RnnModel m = nw::MakeRnnModel(spec);
-  const std::vector<Batch> batches = {{4, 3, {4, 1, 0}}, {3, 2, {2, 3}}, {5, 1, {9}}};
-  test::ScopedDevice dev;
-  for (int threads : {1, 4}) {
-    dev.Threads(threads);
-    test::LogRecorder log;
-    DizirPredictor p(m.bytes, true);
-    uint32_t seed = 10;
-    for (const Batch& b : batches) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
-      RunBatch(p, m, b, seed += 10);
-    }
-    EXPECT_FALSE(log.Contains("No kernels found"));
-  }
+  RunBatches(nw::MakeRnnModel(spec), {{4, 3, {4, 1, 0}}, {3, 2, {2, 3}}, {5, 1, {9}}}, 10,
+             nullptr);
 }
 
 TEST(RnnModel, GruLayerCutIntoColumnsByUnbind) {
@@ -93,27 +102,17 @@ TEST(RnnModel, GruLayerCutIntoColumnsByUnbind) {
   spec.input_width = 4;
   spec.hidden = 3;
   spec.unbind_columns = true;
-  const nw::RnnModel m = nw::MakeRnnModel(spec);
-  const std::vector<Batch> batches = {{3, 2, {}}, {1, 4, {}}};
-  test::ScopedDevice dev;
-  for (int threads : {1, 4}) {
-    dev.Threads(threads);
-    test::LogRecorder log;
-    DizirPredictor p(m.bytes, true);
-    uint32_t seed = 70;
-    for (const Batch& b : batches) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + " T " + std::to_string(b.steps));
-      const test::RefRnnResult want = RunBatch(p, m, b, seed += 10);
-      const int64_t rows = b.steps * b.batch;
-      for (int c = 0; c < 2; ++c) {
-        std::vector<double> column(rows);
-        for (int64_t r = 0; r < rows; ++r) column[r] = want.out[r * m.hidden + c];
-        EXPECT_TRUE(test::ExpectNear(column, Fetch(p, 2 + c, {b.steps, b.batch}), 1e-4))
-            << "column " << c;
-      }
-    }
-    EXPECT_FALSE(log.Contains("No kernels found"));
-  }
+  RunBatches(nw::MakeRnnModel(spec), {{3, 2, {}}, {1, 4, {}}}, 70,
+             [&](DizirPredictor& p, const Batch& b, const test::RefRnnResult& want) {
+               const int64_t rows = b.steps * b.batch;
+               for (int c = 0; c < 2; ++c) {
+                 std::vector<double> column(rows);
+                 for (int64_t r = 0; r < rows; ++r) column[r] = want.out[r * spec.hidden + c];
+                 EXPECT_TRUE(
+                     test::ExpectNear(column, Fetch(p, 2 + c, {b.steps, b.batch}), 1e-4))
+                     << "column " << c;
+               }
+             });
 }
 
 }  // namespace

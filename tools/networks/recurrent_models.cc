@@ -81,29 +81,36 @@ std::string Container(const mw::ProgramBuilder& prog, const RecurrentModel& m) {
   return writer.ToBytes();
 }
 
+// The lstm layer over "gates" with its outputs and fetches (sigmoid gates,
+// tanh cell and candidate, forwards); the caller names its kernel.
+mw::OpDef& LstmLayer(mw::BlockDef& b, int frame, bool peepholes) {
+  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
+  TempVars(b, {"batch_gate"}, 4 * frame);
+  mw::OpDef& op = b.AddOp("lstm")
+      .Input("Input", {"gates"})
+      .Input("Weight", {"weight"})
+      .Input("Bias", {"bias"})
+      .Output("Hidden", {"hidden"})
+      .Output("Cell", {"cell"})
+      .Output("BatchGate", {"batch_gate"})
+      .Output("BatchCellPreAct", {"batch_cell_pre_act"})
+      .SetBool("use_peepholes", peepholes)
+      .SetBool("is_reverse", false)
+      .SetString("gate_activation", "sigmoid")
+      .SetString("cell_activation", "tanh")
+      .SetString("candidate_activation", "tanh");
+  Host(b.AddFetch("hidden", 0));
+  Host(b.AddFetch("cell", 1));
+  return op;  // ops live in a deque: the reference stays valid
+}
+
 }  // namespace
 
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
   RecurrentModel m = Weights(input_width, frame, 4, 7 * frame, seed);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "");
-  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
-  TempVars(b, {"batch_gate"}, 4 * frame);
-  Arm(b.AddOp("lstm")
-          .Input("Input", {"gates"})
-          .Input("Weight", {"weight"})
-          .Input("Bias", {"bias"})
-          .Output("Hidden", {"hidden"})
-          .Output("Cell", {"cell"})
-          .Output("BatchGate", {"batch_gate"})
-          .Output("BatchCellPreAct", {"batch_cell_pre_act"})
-          .SetBool("use_peepholes", true)
-          .SetBool("is_reverse", false)
-          .SetString("gate_activation", "sigmoid")
-          .SetString("cell_activation", "tanh")
-          .SetString("candidate_activation", "tanh"));
-  Host(b.AddFetch("hidden", 0));
-  Host(b.AddFetch("cell", 1));
+  Arm(LstmLayer(b, frame, true));
   m.bytes = Container(prog, m);
   return m;
 }
@@ -124,27 +131,11 @@ RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed) 
   }
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "", mw::var_type::kInt8);
-  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
-  TempVars(b, {"batch_gate"}, width);
-  b.AddOp("lstm")
-      .Input("Input", {"gates"})
-      .Input("Weight", {"weight"})
-      .Input("Bias", {"bias"})
-      .Output("Hidden", {"hidden"})
-      .Output("Cell", {"cell"})
-      .Output("BatchGate", {"batch_gate"})
-      .Output("BatchCellPreAct", {"batch_cell_pre_act"})
-      .SetBool("use_peepholes", false)
-      .SetBool("is_reverse", false)
-      .SetString("gate_activation", "sigmoid")
-      .SetString("cell_activation", "tanh")
-      .SetString("candidate_activation", "tanh")
+  LstmLayer(b, frame, false)
       .SetBool("enable_int8", true)
       .SetInt("bit_length", 8)
       .SetFloats("Weight0_scale", m.weight_scale)
       .KernelTypeText("lstm/def/4/2/1");  // ARM, int8, NCHW
-  Host(b.AddFetch("hidden", 0));
-  Host(b.AddFetch("cell", 1));
   m.bytes = Container(prog, m);
   return m;
 }
@@ -249,6 +240,10 @@ RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed) {
   int col = 0;
   Host(b.AddFeed("x", col++));
   for (const std::string& n : pre) Host(b.AddFeed(n, col++));
+  if (spec.lengths) {
+    b.AddTensorVar("len", mw::var_type::kInt32, {-1});
+    Host(b.AddFeed("len", col++));
+  }
   mw::OpDef& op = b.AddOp("rnn")
                       .Input("Input", {"x"})
                       .Input("PreState", pre)
@@ -265,11 +260,7 @@ RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed) {
                       .SetString("mode", spec.lstm ? "LSTM" : "GRU")
                       .SetBool("is_test", true)
                       .SetInt("seed", 0);
-  if (spec.lengths) {
-    b.AddTensorVar("len", mw::var_type::kInt32, {-1});
-    Host(b.AddFeed("len", col++));
-    op.Input("SequenceLength", {"len"});
-  }
+  if (spec.lengths) op.Input("SequenceLength", {"len"});
   Arm(op);
   int fetch = 0;
   Host(b.AddFetch("out", fetch++));
