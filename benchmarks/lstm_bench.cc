@@ -65,7 +65,7 @@ void BM_Lstm(benchmark::State& state) {
   p.candidate_activation = ActivationType::kTanh;
   ARMContext ctx;
   const double seconds =
-      TimeCalls(state, [&] { kernels::arm::LSTMComputeRun(p, &ctx); });
+      TimeCalls(state, [&] { kernels::arm::LSTMComputeRun(p, &ctx, false); });
   const double run_seconds = seconds / static_cast<double>(state.iterations());
 
   const std::vector<float> a = Values(static_cast<size_t>(seqs) * h, 0.3f);

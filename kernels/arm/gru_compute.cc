@@ -18,8 +18,9 @@ namespace arm {
 
 namespace math = zent::arm::math;
 
-void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
-  const int64_t frame = CheckSequenceOperands(param.weight, param.input, 3, "gru");
+void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx, bool is_int8) {
+  if (is_int8) CheckInt8Recurrence(param, param.weight, "gru");
+  const int64_t frame = CheckSequenceOperands(param.weight, param.input, 3, "gru", is_int8);
   const int64_t rows = param.input->dims()[0];
   const float* bias = OptionalFloats(param.bias, 3 * frame, "gru Bias", "gate column");
   const int f = static_cast<int>(frame);
@@ -47,8 +48,13 @@ void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
   float* hidden = param.batch_hidden->mutable_data<float>();
   const std::vector<uint64_t>& starts = batch_lod[0];
   math::GruCellBuffers buf;
-  buf.gate_weight = param.weight->data<float>();
-  buf.state_weight = buf.gate_weight + 2 * frame * frame;
+  if (is_int8) {
+    buf.gate_weight_int8 = param.weight->data<int8_t>();
+    buf.state_weight_int8 = buf.gate_weight_int8 + 2 * frame * frame;
+  } else {
+    buf.gate_weight = param.weight->data<float>();
+    buf.state_weight = buf.gate_weight + 2 * frame * frame;
+  }
   for (size_t n = 0; n + 1 < starts.size(); ++n) {
     const int64_t first = static_cast<int64_t>(starts[n]);
     const int count = static_cast<int>(starts[n + 1] - starts[n]);
@@ -56,7 +62,12 @@ void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
     buf.reset_output = reset + first * frame;
     buf.output = hidden + first * frame;
     buf.prev_output = prev;
-    math::gru_cell_step(buf, f, count, node_act, gate_act, param.origin_mode, ctx);
+    if (is_int8) {
+      math::gru_cell_step_int8(buf, f, count, node_act, gate_act, param.origin_mode,
+                               param.weight_scale.data(), param.bit_length, ctx);
+    } else {
+      math::gru_cell_step(buf, f, count, node_act, gate_act, param.origin_mode, ctx);
+    }
     prev = buf.output;
   }
   param.batch_hidden->set_lod(batch_lod);
@@ -65,15 +76,17 @@ void GRUComputeRun(const operators::GRUParam& param, ARMContext* ctx) {
 
 template <PrecisionType P>
 void GRUCompute<P>::Run() {
-  static_assert(P == PrecisionType::kFloat, "the float gru kernel");
-  GRUComputeRun(this->Param(), &this->context()->GetArmContext());
+  GRUComputeRun(this->Param(), &this->context()->GetArmContext(), P == PrecisionType::kInt8);
 }
 
 template class GRUCompute<PrecisionType::kFloat>;
+template class GRUCompute<PrecisionType::kInt8>;
 
 MORVIK_REGISTER_KERNELS(gru_compute) {
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType w8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<GRUCompute<PrecisionType::kFloat>>("gru", "def", {t, t, t, t, t, t, t, t});
+  RegisterArmKernel<GRUCompute<PrecisionType::kInt8>>("gru", "def", {t, t, w8, t, t, t, t, t});
 }
 
 }  // namespace arm

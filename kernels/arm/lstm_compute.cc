@@ -20,8 +20,9 @@ namespace arm {
 
 namespace math = zent::arm::math;
 
-void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
-  const int64_t frame = CheckSequenceOperands(param.Weight, param.Input, 4, "lstm");
+void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx, bool is_int8) {
+  if (is_int8) CheckInt8Recurrence(param, param.Weight, "lstm");
+  const int64_t frame = CheckSequenceOperands(param.Weight, param.Input, 4, "lstm", is_int8);
   const int64_t rows = param.Input->dims()[0];
   const int64_t bias_count = (param.use_peepholes ? 7 : 4) * frame;
   const float* bias = OptionalFloats(param.Bias, bias_count, "lstm Bias", "gate and peephole");
@@ -68,13 +69,18 @@ void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
   float* hidden = batch_hidden.mutable_data<float>();
   float* cell = batch_cell.mutable_data<float>();
   float* cell_act = param.BatchCellPreAct->mutable_data<float>();
-  const float* weight = param.Weight->data<float>();
+  const float* weight = is_int8 ? nullptr : param.Weight->data<float>();
+  const int8_t* weight_int8 = is_int8 ? param.Weight->data<int8_t>() : nullptr;
   const std::vector<uint64_t>& starts = batch_lod[0];
   for (size_t n = 0; n + 1 < starts.size(); ++n) {
     const int64_t first = static_cast<int64_t>(starts[n]);
     const int count = static_cast<int>(starts[n + 1] - starts[n]);
     float* gate_t = gate + first * width;
-    if (prev_hidden != nullptr && count > 0 && f > 0) {
+    if (prev_hidden != nullptr && is_int8) {
+      math::add_int8_hidden_product(prev_hidden, count, f, weight_int8, width,
+                                    param.weight_scale.data(), param.bit_length, true, gate_t,
+                                    width, ctx);
+    } else if (prev_hidden != nullptr && count > 0 && f > 0) {
       sgemm(false, false, count, width, f, 1.f, prev_hidden, f, weight, width, 1.f, gate_t, width,
             nullptr, false, FusedActivation(), ctx);
     }
@@ -96,16 +102,19 @@ void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx) {
 
 template <PrecisionType P>
 void LstmCompute<P>::Run() {
-  static_assert(P == PrecisionType::kFloat, "the float lstm kernel");
-  LSTMComputeRun(this->Param(), &this->context()->GetArmContext());
+  LSTMComputeRun(this->Param(), &this->context()->GetArmContext(), P == PrecisionType::kInt8);
 }
 
 template class LstmCompute<PrecisionType::kFloat>;
+template class LstmCompute<PrecisionType::kInt8>;
 
 MORVIK_REGISTER_KERNELS(lstm_compute) {
   const KernelBindingType t = ArmTensor();
+  const KernelBindingType w8 = ArmTensor(PrecisionType::kInt8);
   RegisterArmKernel<LstmCompute<PrecisionType::kFloat>>("lstm", "def",
                                                         {t, t, t, t, t, t, t, t, t});
+  RegisterArmKernel<LstmCompute<PrecisionType::kInt8>>("lstm", "def",
+                                                       {t, w8, t, t, t, t, t, t, t});
 }
 
 }  // namespace arm

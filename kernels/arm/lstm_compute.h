@@ -7,7 +7,9 @@
 // the LSTM step of backends/arm/math/recurrent/lstm_cell.h runs; Hidden and
 // Cell take the states back in sequence order. BatchGate keeps the
 // activated gates with the batch LoD, BatchCellPreAct a_cell(c') in batch
-// order. H0 and C0, when given, are [sequences, F].
+// order. H0 and C0, when given, are [sequences, F]. The kInt8 kernel takes
+// an int8 Weight with one scale per column and quantises the hidden rows of
+// every batch (the ordered H0 rows first) afresh.
 #pragma once
 
 #include "core/context.h"
@@ -19,8 +21,8 @@ namespace zent {
 namespace kernels {
 namespace arm {
 
-// The float recurrence of the lstm kernels.
-void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx);
+// The recurrence of the lstm kernels, with int8 weights when is_int8.
+void LSTMComputeRun(const operators::LstmParam& param, ARMContext* ctx, bool is_int8);
 
 template <PrecisionType P>
 class LstmCompute : public ArmKernel<operators::LstmParam, P> {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tensor.h"
+#include "operators/params/int8_block.h"
 
 namespace morvik {
 namespace zent {
@@ -23,9 +24,15 @@ void CheckFrameSize(int64_t frame, int gates, const std::string& op);
 // The frame size F of a sequence layer (gru, lstm) with `gates` gate
 // chunks, after the checks its kernel indexes by: Weight holds floats as
 // [F, gates * F], F keeps the weight within int range, Input holds floats
-// as [rows, gates * F].
+// as [rows, gates * F]. With int8_weight Weight holds int8 values instead.
 int64_t CheckSequenceOperands(const TensorZent* weight, const TensorZent* input, int gates,
-                              const std::string& op);
+                              const std::string& op, bool int8_weight = false);
+
+// The int8 settings of a recurrent kernel with int8 weights, in this order:
+// enable_int8 set, Weight of rank 2, one weight scale per Weight column, and
+// Weight recorded as int8 ("Precision Error: ..." otherwise).
+void CheckInt8Recurrence(const operators::Int8ParamBase& param, const TensorZent* weight,
+                         const char* op);
 
 // `initial` ([sequences, F], fatal otherwise) with its rows in the
 // batches' sequence order (level 2 of the batch LoD) into `ordered`.

@@ -1,9 +1,11 @@
 // Parameter records of the recurrent operators over projected inputs:
-// gru_unit (one step), gru and lstm (over LoD sequences).
+// gru_unit (one step), gru and lstm (over LoD sequences), and rnn (stacked
+// layers over a padded time-major batch).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "api/morvik_activation.h"
 #include "core/tensor.h"
@@ -65,6 +67,31 @@ struct LstmParam : Int8ParamBase {
   ActivationType gate_activation{ActivationType::kIdentity};
   ActivationType cell_activation{ActivationType::kIdentity};
   ActivationType candidate_activation{ActivationType::kIdentity};
+};
+
+// rnn: L stacked LSTM or GRU layers ("mode"), each of D = 2 directions
+// when is_bidirec (else 1), over Input [T, N, I]. WeightList holds the 2LD
+// weights, then the 2LD biases; PreState and State hold [L*D, N, H]
+// (hidden, and for LSTM cell); Out is [T, N, D*H]. SequenceLength (N int32
+// lengths) masks the padded steps. dropout_prob, input_size, seed and
+// is_test are read but not used.
+struct RnnParam : ParamBase {
+  const TensorZent* Input{nullptr};
+  std::vector<TensorZent*> PreState;
+  std::vector<TensorZent*> WeightList;
+  const TensorZent* SequenceLength{nullptr};
+  TensorZent* DropoutState{nullptr};
+  TensorZent* Reserve{nullptr};
+  TensorZent* Out{nullptr};
+  std::vector<TensorZent*> State;
+  float dropout_prob{0.f};
+  bool is_bidirec{false};
+  int32_t input_size{10};
+  int32_t hidden_size{100};
+  int32_t num_layers{1};
+  std::string mode{"LSTM"};
+  bool is_test{false};  // true unless the model says otherwise
+  int32_t seed{0};
 };
 
 }  // namespace operators

@@ -5,7 +5,8 @@
 // flatten_contiguous_range; cos_sim of sin(x) and cos(x); clip of x under a
 // "Max" tensor, axpy of a fed scale onto it with x as the bias, and
 // decode_bboxes of fed regressions against stored priors; correlation of x
-// with the clipped x over a 3 x 3 displacement grid. Run through the
+// with the clipped x over a 3 x 3 displacement grid; the clipped x squared
+// by pow and the sign of x. Run through the
 // light predictor at 1 and 4 threads as the batch changes, against plain
 // references in double.
 #include <gtest/gtest.h>
@@ -50,7 +51,9 @@ std::string ModelBytes() {
   b.AddTensorVar("fs", mw::var_type::kFP32, {1});
   for (const char* v : {"sn", "cs"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
   for (const char* v : {"sim", "xn", "yn"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, 1});
-  for (const char* v : {"cl", "ax"}) b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  for (const char* v : {"cl", "ax", "pw", "sg"}) {
+    b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
+  }
   b.AddTensorVar("cmax", mw::var_type::kFP32, {1}, /*persistable=*/true);
   b.AddTensorVar("sc", mw::var_type::kFP32, {1, kC});
   for (const char* v : {"loc", "bb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kImages * kPriors, 4});
@@ -130,6 +133,10 @@ std::string ModelBytes() {
   host(b.AddFetch("ax", 2), PRECISION(kAny));
   host(b.AddFetch("bb", 3), PRECISION(kAny));
   host(b.AddFetch("co", 4), PRECISION(kAny));
+  arm(b.AddOp("pow").Input("X", {"cl"}).Output("Out", {"pw"}).SetFloat("factor", 2.f));
+  b.AddOp("sign").Input("X", {"x"}).Output("Out", {"sg"});
+  host(b.AddFetch("pw", 5), PRECISION(kAny));
+  host(b.AddFetch("sg", 6), PRECISION(kAny));
   mw::ContainerWriter writer(1);
   writer.set_program(prog)
       .AddParam(mw::MakeParam("cmax", {1}, std::vector<float>{kClipMax}))
@@ -246,6 +253,21 @@ TEST(ActivationShuffleModel, RunsThroughThePredictor) {
       EXPECT_EQ(co->dims(), DDim({batch, 9, kH, kW}));
       EXPECT_TRUE(test::ExpectNear(
           corr, std::vector<float>(co->data<float>(), co->data<float>() + co->numel()), 1e-5, 1e-6));
+      std::vector<double> square(x.size());
+      std::vector<float> sign(x.size());
+      for (size_t i = 0; i < x.size(); ++i) {
+        const double clipped = std::min<double>(std::max<double>(x[i], kClipMin), kClipMax);
+        square[i] = clipped * clipped;
+        sign[i] = x[i] > 0 ? 1.f : x[i] < 0 ? -1.f : 0.f;
+      }
+      const TensorZent* pw = predictor.GetOutput(5);
+      EXPECT_EQ(pw->dims(), DDim({batch, kC, kH, kW}));
+      EXPECT_TRUE(test::ExpectNear(
+          square, std::vector<float>(pw->data<float>(), pw->data<float>() + pw->numel()), 1e-6));
+      const TensorZent* sg = predictor.GetOutput(6);
+      EXPECT_EQ(sg->dims(), DDim({batch, kC, kH, kW}));
+      EXPECT_TRUE(test::BitEqual(
+          sign, std::vector<float>(sg->data<float>(), sg->data<float>() + sg->numel())));
     }
   }
 }

@@ -2,7 +2,8 @@
 // with a LoD set by the application -> fc -> lstm (peepholes), gru (from
 // H0) or gru_unit, against the plain recurrences in double, at 1 and 4
 // threads; the outputs carry the input's LoD and a second run with another
-// LoD is right.
+// LoD is right. The int8 lstm runs against the block-quantised reference
+// started at every step from the fetched states.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "api/morvik_api.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/recurrent_int8_reference.h"
 #include "tests/support/recurrent_reference.h"
 #include "tests/support/scoped_device.h"
 #include "tools/networks/recurrent_models.h"
@@ -92,6 +94,32 @@ TEST(RecurrentModel, LstmWithPeepholesMatchesTheReference) {
           test::RefLstmSequences(Project(m, x), lod, m.weight, m.bias, {}, {}, args);
       EXPECT_TRUE(test::ExpectNear(want.hidden, Fetch(p.get(), 0, lod, kFrame), 1e-4));
       EXPECT_TRUE(test::ExpectNear(want.cell, Fetch(p.get(), 1, lod, kFrame), 1e-4));
+    }
+    EXPECT_FALSE(log.Contains("No kernels found"));
+  }
+}
+
+TEST(RecurrentModel, Int8LstmMatchesTheQuantisedReference) {
+  const nw::RecurrentModel m = nw::LstmInt8SequenceModel(kInput, kFrame);
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    int seed = 90;
+    for (const Offsets& lod : RunLoDs()) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
+      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
+      Feed(p.get(), 0, x, kInput, &lod);
+      p->Run();
+      const std::vector<float> hidden = Fetch(p.get(), 0, lod, kFrame);
+      const std::vector<float> cell = Fetch(p.get(), 1, lod, kFrame);
+      std::vector<double> want_h, want_c;
+      const test::RefLstmInt8Args args{kFrame, false, false, false, 8};
+      test::RefLstmInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, {}, {},
+                             hidden, cell, args, &want_h, &want_c);
+      EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
+      EXPECT_TRUE(test::ExpectNear(want_c, cell, 1e-4));
     }
     EXPECT_FALSE(log.Contains("No kernels found"));
   }

@@ -166,6 +166,7 @@ const std::vector<Row>& Listing() {
       {"grid_sampler arm/float/NCHW", {"def"}},
       {"group_norm arm/float/NCHW", {"def"}},
       {"gru arm/float/NCHW", {"def"}},
+      {"gru arm/int8_t/NCHW", {"def"}},
       {"gru_unit arm/float/NCHW", {"def"}},
       {"hard_sigmoid host/float/NCHW", {"def"}},
       {"hard_sigmoid arm/float/NCHW", {"def"}},
@@ -205,6 +206,7 @@ const std::vector<Row>& Listing() {
       {"lookup_table_v2 arm/any/NCHW", {"def", "int8_int64", "int8_int32", "float_int32"}},
       {"lrn arm/float/NCHW", {"def"}},
       {"lstm arm/float/NCHW", {"def"}},
+      {"lstm arm/int8_t/NCHW", {"def"}},
       {"matmul arm/float/NCHW", {"def"}},
       {"matmul arm/int8_t/NCHW", {"def"}},
       {"matmul_v2 arm/float/NCHW", {"def"}},
@@ -264,6 +266,7 @@ const std::vector<Row>& Listing() {
       {"reshape2 host/any/any", {"def"}},
       {"retinanet_detection_output host/float/NCHW", {"def"}},
       {"reverse host/any/NCHW", {"fp32", "def_tensor_array"}},
+      {"rnn arm/float/NCHW", {"def"}},
       {"roi_align host/float/NCHW", {"def"}},
       {"roi_perspective_transform host/float/NCHW", {"def"}},
       {"roll host/float/any", {"def"}},
@@ -571,6 +574,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"pixel_shuffle", "def@host/float/NCHW"},
       {"polygon_box_transform", "def@host/float/NCHW"},
       {"pool2d", "def@arm/float/NCHW"},
+      {"pow", "def@arm/float/NCHW"},
       {"prelu", "def@host/float/NCHW"},
       {"prior_box", "def@host/float/NCHW"},
       {"print", "def@host/any/any"},
@@ -591,6 +595,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"reverse", "fp32@host/any/NCHW"},
       {"reshape", "def@host/any/any"},
       {"reshape2", "def@host/any/any"},
+      {"rnn", "def@arm/float/NCHW"},
       {"roi_align", "def@host/float/NCHW"},
       {"roi_perspective_transform", "def@host/float/NCHW"},
       {"roll", "def@host/float/any"},
@@ -602,6 +607,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"select_input", "def@host/any/NCHW"},
       {"shuffle_channel", "def@host/float/NCHW"},
       {"sigmoid", "def@host/float/NCHW"},
+      {"sign", "def@arm/float/NCHW"},
       {"sin", "def@host/float/NCHW"},
       {"slice", "def@arm/float/NCHW"},
       {"softmax", "def@arm/float/NCHW"},
@@ -626,6 +632,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"transpose", "def@arm/any/NCHW"},
       {"transpose2", "def@arm/any/NCHW"},
       {"tril_triu", "float32@host/any/NCHW"},
+      {"unbind", "def@host/float/NCHW"},
       {"unfold", "def@host/float/NCHW"},
       {"uniform_random", "def@host/any/any"},
       {"unique_with_counts", "def@host/any/any"},
@@ -647,10 +654,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
 const std::map<std::string, std::string>& AwaitingOperators() {
   static const std::map<std::string, std::string> reasons = {
       {"assign_value", "the operator comes with the constant assignment operators"},
-      {"pow", "the operator comes with the sign and pow operators"},
       {"shape", "the operator comes with the shape and tensor-manipulation operators"},
-      {"sign", "the operator comes with the sign and pow operators"},
-      {"unbind", "the operator comes with the recurrent operators"},
   };
   return reasons;
 }

@@ -147,29 +147,8 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetString("print_phase", "BOTH")
                         .SetBool("is_forward", true),
                     {Empty("x", {0, 3, 4}, p), Out("y")}};
-  };  d["pow"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::PowParam param;
-      param.X = h->tensor("x");
-      param.Out = h->tensor("y");
-      param.factor = 2.f;
-      k->SetParam(param);
-    };
-    c.result = "y";
-    return c;
-  };
-  d["sign"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {0, 3, 4}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::SignParam param;
-      param.X = h->tensor("x");
-      param.Out = h->tensor("y");
-      k->SetParam(param);
-    };
-    c.result = "y";
-    return c;
-  };
+  };  d["pow"] = Unary([](mw::OpDef op) { return op.SetFloat("factor", 2.f); });
+  d["sign"] = Unary(Same);
   d["shape"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {3}, PrecisionType::kInt32)}};
     c.bind = [](test::OpHarness* h, KernelBase* k) {
@@ -530,7 +509,7 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetInt("num", 3),
                     {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
   };
-  // assign_value, linspace and unbind have kernels only: their records are
+  // assign_value and linspace have kernels only: their records are
   // filled here.
   d["assign_value"] = [](PrecisionType) {
     ZeroCase c{MakeOp(""), {Out("y")}};
@@ -563,18 +542,9 @@ std::map<std::string, CaseFn> Descriptions() {
     return ZeroCase{MakeOp("").Input("X", {"a", "b"}).Output("Out", {"y", "z"}),
                     {Empty("a", {0}, p), Values("b", {3}, p), Out("y"), Out("z")}};
   };  d["unbind"] = [](PrecisionType p) {
-    ZeroCase c{MakeOp(""),
-               {Empty("x", {0, 3, 4}, p), Empty("a", {0, 4}, p), Empty("b", {0, 4}, p),
-                Empty("c", {0, 4}, p)}};
-    c.bind = [](test::OpHarness* h, KernelBase* k) {
-      operators::UnbindParam param;
-      param.x = h->tensor("x");
-      param.output = {h->tensor("a"), h->tensor("b"), h->tensor("c")};
-      param.axis = 1;
-      k->SetParam(param);
-    };
-    c.result = "a";
-    return c;
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Output("Out", {"a", "b", "c"}).SetInt("axis", -2),
+        {Empty("x", {0, 3, 4}, p), Out("a"), Out("b"), Out("c")}};
   };
   // mean's Out always holds its one value (NaN over no elements, which its
   // kernel test checks): no output stays empty, only the reads are watched.
@@ -674,6 +644,27 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetString("candidate_activation", "tanh"),
                     {{"x", {0, 8}, {{0}}, {}, p}, Values("w", {2, 8}), Values("b", {1, 8}),
                      Out("y"), Out("c"), Out("g"), Out("a")}};
+  };
+  // rnn over no time steps (State keeps the initial states).
+  d["rnn"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("PreState", {"h"})
+                        .Input("WeightList", {"w0", "w1", "b0", "b1"})
+                        .Output("Out", {"y"})
+                        .Output("DropoutState", {"ds"})
+                        .Output("Reserve", {"rs"})
+                        .Output("State", {"s"})
+                        .SetFloat("dropout_prob", 0.f)
+                        .SetBool("is_bidirec", false)
+                        .SetInt("input_size", 3)
+                        .SetInt("hidden_size", 2)
+                        .SetInt("num_layers", 1)
+                        .SetString("mode", "GRU")
+                        .SetInt("seed", 0),
+                    {Empty("x", {0, 1, 3}, p), Values("h", {1, 1, 2}), Values("w0", {6, 3}),
+                     Values("w1", {6, 2}), Values("b0", {6}), Values("b1", {6}), Out("y"),
+                     Out("ds"), Out("rs"), Out("s")}};
   };
   d["lrn"] = Unary(
       [](mw::OpDef op) {

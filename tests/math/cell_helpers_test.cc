@@ -1,11 +1,15 @@
 // The recurrent-cell helpers against plain loops: row-wise bias and row
 // addresses (height 0 included), vector_dot with and without b, in place,
-// on guarded buffers, and find_abs_max with its tie and empty input.
+// on guarded buffers, find_abs_max with its tie and empty input, and the
+// dynamic int8 quantisation of recurrent states.
 #include "backends/arm/math/recurrent/cell_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,6 +100,55 @@ TEST(FindAbsMax, LargestMagnitude) {
     float want = 0.f;
     for (int i = 0; i < n; ++i) want = std::fmax(want, std::fabs(x[i]));
     EXPECT_EQ(find_abs_max(x.data(), n), want) << n;
+  }
+}
+
+// A plain quantiser: q = round(x * (1 / s)) half away from zero, written
+// out rather than through std::round.
+std::vector<int8_t> NaiveQuant(const std::vector<float>& v, float s) {
+  std::vector<int8_t> q(v.size(), 0);
+  if (s == 0.f) return q;
+  const float inv = 1.f / s;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const float y = v[i] * inv;
+    const float mag = std::floor(std::fabs(y) + 0.5f);
+    q[i] = static_cast<int8_t>(y < 0 ? -mag : mag);
+  }
+  return q;
+}
+
+TEST(QuantizeRowsDynamic, MatchesTheNaiveQuantiser) {
+  // absmax 127 at 8 bits: scale 1, so the halves are ties.
+  const std::vector<float> ties = {2.5f, -2.5f, 0.5f, -0.5f, 127.f, -1.49f, 3.f};
+  DynamicQuant t = quantize_rows_dynamic(ties.data(), 7, 8);
+  EXPECT_EQ(t.scale, 1.f);
+  EXPECT_EQ(t.values, (std::vector<int8_t>{3, -3, 1, -1, 127, -1, 3}));
+  for (int bits = 2; bits <= 8; ++bits) {
+    for (int n : {1, 5, 33}) {
+      for (bool reciprocal : {false, true}) {
+        SCOPED_TRACE("bits " + std::to_string(bits) + " n " + std::to_string(n));
+        const std::vector<float> v = test::RandomFloats(n, 7 * bits + n, -3.f, 3.f);
+        const DynamicQuant q = quantize_rows_dynamic(v.data(), n, bits, reciprocal);
+        float absmax = 0.f;
+        for (float x : v) absmax = std::max(absmax, std::fabs(x));
+        const float m = static_cast<float>((1 << (bits - 1)) - 1);
+        EXPECT_EQ(q.scale, reciprocal ? absmax * (1.f / m) : absmax / m);
+        EXPECT_EQ(q.values, NaiveQuant(v, q.scale));
+        for (int8_t x : q.values) EXPECT_LE(std::abs(x), static_cast<int>(m));
+      }
+    }
+  }
+  const std::vector<float> zeros(4, 0.f);
+  const DynamicQuant z = quantize_rows_dynamic(zeros.data(), 4, 8);
+  EXPECT_EQ(z.values, std::vector<int8_t>(4, 0));
+  EXPECT_EQ(z.scale, 0.f);
+}
+
+TEST(QuantizeRowsDynamicDeathTest, BitLengthOutsideTwoToEight) {
+  const float v[2] = {1.f, -1.f};
+  for (int bits : {1, 9, 16}) {
+    EXPECT_DEATH(quantize_rows_dynamic(v, 2, bits),
+                 "bit_length in \\[2, 8\\], not " + std::to_string(bits));
   }
 }
 

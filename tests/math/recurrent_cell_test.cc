@@ -1,7 +1,8 @@
 // The GRU and LSTM steps over a block of rows against plain double loops:
 // frame sizes around the 8-float vector step, one to eight rows, every
 // activation code they take, with and without a previous state, on guarded
-// buffers at 1, 3 and 4 threads; and the activation names and codes.
+// buffers at 1, 3 and 4 threads; the rnn layer's cells (gate orders [i, f,
+// c~, o] and [r, u, c~]); and the activation names and codes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "backends/arm/math/recurrent/gru_cell.h"
 #include "backends/arm/math/recurrent/lstm_cell.h"
 #include "backends/arm/math/recurrent/rnn_activation.h"
+#include "backends/arm/math/recurrent/rnn_gru_cell.h"
 #include "core/context.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/recurrent_reference.h"
@@ -238,6 +240,75 @@ TEST(LstmCellStep, MatchesThePlainRecurrence) {
             EXPECT_TRUE(test::ExpectNear(want_act, act.ToVector(), 1e-4f)) << threads;
             EXPECT_TRUE(test::ExpectNear(want_out, out.ToVector(), 1e-4f)) << threads;
           }
+        }
+      }
+    }
+  }
+}
+
+TEST(RnnCells, MatchThePlainSteps) {
+  test::ScopedDevice dev;
+  dev.Caches(32768, 262144, 0);
+  int seed = 200;
+  for (int threads : {1, 3, 4}) {
+    dev.Threads(threads);
+    ARMContext ctx;
+    for (int f : {1, 8, 9}) {
+      for (int b : {1, 3}) {
+        for (bool with_prev : {false, true}) {
+          const Guard guard = ++seed % 2 == 0 ? Guard::kAfter : Guard::kBefore;
+          SCOPED_TRACE("F " + std::to_string(f) + " B " + std::to_string(b) + " prev " +
+                       std::to_string(with_prev) + " threads " + std::to_string(threads));
+          const std::vector<float> g3 = Scaled(test::RandomFloats(b * 3 * f, seed), 2.f);
+          const std::vector<float> g4 = Scaled(test::RandomFloats(b * 4 * f, seed + 1), 2.f);
+          const std::vector<float> w = test::RandomFloats(f * f, seed + 2);
+          const std::vector<float> rb = test::RandomFloats(f, seed + 3);
+          const std::vector<float> prev = test::RandomFloats(b * f, seed + 4);
+          std::vector<double> gru_want(b * f), lstm_h(b * f), lstm_c(b * f);
+          for (int i = 0; i < b; ++i) {
+            for (int j = 0; j < f; ++j) {
+              const double h = with_prev ? prev[i * f + j] : 0.0;
+              double hn = rb[j];
+              for (int k = 0; k < f && with_prev; ++k) hn += prev[i * f + k] * w[j * f + k];
+              const double r = RefRecurrentAct(g3[i * 3 * f + j], ActivationType::kSigmoid);
+              const double u = RefRecurrentAct(g3[i * 3 * f + f + j], ActivationType::kSigmoid);
+              const double c = std::tanh(g3[i * 3 * f + 2 * f + j] + r * hn);
+              gru_want[i * f + j] = u * h + (1 - u) * c;
+              const float* g = g4.data() + i * 4 * f;
+              const double ig = RefRecurrentAct(g[j], ActivationType::kSigmoid);
+              const double fg = RefRecurrentAct(g[f + j], ActivationType::kSigmoid);
+              const double cell = std::tanh(g[2 * f + j]) * ig + h * fg;
+              lstm_c[i * f + j] = cell;
+              lstm_h[i * f + j] = RefRecurrentAct(g[3 * f + j], ActivationType::kSigmoid) *
+                                  std::tanh(cell);
+            }
+          }
+          GuardedBuffer<float> gate(g3, guard), weight(w, guard), bias(rb, guard);
+          GuardedBuffer<float> h(prev, guard), reset(b * f, guard), out(b * f, guard);
+          test::FillCanary(reset.data(), reset.size());
+          test::FillCanary(out.data(), out.size());
+          math::RnnGruCellBuffers gb;
+          gb.state_weight = weight.data();
+          gb.reset_bias = bias.data();
+          gb.gate = gate.data();
+          gb.reset_output = reset.data();
+          gb.output = out.data();
+          gb.prev_output = with_prev ? h.data() : nullptr;
+          math::rnn_gru_cell_step(&ctx, gb, f, b);
+          EXPECT_TRUE(test::ExpectNear(gru_want, out.ToVector(), 1e-5)) << "gru";
+
+          GuardedBuffer<float> gate4(g4, guard), cell(b * f, guard), act(b * f, guard);
+          GuardedBuffer<float> hout(b * f, guard);
+          math::LstmCellBuffers lb;
+          lb.gate = gate4.data();
+          lb.prev_cell = with_prev ? h.data() : nullptr;
+          lb.cell = cell.data();
+          lb.cell_act = act.data();
+          lb.output = hout.data();
+          math::rnn_lstm_cell_step(lb, f, b, ActivationType::kTanhV2, ActivationType::kSigmoidV2,
+                                   ActivationType::kTanhV2, threads, 0.f);
+          EXPECT_TRUE(test::ExpectNear(lstm_c, cell.ToVector(), 1e-5)) << "lstm cell";
+          EXPECT_TRUE(test::ExpectNear(lstm_h, hout.ToVector(), 1e-5)) << "lstm hidden";
         }
       }
     }

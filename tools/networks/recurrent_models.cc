@@ -1,5 +1,6 @@
 #include "tools/networks/recurrent_models.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/model_writer/model_writer.h"
@@ -37,7 +38,7 @@ RecurrentModel Weights(int input_width, int frame, int gates, int bias_width, ui
 
 // Feed of x (and of `second` at column 1 when given) and fc to "gates".
 mw::BlockDef& Projection(mw::ProgramBuilder* prog, const RecurrentModel& m,
-                         const std::string& second) {
+                         const std::string& second, int32_t weight_type = mw::var_type::kFP32) {
   const int64_t width = static_cast<int64_t>(m.gates) * m.frame;
   mw::BlockDef& b = prog->AddBlock();
   b.AddFeedFetchVars();
@@ -45,7 +46,7 @@ mw::BlockDef& Projection(mw::ProgramBuilder* prog, const RecurrentModel& m,
   b.AddTensorVar("gates", mw::var_type::kFP32, {-1, width});
   b.AddTensorVar("fc_w", mw::var_type::kFP32, {m.input_width, width}, true);
   b.AddTensorVar("fc_b", mw::var_type::kFP32, {width}, true);
-  b.AddTensorVar("weight", mw::var_type::kFP32, {m.frame, width}, true);
+  b.AddTensorVar("weight", weight_type, {m.frame, width}, true);
   b.AddTensorVar("bias", mw::var_type::kFP32, {1, static_cast<int64_t>(m.bias.size())}, true);
   Host(b.AddFeed("x", 0));
   if (!second.empty()) {
@@ -71,9 +72,36 @@ std::string Container(const mw::ProgramBuilder& prog, const RecurrentModel& m) {
   writer.set_program(prog);
   writer.AddParam(mw::MakeParam("fc_w", {m.input_width, width}, m.fc_w));
   writer.AddParam(mw::MakeParam("fc_b", {width}, m.fc_b));
-  writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight));
+  if (m.weight_int8.empty()) {
+    writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight));
+  } else {
+    writer.AddParam(mw::MakeParam("weight", {m.frame, width}, m.weight_int8));
+  }
   writer.AddParam(mw::MakeParam("bias", {1, static_cast<int64_t>(m.bias.size())}, m.bias));
   return writer.ToBytes();
+}
+
+// The lstm layer over "gates" with its outputs and fetches (sigmoid gates,
+// tanh cell and candidate, forwards); the caller names its kernel.
+mw::OpDef& LstmLayer(mw::BlockDef& b, int frame, bool peepholes) {
+  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
+  TempVars(b, {"batch_gate"}, 4 * frame);
+  mw::OpDef& op = b.AddOp("lstm")
+      .Input("Input", {"gates"})
+      .Input("Weight", {"weight"})
+      .Input("Bias", {"bias"})
+      .Output("Hidden", {"hidden"})
+      .Output("Cell", {"cell"})
+      .Output("BatchGate", {"batch_gate"})
+      .Output("BatchCellPreAct", {"batch_cell_pre_act"})
+      .SetBool("use_peepholes", peepholes)
+      .SetBool("is_reverse", false)
+      .SetString("gate_activation", "sigmoid")
+      .SetString("cell_activation", "tanh")
+      .SetString("candidate_activation", "tanh");
+  Host(b.AddFetch("hidden", 0));
+  Host(b.AddFetch("cell", 1));
+  return op;  // ops live in a deque: the reference stays valid
 }
 
 }  // namespace
@@ -82,23 +110,32 @@ RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
   RecurrentModel m = Weights(input_width, frame, 4, 7 * frame, seed);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "");
-  TempVars(b, {"hidden", "cell", "batch_cell_pre_act"}, frame);
-  TempVars(b, {"batch_gate"}, 4 * frame);
-  Arm(b.AddOp("lstm")
-          .Input("Input", {"gates"})
-          .Input("Weight", {"weight"})
-          .Input("Bias", {"bias"})
-          .Output("Hidden", {"hidden"})
-          .Output("Cell", {"cell"})
-          .Output("BatchGate", {"batch_gate"})
-          .Output("BatchCellPreAct", {"batch_cell_pre_act"})
-          .SetBool("use_peepholes", true)
-          .SetBool("is_reverse", false)
-          .SetString("gate_activation", "sigmoid")
-          .SetString("cell_activation", "tanh")
-          .SetString("candidate_activation", "tanh"));
-  Host(b.AddFetch("hidden", 0));
-  Host(b.AddFetch("cell", 1));
+  Arm(LstmLayer(b, frame, true));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 4, 4 * frame, seed);
+  const int64_t width = 4 * frame;
+  // Column j of the float weight as int8 values under its own scale.
+  m.weight_scale.assign(width, 0.f);
+  for (int64_t j = 0; j < width; ++j) {
+    float absmax = 0.f;
+    for (int k = 0; k < frame; ++k) absmax = std::max(absmax, std::fabs(m.weight[k * width + j]));
+    m.weight_scale[j] = absmax > 0.f ? absmax / 127.f : 1.f;
+  }
+  m.weight_int8.resize(m.weight.size());
+  for (size_t i = 0; i < m.weight.size(); ++i) {
+    m.weight_int8[i] = static_cast<int8_t>(std::round(m.weight[i] / m.weight_scale[i % width]));
+  }
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "", mw::var_type::kInt8);
+  LstmLayer(b, frame, false)
+      .SetBool("enable_int8", true)
+      .SetInt("bit_length", 8)
+      .SetFloats("Weight0_scale", m.weight_scale)
+      .KernelTypeText("lstm/def/4/2/1");  // ARM, int8, NCHW
   m.bytes = Container(prog, m);
   return m;
 }
@@ -146,6 +183,101 @@ RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed) {
           .SetBool("origin_mode", true));
   Host(b.AddFetch("hidden", 0));
   m.bytes = Container(prog, m);
+  return m;
+}
+
+RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed) {
+  RnnModel m;
+  m.lstm = spec.lstm;
+  m.layers = spec.layers;
+  m.directions = spec.directions;
+  m.input_width = spec.input_width;
+  m.hidden = spec.hidden;
+  m.lengths = spec.lengths;
+  const int64_t h = spec.hidden, d = spec.directions, gates = (spec.lstm ? 4 : 3) * h;
+  const int blocks = spec.layers * spec.directions;
+  const float s = 1.f / std::sqrt(static_cast<float>(h));
+  std::vector<std::string> names;
+  std::vector<std::vector<int64_t>> dims;
+  for (int k = 0; k < blocks; ++k) {
+    const int64_t in = k < spec.directions ? spec.input_width : d * h;
+    const std::string at = std::to_string(k);
+    m.weights.push_back(WeightStream(seed, "w_ih" + at).Uniform(gates * in, -s, s));
+    m.weights.push_back(WeightStream(seed, "w_hh" + at).Uniform(gates * h, -s, s));
+    names.push_back("w_ih" + at);
+    names.push_back("w_hh" + at);
+    dims.push_back({gates, in});
+    dims.push_back({gates, h});
+  }
+  for (int k = 0; k < blocks; ++k) {
+    const std::string at = std::to_string(k);
+    for (const std::string& b : {"b_ih" + at, "b_hh" + at}) {
+      m.weights.push_back(WeightStream(seed, b).Uniform(gates, -s, s));
+      names.push_back(b);
+      dims.push_back({gates});
+    }
+  }
+
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  const int64_t state_rows = blocks;
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1, -1, spec.input_width});
+  b.AddTensorVar("out", mw::var_type::kFP32, {-1, -1, d * h});
+  for (size_t i = 0; i < names.size(); ++i) {
+    b.AddTensorVar(names[i], mw::var_type::kFP32, dims[i], true);
+  }
+  std::vector<std::string> pre = {"h0"}, state = {"last_h"};
+  if (spec.lstm) {
+    pre.push_back("c0");
+    state.push_back("last_c");
+  }
+  for (const std::vector<std::string>* v : {&pre, &state}) {
+    for (const std::string& n : *v) b.AddTensorVar(n, mw::var_type::kFP32, {state_rows, -1, h});
+  }
+  b.AddTensorVar("dropout_state", mw::var_type::kFP32, {1});
+  b.AddTensorVar("reserve", mw::var_type::kFP32, {1});
+  int col = 0;
+  Host(b.AddFeed("x", col++));
+  for (const std::string& n : pre) Host(b.AddFeed(n, col++));
+  if (spec.lengths) {
+    b.AddTensorVar("len", mw::var_type::kInt32, {-1});
+    Host(b.AddFeed("len", col++));
+  }
+  mw::OpDef& op = b.AddOp("rnn")
+                      .Input("Input", {"x"})
+                      .Input("PreState", pre)
+                      .Input("WeightList", names)
+                      .Output("DropoutState", {"dropout_state"})
+                      .Output("Reserve", {"reserve"})
+                      .Output("Out", {"out"})
+                      .Output("State", state)
+                      .SetFloat("dropout_prob", 0.f)
+                      .SetBool("is_bidirec", spec.directions == 2)
+                      .SetInt("input_size", spec.input_width)
+                      .SetInt("hidden_size", spec.hidden)
+                      .SetInt("num_layers", spec.layers)
+                      .SetString("mode", spec.lstm ? "LSTM" : "GRU")
+                      .SetBool("is_test", true)
+                      .SetInt("seed", 0);
+  if (spec.lengths) op.Input("SequenceLength", {"len"});
+  Arm(op);
+  int fetch = 0;
+  Host(b.AddFetch("out", fetch++));
+  for (const std::string& n : state) Host(b.AddFetch(n, fetch++));
+  if (spec.unbind_columns) {
+    b.AddTensorVar("col0", mw::var_type::kFP32, {-1, -1});
+    b.AddTensorVar("col1", mw::var_type::kFP32, {-1, -1});
+    b.AddOp("unbind").Input("X", {"out"}).Output("Out", {"col0", "col1"}).SetInt("axis", -1);
+    Host(b.AddFetch("col0", fetch++));
+    Host(b.AddFetch("col1", fetch++));
+  }
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  for (size_t i = 0; i < names.size(); ++i) {
+    writer.AddParam(mw::MakeParam(names[i], dims[i], m.weights[i]));
+  }
+  m.bytes = writer.ToBytes();
   return m;
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "backends/arm/math/int8/gemm_s8.h"
 #include "backends/arm/math/neon.h"
+#include "utils/logging.h"
 
 namespace morvik {
 namespace zent {
@@ -60,6 +62,41 @@ float find_abs_max(const float* data, int n) {
     if (i == 0 || m > best) best = m;
   }
   return best;
+}
+
+DynamicQuant quantize_rows_dynamic(const float* values, int count, int bit_length,
+                                   bool reciprocal_scale) {
+  CHECK(bit_length >= 2 && bit_length <= 8)
+      << "quantised recurrent states need a bit_length in [2, 8], not " << bit_length;
+  const float m = static_cast<float>((1 << (bit_length - 1)) - 1);
+  const float absmax = find_abs_max(values, count);
+  DynamicQuant q;
+  q.values.assign(static_cast<size_t>(std::max(count, 0)), 0);
+  q.scale = reciprocal_scale ? absmax * (1.f / m) : absmax / m;
+  if (absmax == 0.f) return q;
+  const float inv = 1.f / q.scale;
+  for (int i = 0; i < count; ++i) {
+    q.values[i] = static_cast<int8_t>(std::round(values[i] * inv));
+  }
+  return q;
+}
+
+void add_int8_hidden_product(const float* states, int rows, int frame, const int8_t* weight,
+                             int cols, const float* col_scales, int bit_length,
+                             bool reciprocal_scale, float* gate, int ldg,
+                             Context<TargetType::kARM>* ctx) {
+  if (rows <= 0 || cols <= 0 || frame <= 0) return;
+  const DynamicQuant q = quantize_rows_dynamic(states, rows * frame, bit_length, reciprocal_scale);
+  const std::vector<float> ones(static_cast<size_t>(rows), 1.f);
+  std::vector<float> sums(static_cast<size_t>(rows) * cols);
+  gemm_s8<float>(false, false, rows, cols, frame, q.values.data(), weight, sums.data(), nullptr,
+                 false, ones.data(), FusedActivation(), ctx);
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) {
+      gate[static_cast<int64_t>(i) * ldg + j] +=
+          sums[static_cast<size_t>(i) * cols + j] * (q.scale * col_scales[j]);
+    }
+  }
 }
 
 }  // namespace math

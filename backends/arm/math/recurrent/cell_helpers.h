@@ -3,6 +3,10 @@
 // on the calling thread.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "core/context.h"
 #include "core/tensor.h"
 
 namespace morvik {
@@ -24,6 +28,28 @@ void vector_dot(float* out, const float* in, const float* a, int size, const flo
 
 // max |data[i]| over i < n, the first of equal magnitudes; 0 when n <= 0.
 float find_abs_max(const float* data, int n);
+
+// An int8 copy of a float block and the scale that maps it back.
+struct DynamicQuant {
+  std::vector<int8_t> values;
+  float scale{0.f};
+};
+
+// With m = 2^(bit_length - 1) - 1 and absmax the largest magnitude: scale
+// = absmax / m (absmax * (1 / m) with reciprocal_scale) and every value
+// round(x * (1 / scale)), ties away from zero; all zeros when absmax is 0.
+// bit_length outside [2, 8] is fatal (the values would not fit 8 bits).
+DynamicQuant quantize_rows_dynamic(const float* values, int count, int bit_length,
+                                   bool reciprocal_scale = false);
+
+// The int8 hidden product of the recurrent kernels: the rows x frame states
+// quantised as one block, times the int8 weight (frame x cols, dense) by
+// gemm_s8, column j scaled by the state scale times col_scales[j], added to
+// gate (rows of row stride ldg).
+void add_int8_hidden_product(const float* states, int rows, int frame, const int8_t* weight,
+                             int cols, const float* col_scales, int bit_length,
+                             bool reciprocal_scale, float* gate, int ldg,
+                             Context<TargetType::kARM>* ctx);
 
 }  // namespace math
 }  // namespace arm

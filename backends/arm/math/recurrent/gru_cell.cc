@@ -7,6 +7,7 @@
 #include "backends/arm/math/common/vector_math.h"
 #include "backends/arm/math/gemm/sgemm.h"
 #include "backends/arm/math/neon.h"
+#include "backends/arm/math/recurrent/cell_helpers.h"
 
 namespace morvik {
 namespace zent {
@@ -141,6 +142,23 @@ void gru_cell_step(const GruCellBuffers& buf, int frame, int rows, ActivationTyp
   if (has_prev && rows > 0 && frame > 0) {
     sgemm(false, false, rows, frame, frame, 1.f, buf.reset_output, frame, buf.state_weight, frame,
           1.f, buf.gate + 2 * frame, 3 * frame, nullptr, false, FusedActivation(), ctx);
+  }
+  gru_output_blend(node_act, origin_mode, buf, frame, rows);
+}
+
+void gru_cell_step_int8(const GruCellBuffers& buf, int frame, int rows, ActivationType node_act,
+                        ActivationType gate_act, bool origin_mode, const float* weight_scale,
+                        int bit_length, Context<TargetType::kARM>* ctx) {
+  const bool has_prev = buf.prev_output != nullptr;
+  if (has_prev) {
+    add_int8_hidden_product(buf.prev_output, rows, frame, buf.gate_weight_int8, 2 * frame,
+                            weight_scale, bit_length, false, buf.gate, 3 * frame, ctx);
+  }
+  gru_gates_activate(gate_act, buf, frame, rows);
+  if (has_prev) {
+    add_int8_hidden_product(buf.reset_output, rows, frame, buf.state_weight_int8, frame,
+                            weight_scale + 2 * frame, bit_length, false, buf.gate + 2 * frame,
+                            3 * frame, ctx);
   }
   gru_output_blend(node_act, origin_mode, buf, frame, rows);
 }

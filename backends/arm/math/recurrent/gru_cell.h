@@ -51,6 +51,14 @@ void gru_output_blend(ActivationType node_act, bool origin_mode, const GruCellBu
 void gru_cell_step(const GruCellBuffers& buf, int frame, int rows, ActivationType node_act,
                    ActivationType gate_act, bool origin_mode, Context<TargetType::kARM>* ctx);
 
+// The step with the int8 weight blocks: each hidden product runs on the
+// states quantised afresh (quantize_rows_dynamic, bit_length), column j of
+// the update-and-reset block scaled by weight_scale[j] and column j of the
+// candidate block by weight_scale[2F + j] (3F scales, Weight's columns).
+void gru_cell_step_int8(const GruCellBuffers& buf, int frame, int rows, ActivationType node_act,
+                        ActivationType gate_act, bool origin_mode, const float* weight_scale,
+                        int bit_length, Context<TargetType::kARM>* ctx);
+
 }  // namespace math
 }  // namespace arm
 }  // namespace zent

@@ -11,9 +11,16 @@ namespace zent {
 namespace arm {
 namespace math {
 
-void lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows, ActivationType candidate_act,
-                    ActivationType gate_act, ActivationType cell_act, int threads,
-                    float cell_clip) {
+namespace {
+
+// Chunk positions (in units of F) of a gate row.
+struct GateChunks {
+  int candidate, input, forget, output;
+};
+
+void LstmRows(const LstmCellBuffers& buf, const GateChunks& at, int frame, int rows,
+              ActivationType candidate_act, ActivationType gate_act, ActivationType cell_act,
+              int threads, float cell_clip) {
   const std::vector<float> zeros(static_cast<size_t>(std::max(frame, 0)), 0.f);
   const float* z = zeros.data();
   const float* check_i = buf.check_i != nullptr ? buf.check_i : z;
@@ -26,10 +33,10 @@ void lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows, ActivationT
   float* out = buf.output;
   for (int i = 0; i < rows; ++i) {
     const float* c = prev != nullptr ? prev : z;
-    float* cand = gate;
-    float* in_gate = gate + frame;
-    float* forget = gate + 2 * frame;
-    float* out_gate = gate + 3 * frame;
+    float* cand = gate + at.candidate * frame;
+    float* in_gate = gate + at.input * frame;
+    float* forget = gate + at.forget * frame;
+    float* out_gate = gate + at.output * frame;
     activation(cand, cand, frame, candidate_act, threads);
     vector_dot(in_gate, in_gate, c, frame, check_i);
     vector_dot(forget, forget, c, frame, check_f);
@@ -50,6 +57,20 @@ void lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows, ActivationT
     out += frame;
     if (prev != nullptr) prev += frame;
   }
+}
+
+}  // namespace
+
+void lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows, ActivationType candidate_act,
+                    ActivationType gate_act, ActivationType cell_act, int threads,
+                    float cell_clip) {
+  LstmRows(buf, {0, 1, 2, 3}, frame, rows, candidate_act, gate_act, cell_act, threads, cell_clip);
+}
+
+void rnn_lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows,
+                        ActivationType candidate_act, ActivationType gate_act,
+                        ActivationType cell_act, int threads, float cell_clip) {
+  LstmRows(buf, {2, 0, 1, 3}, frame, rows, candidate_act, gate_act, cell_act, threads, cell_clip);
 }
 
 }  // namespace math

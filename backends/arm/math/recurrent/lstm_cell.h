@@ -35,6 +35,12 @@ void lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows, ActivationT
                     ActivationType gate_act, ActivationType cell_act, int threads,
                     float cell_clip);
 
+// The same step over gate rows in the order [input, forget, candidate,
+// output] (the rnn layer's weights).
+void rnn_lstm_cell_step(const LstmCellBuffers& buf, int frame, int rows,
+                        ActivationType candidate_act, ActivationType gate_act,
+                        ActivationType cell_act, int threads, float cell_clip);
+
 }  // namespace math
 }  // namespace arm
 }  // namespace zent
