@@ -284,7 +284,7 @@ TEST(SequenceHostKernelsDeathTest, MalformedInputsAreFatal) {
       {"negative length", "sequence_unpad", "float32", "length -1 outside [0, 3]"},
       {"long length", "sequence_unpad", "float32", "length 4 outside [0, 3]"},
       {"length count", "sequence_unpad", "float32", "Length holds 1 values for 2 sequences"},
-      {"unpad element type", "sequence_unpad", "int64", "X holds float elements"},
+      {"unpad element type", "sequence_unpad", "int64", "sequence_unpad X {2,3} holds fewer bytes"},
       {"softmax without LoD", "sequence_softmax", "def", "X has no LoD"},
       {"expand rows", "sequence_expand", "def", "X rows do not match|do not match the reference"},
       {"mask max length", "sequence_mask", "def",
