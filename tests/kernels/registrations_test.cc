@@ -280,6 +280,14 @@ const std::vector<Row>& Listing() {
       {"scatter_nd_add host/float/NCHW",
        {"def", "float32_int64", "int32_int32", "int32_int64", "int64_int32", "int64_int64"}},
       {"select_input host/any/NCHW", {"def"}},
+      {"sequence_conv arm/float/NCHW", {"def"}},
+      {"sequence_expand host/float/NCHW", {"def", "int32", "int64"}},
+      {"sequence_expand_as arm/float/NCHW", {"def", "int32", "int64"}},
+      {"sequence_mask host/float/NCHW", {"def", "int32", "int64"}},
+      {"sequence_pad host/float/NCHW", {"def", "int32", "int64"}},
+      {"sequence_pool arm/float/NCHW", {"def"}},
+      {"sequence_softmax host/float/NCHW", {"def"}},
+      {"sequence_unpad host/float/any", {"float32", "int64"}},
       {"shape host/any/any", {"def"}},
       {"shuffle_channel host/float/NCHW", {"def"}},
       {"sigmoid host/float/NCHW", {"def"}},
@@ -417,6 +425,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"scatter arm/float/NCHW",
        "one kernel per id type, named by alias (ids_int64, ids_int32); without a kernel type "
        "the ids_int64 row, first in the table, runs"},
+      {"sequence_unpad host/float/any",
+       "one kernel per element type under the float place, named by alias (float32, int64); "
+       "without a kernel type the float32 row, first in the table, runs"},
       {"sum arm/float/NCHW",
        "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
        "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
@@ -439,6 +450,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"arg_max", "fp32@host/any/NCHW"},
       {"argsort", "argsort_fp32@host/float/any"},
       {"assign", "def@host/any/any"},
+      {"assign_value", "def@host/any/NCHW"},
       {"axpy", "def@arm/float/NCHW"},
       {"batch_norm", "def@arm/float/NCHW"},
       {"beam_search", "def@host/float/NCHW"},
@@ -605,6 +617,15 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"scatter", "ids_int64@arm/float/NCHW"},
       {"scatter_nd_add", "def@host/float/NCHW"},
       {"select_input", "def@host/any/NCHW"},
+      {"sequence_conv", "def@arm/float/NCHW"},
+      {"sequence_expand", "def@host/float/NCHW"},
+      {"sequence_expand_as", "def@arm/float/NCHW"},
+      {"sequence_mask", "def@host/float/NCHW"},
+      {"sequence_pad", "def@host/float/NCHW"},
+      {"sequence_pool", "def@arm/float/NCHW"},
+      {"sequence_softmax", "def@host/float/NCHW"},
+      {"sequence_unpad", "float32@host/float/any"},
+      {"shape", "def@host/any/any"},
       {"shuffle_channel", "def@host/float/NCHW"},
       {"sigmoid", "def@host/float/NCHW"},
       {"sign", "def@arm/float/NCHW"},
@@ -652,10 +673,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
 // Op types whose kernels are here while their operator class comes with
 // another change; until then no program can create them.
 const std::map<std::string, std::string>& AwaitingOperators() {
-  static const std::map<std::string, std::string> reasons = {
-      {"assign_value", "the operator comes with the constant assignment operators"},
-      {"shape", "the operator comes with the shape and tensor-manipulation operators"},
-  };
+  static const std::map<std::string, std::string> reasons = {};
   return reasons;
 }
 

@@ -159,6 +159,52 @@ std::map<std::string, CaseFn> Descriptions() {
     };
     return c;
   };
+  // LoD sequences: no rows, a level {0} of no sequences.
+  d["sequence_conv"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("Filter", {"f"})
+                        .Output("Out", {"y"})
+                        .SetInt("contextStart", -1)
+                        .SetInt("contextStride", 1)
+                        .SetInt("contextLength", 3),
+                    {{"x", {0, 4}, {{0}}, {}, p}, Values("f", {12, 5}), Out("y")}};
+  };
+  d["sequence_expand"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Input("Y", {"r"}).Output("Out", {"y"}).SetInt("ref_level", -1),
+        {Empty("x", {0, 3}, p), {"r", {0, 3}, {{0}}, {}, p}, Out("y")}};
+  };
+  d["sequence_expand_as"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Y", {"r"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 4}, p), {"r", {0, 4}, {{0}}, {}, p}, Out("y")}};
+  };
+  d["sequence_mask"] = [](PrecisionType p) {
+    return ZeroCase{
+        MakeOp("").Input("X", {"x"}).Output("Y", {"y"}).SetInt("maxlen", 4).SetInt("out_dtype", 5),
+        {Empty("x", {0}, p), Out("y")}};
+  };
+  d["sequence_pad"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Input("PadValue", {"v"})
+                        .Output("Out", {"y"})
+                        .Output("Length", {"n"})
+                        .SetInt("padded_length", -1),
+                    {{"x", {0, 3}, {{0}}, {}, p}, Values("v", {1}, p), Out("y"), Out("n")}};
+  };
+  d["sequence_pool"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).SetString("pooltype", "SUM"),
+                    {{"x", {0, 3}, {{0}}, {}, p}, Out("y")}};
+  };
+  d["sequence_softmax"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Output("Out", {"y"}),
+                    {{"x", {0, 1}, {{0}}, {}, p}, Out("y")}};
+  };
+  d["sequence_unpad"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Length", {"n"}).Output("Out", {"y"}),
+                    {Empty("x", {0, 4}, p), Empty("n", {0}, PrecisionType::kInt64), Out("y")}};
+  };
   d["is_empty"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {1}, PrecisionType::kBool)}};
     c.bind = [](test::OpHarness* h, KernelBase* k) {
