@@ -104,9 +104,6 @@ const std::vector<Row>& Listing() {
       {"elementwise_floordiv arm/int64_t/NCHW", {"def"}},
       {"elementwise_max arm/float/NCHW", {"def"}},
       {"elementwise_min arm/float/NCHW", {"def"}},
-      {"sparse_conv2d arm/int8_t/NCHW",
-       "the int8 sparse convolution by output type, float or int8, named by alias; the float "
-       "place's def kernel is the default"},
       {"elementwise_mod arm/float/NCHW", {"int64", "int32_mod"}},
       {"elementwise_mod arm/int64_t/NCHW", {"def"}},
       {"elementwise_mul arm/float/NCHW", {"def", "int32", "int64"}},
@@ -406,6 +403,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"scatter arm/float/NCHW",
        "one kernel per id type, named by alias (ids_int64, ids_int32); without a kernel type "
        "the ids_int64 row, first in the table, runs"},
+      {"sparse_conv2d arm/int8_t/NCHW",
+       "the int8 sparse convolution by output type, float or int8, named by alias; the float "
+       "place's def kernel is the default"},
       {"sum arm/float/NCHW",
        "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
        "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
