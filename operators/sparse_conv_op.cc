@@ -26,27 +26,12 @@ bool BindSparseActivation(const fbs::OpDescView& op_desc, Scope* scope, SparseCo
   if (name == "relu") {
     act.active_type = ActivationType::kRelu;
     param->fuse_relu = true;
-  } else if (name == "relu6") {
-    act.active_type = ActivationType::kRelu6;
-    act.relu_clipped_coef = Attr<float>(op_desc, "fuse_brelu_threshold");
-  } else if (name == "leaky_relu") {
-    act.active_type = ActivationType::kLeakyRelu;
-    act.leaky_relu_alpha = Attr<float>(op_desc, "leaky_relu_alpha");
-  } else if (name == "hard_swish") {
-    act.active_type = ActivationType::kHardSwish;
-    act.hard_swish_threshold = Attr<float>(op_desc, "hard_swish_threshold");
-    act.hard_swish_scale = Attr<float>(op_desc, "hard_swish_scale");
-    act.hard_swish_offset = Attr<float>(op_desc, "hard_swish_offset");
-  } else if (name == "hard_sigmoid") {
-    act.active_type = ActivationType::kHardSigmoid;
-    act.hard_sigmoid_slope = Attr<float>(op_desc, "slope");
-    act.hard_sigmoid_offset = Attr<float>(op_desc, "offset");
   } else if (name == "prelu") {
     act.active_type = ActivationType::kPRelu;
     act.prelu_mode = Attr<std::string>(op_desc, "prelu_mode");
     act.prelu_alpha = BindInput(op_desc, scope, "Prelu_alpha", kVarLabel);
   } else {
-    return false;
+    return ReadActivationAttrs(op_desc, name, &act);
   }
   return true;
 }
