@@ -254,7 +254,7 @@ TEST(SparseConvComputeDeathTest, RefusedModels) {
        [](Fixture& f) { f.diffs.mutable_data<int32_t>()[0] = 9 * 40; },
        "sparse encoding: run 0 visits input row"},
       {"run ends of another channel count", Variant::kFloat,
-       [](Fixture& f) { f.ocnz.Resize({2}); }, "OcNonZeros \\[2\\] must hold 5 channels"},
+       [](Fixture& f) { f.ocnz.Resize({2}); }, "OcNonZeros .2. must hold 5 channels"},
   };
   for (const Row& r : rows) {
     Layer l;
