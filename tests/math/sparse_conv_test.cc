@@ -37,8 +37,9 @@ struct Shape {
 const std::vector<Shape> kShapes = {{1, 1}, {2, 3}, {3, 7}, {8, 9}};
 
 // A dense M x K filter: channel 0 skips row 0 (first_ic > 0) and channel 1
-// uses it (a start offset before first_ic); channels 2, 4 and 5 are empty,
-// channel 3 has 5 non-zeros (a 4 + 1 read); the others are random.
+// uses it (a start offset before first_ic); channels 4, 5 and (M > 3) 2 are
+// empty, so with M = 3 the odd channel of the paired form is not; channel 3
+// has 5 non-zeros (a 4 + 1 read); the others are random.
 template <typename T>
 std::vector<T> DenseFilter(int M, int K, uint32_t seed, const std::function<T(size_t)>& value) {
   std::vector<T> f(static_cast<size_t>(M) * K, T(0));
@@ -49,7 +50,7 @@ std::vector<T> DenseFilter(int M, int K, uint32_t seed, const std::function<T(si
       bool nonzero = pick[i] < 0.5f;
       if (c == 0) nonzero = K == 1 || (k > 0 && (nonzero || k == K - 1));
       if (c == 1 && k == 0) nonzero = true;
-      if (c == 2 || c == 4 || c == 5) nonzero = false;
+      if ((c == 2 && M > 3) || c == 4 || c == 5) nonzero = false;
       if (c == 3) nonzero = k < 5;
       f[i] = nonzero ? value(i) : T(0);
     }
