@@ -25,6 +25,23 @@ inline RunStart StartOf(const int32_t* diffs, const uint32_t* ocnz, int p, bool 
   return {prev, fp32 ? Fp32Start(diffs[prev - 1]) : int64_t{diffs[prev - 1]}};
 }
 
+// What a chunk of pair p (G = 2) or of the odd channel (G = 1, channel 2p)
+// starts from: its run, the first channel, the biases and the output offset.
+struct GroupStart {
+  RunStart run;
+  uint32_t end;
+  int channel;
+  float bias0, bias1;
+  int64_t row0;
+};
+
+inline GroupStart StartOfGroup(int G, int p, const int32_t* diffs, const uint32_t* ocnz,
+                               const float* bias, int N, bool fp32) {
+  const int c = 2 * p;
+  return {StartOf(diffs, ocnz, p, fp32), ocnz[p], c, bias != nullptr ? bias[c] : 0.f,
+          G == 2 && bias != nullptr ? bias[c + 1] : 0.f, static_cast<int64_t>(c) * N};
+}
+
 // The odd channel's weights: one per position, from 2 * its run start.
 template <typename WT>
 inline const WT* OddWeights(const WT* w, uint32_t begin) {
@@ -36,12 +53,11 @@ inline const WT* OddWeights(const WT* w, uint32_t begin) {
 void Fp32Group(int G, int p, const float* w, const float* in, const int32_t* diffs,
                const uint32_t* ocnz, const float* bias, float* out, int N, int width,
                const ActCode& code, const ActVectors& vec) {
-  const RunStart s = StartOf(diffs, ocnz, p, /*fp32=*/true);
-  const uint32_t end = ocnz[p];
-  const int c = 2 * p;
-  const float b0 = bias != nullptr ? bias[c] : 0.f;
-  const float b1 = G == 2 && bias != nullptr ? bias[c + 1] : 0.f;
-  float* o0 = out + static_cast<int64_t>(c) * N;
+  const GroupStart g = StartOfGroup(G, p, diffs, ocnz, bias, N, /*fp32=*/true);
+  const RunStart s = g.run;
+  const uint32_t end = g.end;
+  const float b0 = g.bias0, b1 = g.bias1;
+  float* o0 = out + g.row0;
   float* o1 = o0 + N;
   switch (width) {
 #define MORVIK_SEMI_FP32_WIDTH(W)                                          \
@@ -83,12 +99,12 @@ template <typename OutT>
 void Int8Group(int G, int p, const int8_t* w, const int8_t* in, const int32_t* diffs,
                const uint32_t* ocnz, const float* bias, const float* scale, OutT* out, int N,
                int width, const ActCode& code, const ActVectors& vec) {
-  const RunStart s = StartOf(diffs, ocnz, p, /*fp32=*/false);
-  const uint32_t end = ocnz[p];
-  const int c = 2 * p;
-  const float b0 = bias != nullptr ? bias[c] : 0.f;
-  const float b1 = G == 2 && bias != nullptr ? bias[c + 1] : 0.f;
-  OutT* o0 = out + static_cast<int64_t>(c) * N;
+  const GroupStart g = StartOfGroup(G, p, diffs, ocnz, bias, N, /*fp32=*/false);
+  const RunStart s = g.run;
+  const uint32_t end = g.end;
+  const int c = g.channel;
+  const float b0 = g.bias0, b1 = g.bias1;
+  OutT* o0 = out + g.row0;
   OutT* o1 = o0 + N;
   switch (width) {
 #define MORVIK_SEMI_INT8_WIDTH(W)                                          \
