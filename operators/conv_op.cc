@@ -97,6 +97,29 @@ void CheckConvGeometry(const ConvParam& param, const char* op) {
       << op << ": two paddings per stride are needed";
 }
 
+bool ReadActivationAttrs(const fbs::OpDescView& op_desc, const std::string& name,
+                         ActivationParam* act) {
+  if (name == "relu6") {
+    act->active_type = ActivationType::kRelu6;
+    act->relu_clipped_coef = Attr<float>(op_desc, "fuse_brelu_threshold");
+  } else if (name == "leaky_relu") {
+    act->active_type = ActivationType::kLeakyRelu;
+    act->leaky_relu_alpha = Attr<float>(op_desc, "leaky_relu_alpha");
+  } else if (name == "hard_swish") {
+    act->active_type = ActivationType::kHardSwish;
+    act->hard_swish_threshold = Attr<float>(op_desc, "hard_swish_threshold");
+    act->hard_swish_scale = Attr<float>(op_desc, "hard_swish_scale");
+    act->hard_swish_offset = Attr<float>(op_desc, "hard_swish_offset");
+  } else if (name == "hard_sigmoid") {
+    act->active_type = ActivationType::kHardSigmoid;
+    act->hard_sigmoid_slope = Attr<float>(op_desc, "slope");
+    act->hard_sigmoid_offset = Attr<float>(op_desc, "offset");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool extended,
                          ConvParam* param, std::string* act_type) {
   if (!op_desc.ContainsAttr("with_act") || !Attr<bool>(op_desc, "with_act")) return true;
@@ -120,21 +143,9 @@ bool BindFusedActivation(const fbs::OpDescView& op_desc, Scope* scope, bool exte
   } else if (name == "abs") {
     act.active_type = ActivationType::kAbs;
     param->fuse_abs = true;
-  } else if (name == "relu6") {
-    act.active_type = ActivationType::kRelu6;
-    act.relu_clipped_coef = Attr<float>(op_desc, "fuse_brelu_threshold");
-  } else if (name == "leaky_relu") {
-    act.active_type = ActivationType::kLeakyRelu;
-    act.leaky_relu_alpha = Attr<float>(op_desc, "leaky_relu_alpha");
-  } else if (extended && name == "hard_swish") {
-    act.active_type = ActivationType::kHardSwish;
-    act.hard_swish_threshold = Attr<float>(op_desc, "hard_swish_threshold");
-    act.hard_swish_scale = Attr<float>(op_desc, "hard_swish_scale");
-    act.hard_swish_offset = Attr<float>(op_desc, "hard_swish_offset");
-  } else if (extended && name == "hard_sigmoid") {
-    act.active_type = ActivationType::kHardSigmoid;
-    act.hard_sigmoid_slope = Attr<float>(op_desc, "slope");
-    act.hard_sigmoid_offset = Attr<float>(op_desc, "offset");
+  } else if (name == "relu6" || name == "leaky_relu" ||
+             (extended && (name == "hard_swish" || name == "hard_sigmoid"))) {
+    ReadActivationAttrs(op_desc, name, &act);
   } else if (extended && name == "prelu") {
     act.active_type = ActivationType::kPRelu;
     act.prelu_mode = Attr<std::string>(op_desc, "prelu_mode");

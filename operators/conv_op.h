@@ -73,6 +73,11 @@ std::vector<int32_t> ExpandPaddings(const std::vector<int32_t>& paddings);
 // the messages.
 void CheckConvGeometry(const ConvParam& param, const char* op);
 
+// The type and attributes of a fused "relu6", "leaky_relu", "hard_swish" or
+// "hard_sigmoid" into *act; false, leaving it alone, for another name.
+bool ReadActivationAttrs(const fbs::OpDescView& op_desc, const std::string& name,
+                         ActivationParam* act);
+
 // The fused activation of a convolution: when "with_act" is present and
 // true, marks the block active and fills it from "act_type" and its
 // attributes. `extended` also accepts "hard_swish", "hard_sigmoid" and

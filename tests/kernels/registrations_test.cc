@@ -300,6 +300,8 @@ const std::vector<Row>& Listing() {
       {"softmax arm/float/NCHW", {"def"}},
       {"softplus host/float/NCHW", {"def"}},
       {"softplus arm/float/NCHW", {"def"}},
+      {"sparse_conv2d arm/float/NCHW", {"def"}},
+      {"sparse_conv2d arm/int8_t/NCHW", {"int8_fp32_out", "int8_int8_out"}},
       {"split host/float/NCHW", {"def", "int32", "int64"}},
       {"split host/int64_t/NCHW", {"def"}},
       {"split_lod_tensor arm/float/NCHW", {"def"}},
@@ -428,6 +430,9 @@ const std::map<std::string, std::string>& Exceptions() {
       {"sequence_unpad host/float/any",
        "one kernel per element type under the float place, named by alias (float32, int64); "
        "without a kernel type the float32 row, first in the table, runs"},
+      {"sparse_conv2d arm/int8_t/NCHW",
+       "the int8 sparse convolution by output type, float or int8, named by alias; the float "
+       "place's def kernel is the default"},
       {"sum arm/float/NCHW",
        "one kernel per element type under the float place, named by alias (sum_i32, sum_i64, "
        "sum_fp32); without a kernel type the sum_i32 row, first in the table, runs"},
@@ -633,6 +638,7 @@ const std::map<std::string, std::string>& DefaultChoices() {
       {"slice", "def@arm/float/NCHW"},
       {"softmax", "def@arm/float/NCHW"},
       {"softplus", "def@host/float/NCHW"},
+      {"sparse_conv2d", "def@arm/float/NCHW"},
       {"split", "def@host/float/NCHW"},
       {"split_lod_tensor", "def@arm/float/NCHW"},
       {"sqrt", "def@arm/float/NCHW"},

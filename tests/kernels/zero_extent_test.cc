@@ -390,6 +390,22 @@ std::map<std::string, CaseFn> Descriptions() {
                        Values("b", {2}), Out("y")}};
     };
   }
+  d["sparse_conv2d"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("Input", {"x"})
+                        .Input("NonZeroWeights", {"w"})
+                        .Input("OcNonZeros", {"n"})
+                        .Input("Diffs", {"d"})
+                        .Output("Output", {"y"})
+                        .SetInts("strides", {1, 1})
+                        .SetInts("paddings", {0, 0})
+                        .SetInt("groups", 1)
+                        .SetInts("dilations", {1, 1})
+                        .SetBool("enable_int8", true)
+                        .SetFloats("Filter0_scale", {0.5f}),
+                    {Empty("x", {0, 2, 3, 3}, p), Values("w", {4}, p), Int32s("n", {0, 0}),
+                     Int32s("d", {0, 0, 0, 0}), Out("y")}};
+  };
   for (const char* t : {"conv2d_transpose", "depthwise_conv2d_transpose"}) {
     const bool dw = std::string(t) == "depthwise_conv2d_transpose";
     d[t] = [dw](PrecisionType p) {
