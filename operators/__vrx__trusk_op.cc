@@ -1,16 +1,14 @@
-// The accelerator's fused text-matching blocks: "__vrx__trusk_bid_emb_grnn_att",
-// "__vrx__trusk_bid_emb_grnn_att2", "__vrx__trusk_bid_emb_att",
-// "__vrx__trusk_match_conv_topk" and "__vrx__trusk_merge_all". They check
-// nothing; every argument's variable must exist. No kernel of this library
-// runs them.
+// "__vrx__trusk_bid_emb_grnn_att", "__vrx__trusk_bid_emb_grnn_att2",
+// "__vrx__trusk_bid_emb_att", "__vrx__trusk_match_conv_topk" and
+// "__vrx__trusk_merge_all" check nothing; every argument's variable must
+// exist. No kernel of this library runs them.
+#include "operators/__vrx__trusk_op.h"
+
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/op_registry.h"
-#include "operators/op_with_param.h"
-#include "operators/params/vrx_sequence.h"
 #include "operators/vrx_binding.h"
 #include "utils/logging.h"
 
@@ -80,132 +78,101 @@ void BindBidEmbGrnnAtt(const fbs::OpDescView& op_desc, const Scope* scope, Param
 
 }  // namespace
 
-// The slots every block of this unit shares: nothing to check.
-template <typename ParamT>
-class VRXTruskOp : public OpWithParam<ParamT> {
- public:
-  explicit VRXTruskOp(const std::string& type) : OpWithParam<ParamT>(type) {}
-  bool CheckShape() const override { return true; }
-  using OpZent::AttachImpl;
-};
+bool VRXTruskBidEmbGrnnAttOp::InferShapeImpl() const {
+  InferBidEmbGrnnAtt(param_);
+  return true;
+}
 
-class VRXTruskBidEmbGrnnAttOp : public VRXTruskOp<VRXTruskBidEmbGrnnAttParam> {
- public:
-  using VRXTruskOp::VRXTruskOp;
-  bool InferShapeImpl() const override {
-    InferBidEmbGrnnAtt(param_);
-    return true;
-  }
-  std::string OpDebugName() const override { return "VRXTruskBidEmbGrnnAttOp"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    BindBidEmbGrnnAtt(op_desc, scope, &param_, nullptr);
-    return true;
-  }
-};
+bool VRXTruskBidEmbGrnnAttOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  BindBidEmbGrnnAtt(op_desc, scope, &param_, nullptr);
+  return true;
+}
 
-class VRXTruskBidEmbGrnnAttOp2 : public VRXTruskOp<VRXTruskBidEmbGrnnAttParam2> {
- public:
-  using VRXTruskOp::VRXTruskOp;
-  bool InferShapeImpl() const override {
-    const std::vector<uint64_t>& lod0 = Lod0(param_.id0);
-    SetWithLod0(param_.emb0_out, DDim({param_.id0->dims()[0], param_.emb_tbl->dims()[1]}), lod0);
-    InferBidEmbGrnnAtt(param_);
-    return true;
-  }
-  std::string OpDebugName() const override { return "VRXTruskBidEmbGrnnAttOp2"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    BindBidEmbGrnnAtt(op_desc, scope, &param_, &param_.emb0_out);
-    return true;
-  }
-};
+bool VRXTruskBidEmbGrnnAttOp2::InferShapeImpl() const {
+  const std::vector<uint64_t>& lod0 = Lod0(param_.id0);
+  SetWithLod0(param_.emb0_out, DDim({param_.id0->dims()[0], param_.emb_tbl->dims()[1]}), lod0);
+  InferBidEmbGrnnAtt(param_);
+  return true;
+}
 
-class VRXTruskBidEmbAttOp : public VRXTruskOp<VRXTruskBidEmbAttParam> {
- public:
-  using VRXTruskOp::VRXTruskOp;
-  bool InferShapeImpl() const override {
-    const std::vector<uint64_t>& lod0 = Lod0(param_.id0);
-    const int64_t batch = static_cast<int64_t>(lod0.size()) - 1;
-    const int64_t e = param_.emb_tbl->dims()[1];
-    param_.att_pool_out->Resize({batch, e});
-    SetWithLod0(param_.emb_fw_out, DDim({param_.id0->dims()[0], e}), lod0);
-    return true;
-  }
-  std::string OpDebugName() const override { return "VRXTruskBidEmbAttOp"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    param_.id0 = In(op_desc, scope, "id0");
-    param_.id1 = In(op_desc, scope, "id1");
-    param_.emb_tbl = In(op_desc, scope, "emb_tbl");
-    param_.att_fc_w = In(op_desc, scope, "att_fc_w");
-    param_.att_fc_b = In(op_desc, scope, "att_fc_b");
-    param_.att_pool_out = Out(op_desc, scope, "att_pool_out");
-    param_.emb_fw_out = Out(op_desc, scope, "emb_fw_out");
-    param_.att_fc_w_max = Attr<float>(op_desc, "att_fc_w_max");
-    return true;
-  }
-};
+bool VRXTruskBidEmbGrnnAttOp2::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  BindBidEmbGrnnAtt(op_desc, scope, &param_, &param_.emb0_out);
+  return true;
+}
 
-class VRXTruskMatchConvTopkOp : public VRXTruskOp<VRXTruskMatchConvTopkParam> {
- public:
-  using VRXTruskOp::VRXTruskOp;
-  bool InferShapeImpl() const override {
-    param_.topk_out->Resize({param_.input_x->dims()[0],
-                             int64_t{param_.channel_num} *
-                                 static_cast<int64_t>(param_.topks.size())});
-    if (param_.topk_out != param_.input_x) param_.topk_out->set_lod(param_.input_x->lod());
-    return true;
-  }
-  std::string OpDebugName() const override { return "VRXTruskMatchConvTopkOp"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    param_.input_x = In(op_desc, scope, "input_x");
-    param_.input_y = In(op_desc, scope, "input_y");
-    param_.input_w = In(op_desc, scope, "input_w");
-    param_.conv_w = In(op_desc, scope, "conv_w");
-    param_.topk_out = Out(op_desc, scope, "topk_out");
-    param_.input_w_max = Attr<float>(op_desc, "input_w_max");
-    param_.conv_w_max = Attr<float>(op_desc, "conv_w_max");
-    param_.topks = Attr<std::vector<int>>(op_desc, "topks");
-    param_.output_channel = Attr<int32_t>(op_desc, "output_channel");
-    param_.channel_num = Attr<int32_t>(op_desc, "channel_num");
-    param_.dim_t = Attr<int32_t>(op_desc, "dim_t");
-    return true;
-  }
-};
+bool VRXTruskBidEmbAttOp::InferShapeImpl() const {
+  const std::vector<uint64_t>& lod0 = Lod0(param_.id0);
+  const int64_t batch = static_cast<int64_t>(lod0.size()) - 1;
+  const int64_t e = param_.emb_tbl->dims()[1];
+  param_.att_pool_out->Resize({batch, e});
+  SetWithLod0(param_.emb_fw_out, DDim({param_.id0->dims()[0], e}), lod0);
+  return true;
+}
 
-class VRXTruskMergeAllOp : public VRXTruskOp<VRXTruskMergeAllParam> {
- public:
-  using VRXTruskOp::VRXTruskOp;
-  bool InferShapeImpl() const override {
-    CHECK(!param_.concat_7in1_x.empty()) << "concat_7in1_x lists no tensor";
-    param_.out->Resize({param_.concat_7in1_x[0]->dims()[0], param_.fc2_w->dims()[0]});
-    return true;
+bool VRXTruskBidEmbAttOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  param_.id0 = In(op_desc, scope, "id0");
+  param_.id1 = In(op_desc, scope, "id1");
+  param_.emb_tbl = In(op_desc, scope, "emb_tbl");
+  param_.att_fc_w = In(op_desc, scope, "att_fc_w");
+  param_.att_fc_b = In(op_desc, scope, "att_fc_b");
+  param_.att_pool_out = Out(op_desc, scope, "att_pool_out");
+  param_.emb_fw_out = Out(op_desc, scope, "emb_fw_out");
+  param_.att_fc_w_max = Attr<float>(op_desc, "att_fc_w_max");
+  return true;
+}
+
+bool VRXTruskMatchConvTopkOp::InferShapeImpl() const {
+  param_.topk_out->Resize(
+      {param_.input_x->dims()[0],
+       int64_t{param_.channel_num} * static_cast<int64_t>(param_.topks.size())});
+  if (param_.topk_out != param_.input_x) param_.topk_out->set_lod(param_.input_x->lod());
+  return true;
+}
+
+bool VRXTruskMatchConvTopkOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  param_.input_x = In(op_desc, scope, "input_x");
+  param_.input_y = In(op_desc, scope, "input_y");
+  param_.input_w = In(op_desc, scope, "input_w");
+  param_.conv_w = In(op_desc, scope, "conv_w");
+  param_.topk_out = Out(op_desc, scope, "topk_out");
+  param_.input_w_max = Attr<float>(op_desc, "input_w_max");
+  param_.conv_w_max = Attr<float>(op_desc, "conv_w_max");
+  param_.topks = Attr<std::vector<int>>(op_desc, "topks");
+  param_.output_channel = Attr<int32_t>(op_desc, "output_channel");
+  param_.channel_num = Attr<int32_t>(op_desc, "channel_num");
+  param_.dim_t = Attr<int32_t>(op_desc, "dim_t");
+  return true;
+}
+
+bool VRXTruskMergeAllOp::InferShapeImpl() const {
+  CHECK(!param_.concat_7in1_x.empty()) << "concat_7in1_x lists no tensor";
+  param_.out->Resize({param_.concat_7in1_x[0]->dims()[0], param_.fc2_w->dims()[0]});
+  return true;
+}
+
+bool VRXTruskMergeAllOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
+  param_.concat_7in1_x = VrxWritableList(op_desc, scope, ArgSide::kInput, "concat_7in1_x");
+  param_.concat_topk_x = VrxWritableList(op_desc, scope, ArgSide::kInput, "concat_topk_x");
+  for (auto [field, name] :
+       {std::make_pair(&param_.grnn_fw_wh, "grnn_fw_wh"),
+        std::make_pair(&param_.grnn_fw_wi, "grnn_fw_wi"),
+        std::make_pair(&param_.grnn_rv_wh, "grnn_rv_wh"),
+        std::make_pair(&param_.grnn_rv_wi, "grnn_rv_wi"), std::make_pair(&param_.fc0_w, "fc0_w"),
+        std::make_pair(&param_.fc0_b, "fc0_b"), std::make_pair(&param_.fc1_w, "fc1_w"),
+        std::make_pair(&param_.fc1_b, "fc1_b"), std::make_pair(&param_.fc2_w, "fc2_w"),
+        std::make_pair(&param_.fc2_b, "fc2_b")}) {
+    *field = In(op_desc, scope, name);
   }
-  std::string OpDebugName() const override { return "VRXTruskMergeAllOp"; }
-  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override {
-    param_.concat_7in1_x = VrxWritableList(op_desc, scope, ArgSide::kInput, "concat_7in1_x");
-    param_.concat_topk_x = VrxWritableList(op_desc, scope, ArgSide::kInput, "concat_topk_x");
-    for (auto [field, name] : {std::make_pair(&param_.grnn_fw_wh, "grnn_fw_wh"),
-                               std::make_pair(&param_.grnn_fw_wi, "grnn_fw_wi"),
-                               std::make_pair(&param_.grnn_rv_wh, "grnn_rv_wh"),
-                               std::make_pair(&param_.grnn_rv_wi, "grnn_rv_wi"),
-                               std::make_pair(&param_.fc0_w, "fc0_w"),
-                               std::make_pair(&param_.fc0_b, "fc0_b"),
-                               std::make_pair(&param_.fc1_w, "fc1_w"),
-                               std::make_pair(&param_.fc1_b, "fc1_b"),
-                               std::make_pair(&param_.fc2_w, "fc2_w"),
-                               std::make_pair(&param_.fc2_b, "fc2_b")}) {
-      *field = In(op_desc, scope, name);
-    }
-    param_.out = Out(op_desc, scope, "out");
-    param_.grnn_fw_wh_maxs = Attr<std::vector<float>>(op_desc, "grnn_fw_wh_maxs");
-    param_.grnn_fw_wi_maxs = Attr<std::vector<float>>(op_desc, "grnn_fw_wi_maxs");
-    param_.grnn_rv_wh_maxs = Attr<std::vector<float>>(op_desc, "grnn_rv_wh_maxs");
-    param_.grnn_rv_wi_maxs = Attr<std::vector<float>>(op_desc, "grnn_rv_wi_maxs");
-    param_.fc0_w_max = Attr<float>(op_desc, "fc0_w_max");
-    param_.fc1_w_max = Attr<float>(op_desc, "fc1_w_max");
-    param_.fc2_w_max = Attr<float>(op_desc, "fc2_w_max");
-    return true;
-  }
-};
+  param_.out = Out(op_desc, scope, "out");
+  param_.grnn_fw_wh_maxs = Attr<std::vector<float>>(op_desc, "grnn_fw_wh_maxs");
+  param_.grnn_fw_wi_maxs = Attr<std::vector<float>>(op_desc, "grnn_fw_wi_maxs");
+  param_.grnn_rv_wh_maxs = Attr<std::vector<float>>(op_desc, "grnn_rv_wh_maxs");
+  param_.grnn_rv_wi_maxs = Attr<std::vector<float>>(op_desc, "grnn_rv_wi_maxs");
+  param_.fc0_w_max = Attr<float>(op_desc, "fc0_w_max");
+  param_.fc1_w_max = Attr<float>(op_desc, "fc1_w_max");
+  param_.fc2_w_max = Attr<float>(op_desc, "fc2_w_max");
+  return true;
+}
 
 MORVIK_REGISTER_OPERATORS(__vrx__trusk_op) {
   RegisterOperator<VRXTruskBidEmbGrnnAttOp>("__vrx__trusk_bid_emb_grnn_att");

@@ -1,0 +1,26 @@
+// "search_grnn": a gated recurrent layer over sequences. No kernel of this
+// library runs it.
+#pragma once
+
+#include <string>
+
+#include "operators/op_with_param.h"
+#include "operators/params/search.h"
+
+namespace morvik {
+namespace zent {
+namespace operators {
+
+class SearchGrnnOpZent : public OpWithParam<SearchGrnnParam> {
+ public:
+  explicit SearchGrnnOpZent(const std::string& type) : OpWithParam(type) {}
+  bool CheckShape() const override;
+  bool InferShapeImpl() const override;
+  std::string OpDebugName() const override { return "search_grnn"; }
+  using OpZent::AttachImpl;
+  bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override;
+};
+
+}  // namespace operators
+}  // namespace zent
+}  // namespace morvik
