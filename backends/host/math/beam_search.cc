@@ -46,6 +46,13 @@ class TopList {
     items_[pos] = item;
   }
 
+  // Whether Offer would refuse an item of this score without looking at
+  // the rest of it (the list is full and the score does not reach the last
+  // one's, NaNs included).
+  bool Refuses(float score) const {
+    return items_.size() == capacity_ && !(score >= items_.back().score);
+  }
+
   const std::vector<BeamItem>& items() const { return items_; }
 
  private:
@@ -96,6 +103,7 @@ void beam_search(const TensorZent* pre_ids, const TensorZent* pre_scores, const 
       for (int64_t d = 0; d < width; ++d) {
         const float p = cand_score[base + d];
         const float score = is_accumulated ? p : std::log(p) + pre_score[r];
+        if (top.Refuses(score)) continue;
         top.Offer({r, cand_id == nullptr ? d : cand_id[base + d], score});
       }
     }
