@@ -367,12 +367,12 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       float* first = firsts + t * 4 * nn;
       float* tile_buf = tiles + t * 4 * nn;
       float* prod = groups + t * group_size + trans_size;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic)
       for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
       for (int g0 = 0; g0 < grid.group_count; g0 += threads) {
         const int wave = std::min(threads, grid.group_count - g0);
         const int sets = (wave + per_unit - 1) / per_unit;
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic)
         for (int u = 0; u < wave * s.ic_4; ++u) {
           const int w = u / s.ic_4, j = u % s.ic_4;
           const int tile0 = 8 * (g0 + w);
@@ -436,6 +436,9 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
 template <class F>
 void TransWeights(float* dout, const float* din, int ch_in, int ch_out, float* work_space) {
   constexpr int n = F::n, nn = n * n;
+  // Filters of different output channels are independent: both passes
+  // share them out over the calling thread's team.
+#pragma omp parallel for schedule(static)
   for (int o = 0; o < ch_out; ++o) {
     for (int i = 0; i < ch_in; ++i) {
       const int64_t filter = static_cast<int64_t>(o) * ch_in + i;
@@ -459,6 +462,7 @@ void TransWeights(float* dout, const float* din, int ch_in, int ch_out, float* w
     }
   }
   const int64_t oc4 = (ch_out + 3) / 4 * 4, ic4 = (ch_in + 3) / 4 * 4;
+#pragma omp parallel for schedule(static)
   for (int o = 0; o < ch_out; ++o) {
     for (int i = 0; i < ch_in; ++i) {
       const float* u = work_space + (static_cast<int64_t>(o) * ch_in + i) * nn;
