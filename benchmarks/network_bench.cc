@@ -29,6 +29,11 @@
 //       (ms_t1 over ms_t<n>) and beyond_t4_ms, the time at four threads
 //       beyond a perfect split of the one-thread time (ms_t4 - ms_t1 / 4):
 //       what the kind spends outside work that divides over the team.
+//   NetworkScaling/<net>
+//       MobileNetV1, MobileNetV2 or ResNet-18 whole at 1, 2 and 4 threads
+//       in turn within each iteration: ms_t<n> (medians) and speedup_t<n>,
+//       the median of the iterations' one-thread time over their n-thread
+//       time.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -313,6 +318,41 @@ void BM_KindScaling(benchmark::State& state, const std::string& net, const std::
   state.counters["layers"] = static_cast<double>(models[0].size());
 }
 
+// The whole network at 1, 2 and 4 threads in turn within each iteration.
+// speedup_t<n> is the median over iterations of the iteration's ms_t1 over
+// its ms_t<n>: each ratio compares runs a few milliseconds apart, so a
+// change of the machine's speed between iterations falls on both.
+void BM_NetworkScaling(benchmark::State& state, const std::string& name) {
+  UnpinThreads();
+  std::vector<std::unique_ptr<Loaded>> models;
+  for (int t : kScalingThreads) {
+    models.push_back(std::make_unique<Loaded>(FullNetwork(name), t, api::kPowerNoBind));
+    for (int i = 0; i < 3; ++i) models.back()->predictor->Run();  // first run and warm-up
+  }
+  std::vector<double> ms[3], ratio[3];
+  for (auto _ : state) {
+    double total = 0, now[3];
+    for (int t = 0; t < 3; ++t) {
+      const auto t0 = std::chrono::steady_clock::now();
+      models[t]->predictor->Run();
+      now[t] = Ms(t0);
+      ms[t].push_back(now[t]);
+      total += now[t];
+    }
+    for (int t = 0; t < 3; ++t) ratio[t].push_back(now[0] / now[t]);
+    state.SetIterationTime(total * 1e-3);
+  }
+  auto median = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  for (int t = 0; t < 3; ++t) {
+    const std::string n = std::to_string(kScalingThreads[t]);
+    state.counters["ms_t" + n] = median(ms[t]);
+    if (t > 0) state.counters["speedup_t" + n] = median(ratio[t]);
+  }
+}
+
 void BM_MobileNetV1Layer(benchmark::State& state, const Layer* layer, int threads) {
   UnpinThreads();
   Loaded model(layer->model, threads, api::kPowerNoBind);
@@ -545,6 +585,13 @@ void Register() {
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5);
     }
+  }
+  for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
+    benchmark::RegisterBenchmark((std::string("NetworkScaling/") + net).c_str(),
+                                 BM_NetworkScaling, std::string(net))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
   }
   for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
     std::vector<std::string> net_kinds;

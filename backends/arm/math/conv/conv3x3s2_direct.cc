@@ -274,7 +274,7 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
         prepack_input_nxw(in, row, y, y + 1, call.ws(), call.we(), ic, iw, ih, call.zero());
       },
       [&](float* out, int h, int h_kernel) {
-#pragma omp parallel for schedule(static) num_threads(call.threads())
+#pragma omp parallel for schedule(dynamic) num_threads(call.threads())
         for (int b = 0; b < big_blocks; ++b) {
           float* res = call.results();
           BlockC4(call.band(), ic, g, h_kernel, weights + b * weight_block, res);
@@ -283,7 +283,7 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
         if (4 * big_blocks == oc) return;
         // The remaining channels one by one, from the last, zero-padded
         // weight block.
-#pragma omp parallel for schedule(static) num_threads(call.threads())
+#pragma omp parallel for schedule(dynamic) num_threads(call.threads())
         for (int c = 4 * big_blocks; c < oc; ++c) {
           float* res = call.results();
           BlockC1(call.band(), ic, g, h_kernel, weights + big_blocks * weight_block, c % 4, res);
@@ -305,7 +305,7 @@ void conv_3x3s2_direct_fp32_c3(const float* din, float* dout, int num, int oc, i
                                call.zero());
       },
       [&](float* out, int h, int h_kernel) {
-#pragma omp parallel for schedule(static) num_threads(call.threads())
+#pragma omp parallel for schedule(dynamic) num_threads(call.threads())
         for (int b = 0; b < blocks; ++b) {
           float* res = call.results();
           BlockC3(call.band(), g, h_kernel, weights + b * 9 * 3 * 4, res);

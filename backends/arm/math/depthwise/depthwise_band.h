@@ -49,7 +49,7 @@ void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, in
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * oc * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(dynamic) num_threads(threads)
     for (int g = 0; g < blocks; ++g) {
       float* band = bands + omp_get_thread_num() * band_size;
       prepack_input_nxwc4_dw(din_n, band, 4 * g, -s.pad_top, s.band_h - s.pad_top, -s.pad_left,

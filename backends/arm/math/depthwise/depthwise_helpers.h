@@ -91,14 +91,17 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
 
 // body(in, out, c) for every channel c of every image, in, out being the
 // channel's input and output planes: images in order, one parallel loop
-// over the channels per image (static split over `threads` threads).
+// over the channels per image on `threads` threads, claimed in runs of
+// channels (about 8 runs per thread), so a thread held up elsewhere takes
+// fewer.
 template <typename Body>
 void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
                     int64_t out_plane, int threads, const Body& body) {
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
-#pragma omp parallel for schedule(static) num_threads(threads)
+    const int run = std::max(1, channels / (8 * std::max(1, threads)));
+#pragma omp parallel for schedule(dynamic, run) num_threads(threads)
     for (int c = 0; c < channels; ++c) body(din_n + c * in_plane, dout_n + c * out_plane, c);
   }
 }

@@ -60,6 +60,10 @@ struct AddTanh {
   }
 };
 
+// Below this many 16-element blocks (64 KiB of floats) starting the team
+// costs more than the loop: it runs on the calling thread.
+constexpr int kTeamBlocks = 1024;
+
 // P16: a parallel loop over blocks of 16 elements, then the n mod 16 tail
 // on the calling thread.
 template <typename T, typename Op>
@@ -67,7 +71,7 @@ void SameParallel16(const T* x, const T* y, T* out, int n) {
   using S = Simd<T>;
   constexpr int L = S::kLanes;
   const int blocks = n / 16;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (blocks >= kTeamBlocks)
   for (int b = 0; b < blocks; ++b) {
     const int i = 16 * b;
     typename S::V r[16 / L];

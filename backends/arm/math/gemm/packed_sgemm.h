@@ -91,6 +91,12 @@ struct SgemmBlocking {
 };
 SgemmBlocking sgemm_blocking(int64_t budget, int rows, int nb, int K, int N);
 
+// Column chunks per row block in one column range of `tiles` tiles on a
+// team of `threads`: 1 on one thread or with at least 8 row blocks per
+// thread, else enough chunks (at most `tiles`) for 8 units per thread.
+// Chunks are whole tiles, so every value is summed as without them.
+int sgemm_column_chunks(int row_blocks, int tiles, int threads);
+
 // The cache budget of the paths: llc_size, and 9/10 of it on the A53 path.
 int64_t sgemm_budget(int64_t llc_size, bool a53);
 

@@ -73,12 +73,13 @@ inline void CopyPadded(float* dst, const float* src, int n, int width, bool scal
 }
 
 // Runs row(k) for every k in [0, K) as work-sharing loops of the enclosing
-// team: groups of four rows, then the remaining rows one per iteration. Ends
-// with a barrier; outside a parallel region it runs on the calling thread.
+// team: groups of four rows (claimed two at a time), then the remaining rows
+// one per iteration. Ends with a barrier; outside a parallel region it runs
+// on the calling thread.
 template <typename Row>
 void ForRowsInTeam(int K, Row row) {
   const int groups = K / 4;
-#pragma omp for schedule(static) nowait
+#pragma omp for schedule(dynamic, 2) nowait
   for (int g = 0; g < groups; ++g) {
     for (int i = 0; i < 4; ++i) row(4 * g + i);
   }

@@ -1,5 +1,7 @@
 // sgemm_prepack: path choice, cache blocking of the columns of B, panel
-// packing and the parallel loop over row blocks.
+// packing and the parallel loop over row blocks and column chunks.
+#include <omp.h>
+
 #include <cmath>
 #include <memory>
 
@@ -99,21 +101,28 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
   const PackB pack = is_transB ? path.pack_trans : path.pack;
 
   // One team for the whole call: per column range, the panel is packed
-  // (shared out for plain B, on one thread for transposed B), then the row
-  // blocks are shared out statically; both steps end with a barrier.
+  // (shared out for plain B, on one thread for transposed B), then the
+  // range's units are claimed one by one; both steps end with a barrier.
 #pragma omp parallel
   for (int col_start = 0; col_start < N; col_start += x_block) {
     const int col_end = col_start + x_block < N ? col_start + x_block : N;
     const int width = col_end - col_start;
-    SgemmTileArgs t = base;
-    t.bblocks = (width + path.nb - 1) / path.nb;
-    t.remain = width - (t.bblocks - 1) * path.nb;
+    const int tiles = (width + path.nb - 1) / path.nb;
+    const int chunks = sgemm_column_chunks(row_blocks, tiles, omp_get_num_threads());
+    const int units = row_blocks * chunks;
     pack(panel, B, ldb, 0, K, col_start, col_end);
-#pragma omp for schedule(static)
-    for (int i = 0; i < row_blocks; ++i) {
+#pragma omp for schedule(dynamic)
+    for (int u = 0; u < units; ++u) {
+      const int i = u / chunks, chunk = u % chunks;
+      const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / chunks);
+      const int tile1 = static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / chunks);
       const int row0 = i * path.rows;
+      SgemmTileArgs t = base;
+      t.panel = panel + static_cast<int64_t>(tile0) * path.nb * K;
+      t.bblocks = tile1 - tile0;
+      t.remain = tile1 == tiles ? width - (tiles - 1) * path.nb : path.nb;
       t.a = A_packed + static_cast<int64_t>(row0) * K;
-      t.c = C + static_cast<int64_t>(row0) * ldc + col_start;
+      t.c = C + static_cast<int64_t>(row0) * ldc + col_start + tile0 * path.nb;
       t.rows = M - row0 < path.rows ? M - row0 : path.rows;
       t.bias = is_bias ? bias + row0 : nullptr;
       path.kernel(t);
@@ -122,6 +131,14 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
 }
 
 }  // namespace
+
+int sgemm_column_chunks(int row_blocks, int tiles, int threads) {
+  if (threads <= 1 || row_blocks <= 0 || tiles <= 1) return 1;
+  const int64_t wanted = 8 * static_cast<int64_t>(threads);
+  if (row_blocks >= wanted) return 1;
+  const int64_t chunks = (wanted + row_blocks - 1) / row_blocks;
+  return chunks < tiles ? static_cast<int>(chunks) : tiles;
+}
 
 int64_t sgemm_budget(int64_t llc_size, bool a53) {
   const int64_t llc = llc_size >= 1 ? llc_size : 524288;

@@ -236,12 +236,12 @@ void InputTile(const float* src, int64_t stride, float* first, float* dst, int64
   }
 }
 
-// The transformed input of tiles [tile0, tile0 + N) into the group's B
-// operands: position p at trans + p * 4 * ic4 / 4 * N, block j, tile k at
-// j * 4N + 4k.
+// The transformed input of tiles [tile0, tile0 + N), blocks [j0, j1), into
+// the group's B operands: position p at trans + p * 4 * ic4 / 4 * N, block
+// j, tile k at j * 4N + 4k.
 template <class F>
 void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int tile0, int N,
-                float* trans, float* first, float* tile_buf) {
+                int j0, int j1, float* trans, float* first, float* tile_buf) {
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
@@ -249,7 +249,7 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
     const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
     const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
     const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
-    for (int j = 0; j < s.ic_4; ++j) {
+    for (int j = j0; j < j1; ++j) {
       const float* src = padded + j * block_size + (static_cast<int64_t>(y) * s.w_pad + x) * 4;
       int64_t stride = static_cast<int64_t>(4) * s.w_pad;
       if (!full) {
@@ -265,12 +265,14 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
   }
 }
 
-// The products of one group, one per position.
+// The products of one group at one position for the output blocks
+// [j0, j1): prod holds 4 * (j1 - j0) * N floats per position.
 void ProductsOfPosition(const Shape& s, int nn_pos, const float* weights, const float* trans,
-                        float* prod, int N) {
+                        float* prod, int N, int j0, int j1) {
   const int64_t p = nn_pos;
-  sgemm_prepack_c4(s.oc4, N, s.ic4, weights + p * s.oc4 * s.ic4, trans + p * 4 * s.ic_4 * N,
-                   prod + p * 4 * s.oc_4 * N);
+  sgemm_prepack_c4(4 * (j1 - j0), N, s.ic4,
+                   weights + (p * s.oc4 + 4 * static_cast<int64_t>(j0)) * s.ic4,
+                   trans + p * 4 * s.ic_4 * N, prod + p * 4 * (j1 - j0) * N);
 }
 
 // Both passes of A^T M A for one tile of one block, plus the bias: the
@@ -298,30 +300,46 @@ void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t 
   }
 }
 
-// Output transform and write-back of the tiles [tile0, tile0 + N).
+// Output transform and write-back of the tiles [tile0, tile0 + N), output
+// blocks [j0, j1) (their products at prod, as ProductsOfPosition leaves
+// them).
 template <class F>
-void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, const float* prod,
-                 float* first, float* tile_buf, float* dout_b) {
+void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, int j1,
+                 const float* prod, float* first, float* tile_buf, float* dout_b) {
   constexpr int m = F::m;
   const Shape& s = c.s;
-  const int64_t pos_stride = static_cast<int64_t>(4) * s.oc_4 * N;
+  const int64_t pos_stride = static_cast<int64_t>(4) * (j1 - j0) * N;
   float trash[8];
   for (int k = 0; k < N; ++k) {
     const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
     const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
-    for (int j = 0; j < s.oc_4; ++j) {
+    for (int j = j0; j < j1; ++j) {
       float b[4] = {0.f, 0.f, 0.f, 0.f};
       if (c.bias != nullptr) {
         for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
       }
-      OutputTile<F>(prod + j * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b), rows_valid,
-                    cols_valid, tile_buf);
+      OutputTile<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b),
+                    rows_valid, cols_valid, tile_buf);
       write_to_output_c4_fp32(tile_buf, dout_b, 4 * j, 4 * j + 4, y, y + rows_valid, x,
                               x + cols_valid, s.oc, s.oh, s.ow, trash, &c.act, nullptr);
     }
   }
 }
 
+// Output-channel chunks of a wave on a team of `threads`: one on one
+// thread, else two per thread (at most oc_4).
+int OcChunks(int oc_4, int threads) {
+  if (threads <= 1) return 1;
+  return std::min(2 * threads, oc_4);
+}
+
+// The tile groups run in waves of one group per thread: the team transforms
+// the wave's input (units: group and input block), then shares out its
+// products and output transforms by chunks of output blocks. A unit runs
+// its chunk for several of the wave's groups position by position, so the
+// chunk's weights of a position serve them all from the cache; its
+// products of those groups fill the thread's product area. A chunk's
+// values are summed as the whole group's would be.
 template <class F>
 void RunWinograd(const Conv& c, ARMContext* ctx) {
   constexpr int n = F::n, nn = n * n;
@@ -331,29 +349,57 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const int threads = ctx->threads();
   float* padded = WinogradWorkspace(ctx);
   const int64_t group_size = static_cast<int64_t>(s.ic_4 + s.oc_4) * 32 * nn;
+  const int64_t trans_size = static_cast<int64_t>(s.ic_4) * 32 * nn;
   float* groups = padded + static_cast<int64_t>(s.ic4) * s.h_pad * s.w_pad;
   float* firsts = groups + threads * group_size;
   float* tiles = firsts + threads * 4 * nn;
   const ZeroRow zero(s.iw);
+  const int chunks = OcChunks(s.oc_4, threads);
+  const int widest = (s.oc_4 + chunks - 1) / chunks;
+  // Groups per unit: as many of a wave as the product area holds.
+  const int per_unit = std::max(1, std::min(threads, s.oc_4 / widest));
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
 #pragma omp parallel num_threads(threads)
     {
-#pragma omp for schedule(static)
+      const int t = omp_get_thread_num();
+      float* first = firsts + t * 4 * nn;
+      float* tile_buf = tiles + t * 4 * nn;
+      float* prod = groups + t * group_size + trans_size;
+#pragma omp for schedule(dynamic)
       for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-#pragma omp for schedule(static)
-      for (int g = 0; g < grid.group_count; ++g) {
-        const int t = omp_get_thread_num();
-        float* trans = groups + t * group_size;
-        float* prod = trans + static_cast<int64_t>(s.ic_4) * 32 * nn;
-        float* first = firsts + t * 4 * nn;
-        float* tile_buf = tiles + t * 4 * nn;
-        const int tile0 = 8 * g;
-        const int N = std::min(8, grid.tile_count - tile0);
-        InputGroup<F>(padded, s, grid, tile0, N, trans, first, tile_buf);
-        for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N);
-        OutputGroup<F>(c, grid, tile0, N, prod, first, tile_buf, dout_b);
+      for (int g0 = 0; g0 < grid.group_count; g0 += threads) {
+        const int wave = std::min(threads, grid.group_count - g0);
+        const int sets = (wave + per_unit - 1) / per_unit;
+#pragma omp for schedule(dynamic)
+        for (int u = 0; u < wave * s.ic_4; ++u) {
+          const int w = u / s.ic_4, j = u % s.ic_4;
+          const int tile0 = 8 * (g0 + w);
+          const int N = std::min(8, grid.tile_count - tile0);
+          InputGroup<F>(padded, s, grid, tile0, N, j, j + 1, groups + w * group_size, first,
+                        tile_buf);
+        }
+#pragma omp for schedule(dynamic)
+        for (int u = 0; u < chunks * sets; ++u) {
+          const int chunk = u / sets, w0 = u % sets * per_unit;
+          const int w1 = std::min(wave, w0 + per_unit);
+          const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
+          const int64_t prod_size = static_cast<int64_t>(4) * (j1 - j0) * 8 * nn;
+          for (int p = 0; p < nn; ++p) {
+            for (int w = w0; w < w1; ++w) {
+              const int N = std::min(8, grid.tile_count - 8 * (g0 + w));
+              ProductsOfPosition(s, p, c.weights, groups + w * group_size,
+                                 prod + (w - w0) * prod_size, N, j0, j1);
+            }
+          }
+          for (int w = w0; w < w1; ++w) {
+            const int tile0 = 8 * (g0 + w);
+            const int N = std::min(8, grid.tile_count - tile0);
+            OutputGroup<F>(c, grid, tile0, N, j0, j1, prod + (w - w0) * prod_size, first,
+                           tile_buf, dout_b);
+          }
+        }
       }
     }
   }
@@ -379,10 +425,10 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
     for (int g = 0; g < grid.group_count; ++g) {
       const int tile0 = 8 * g;
       const int N = std::min(8, grid.tile_count - tile0);
-      InputGroup<F>(padded, s, grid, tile0, N, trans, first, tile_buf);
+      InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
 #pragma omp parallel for schedule(static) num_threads(threads)
-      for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N);
-      OutputGroup<F>(c, grid, tile0, N, prod, first, tile_buf, dout_b);
+      for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
+      OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, first, tile_buf, dout_b);
     }
   }
 }
@@ -390,6 +436,9 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
 template <class F>
 void TransWeights(float* dout, const float* din, int ch_in, int ch_out, float* work_space) {
   constexpr int n = F::n, nn = n * n;
+  // Filters of different output channels are independent: both passes
+  // share them out over the calling thread's team.
+#pragma omp parallel for schedule(static)
   for (int o = 0; o < ch_out; ++o) {
     for (int i = 0; i < ch_in; ++i) {
       const int64_t filter = static_cast<int64_t>(o) * ch_in + i;
@@ -413,6 +462,7 @@ void TransWeights(float* dout, const float* din, int ch_in, int ch_out, float* w
     }
   }
   const int64_t oc4 = (ch_out + 3) / 4 * 4, ic4 = (ch_in + 3) / 4 * 4;
+#pragma omp parallel for schedule(static)
   for (int o = 0; o < ch_out; ++o) {
     for (int i = 0; i < ch_in; ++i) {
       const float* u = work_space + (static_cast<int64_t>(o) * ch_in + i) * nn;
