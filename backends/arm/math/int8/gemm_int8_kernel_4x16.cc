@@ -48,7 +48,10 @@ struct WideAcc {
 // One k-group, opened by the pairwise additions of the previous one's row
 // 3 (they cover the latency of the first pair loads; with one of them ahead
 // of the loads GCC allocates without two register moves); with `next`, B of
-// the next k-group is loaded after its last use here.
+// the next k-group is loaded after its last use here, and each pointer
+// steps right after one of those loads (the in-order cores issue the two
+// together; after the last load the increments would take cycles of their
+// own).
 #define MORVIK_GROUP(next)                                                 \
   t.c30 = vpadalq_s16(t.c30, p0);                                          \
   x01 = vld2_dup_s16(h0);                                                  \
@@ -64,17 +67,10 @@ struct WideAcc {
   MORVIK_MLA4(y01.val[1]) MORVIK_ADD(1)                                    \
   MORVIK_MUL(x23.val[0]) MORVIK_MLA4(y23.val[0]) MORVIK_ADD(2)             \
   MORVIK_MUL(x23.val[1])                                                   \
-  MORVIK_MLA(y23.val[1], 0) if (next) b0 = vld1q_s8(b + 64);               \
-  MORVIK_MLA(y23.val[1], 1) if (next) b1 = vld1q_s8(b + 80);               \
-  MORVIK_MLA(y23.val[1], 2) if (next) b2 = vld1q_s8(b + 96);               \
-  MORVIK_MLA(y23.val[1], 3) if (next) b3 = vld1q_s8(b + 112);
-
-#define MORVIK_NEXT \
-  h0 += 8;          \
-  h2 += 8;          \
-  h4 += 8;          \
-  h6 += 8;          \
-  b += 64;
+  MORVIK_MLA(y23.val[1], 0) if (next) b0 = vld1q_s8(b + 64), h0 += 8;      \
+  MORVIK_MLA(y23.val[1], 1) if (next) b1 = vld1q_s8(b + 80), h2 += 8;      \
+  MORVIK_MLA(y23.val[1], 2) if (next) b2 = vld1q_s8(b + 96), h4 += 8;      \
+  MORVIK_MLA(y23.val[1], 3) if (next) b3 = vld1q_s8(b + 112), h6 += 8, b += 64;
 
 inline void WideSteps(const int8_t* a, const int8_t* b, int steps, WideAcc& sums) {
   if (steps <= 0) return;
@@ -94,19 +90,15 @@ inline void WideSteps(const int8_t* a, const int8_t* b, int steps, WideAcc& sums
   int k = 1;
   for (; k + 1 < steps; k += 2) {
     MORVIK_GROUP(true)
-    MORVIK_NEXT
     MORVIK_GROUP(true)
-    MORVIK_NEXT
   }
   if (k < steps) {
     MORVIK_GROUP(true)
-    MORVIK_NEXT
   }
   MORVIK_GROUP(false)
   MORVIK_ADD(3)
   sums = t;
 }
-#undef MORVIK_NEXT
 #undef MORVIK_GROUP
 #undef MORVIK_ADD
 #undef MORVIK_MLA4
