@@ -60,21 +60,23 @@ inline float32x4_t KernelRow(float32x4_t acc, const RowTaps& x, const float32x4_
 // The output columns ja .. ja + 3 (block kind KA) and, when kTwo, jb .. jb
 // + 3 (kind KB) down the whole plane. Every output starts at the bias and
 // takes kernel rows 0, 1 and 2 from input rows r - P, r + 1 - P and
-// r + 2 - P; the input rows are read once each, in order: at step q, input
-// row q - P ends output row q - 2, continues q - 1 and starts q. Row by row
-// the block at ja is stored before the one at jb.
+// r + 2 - P; the input rows are read once each, in order: at step q
+// (0 .. oh + 1), input row q - P ends output row q - 2, continues q - 1
+// and starts q. Row by row the block at ja is stored before the one at jb.
 template <int P, int A, int KA, int KB, bool kTwo>
 void Strip(const float* in, float* out, int ja, int jb, const float32x4_t* k, float32x4_t b,
            float32x4_t act_c, int ih, int iw, int oh, int ow, const float* zero) {
   const float32x4_t z = vdupq_n_f32(0.f);
   // Output rows q - 2, q - 1 and q of the two blocks.
   float32x4_t l0 = b, l1 = b, l2 = b, r0 = b, r1 = b, r2 = b;
-  for (int q = 0; q < oh + 2; ++q) {
+  // Step q: ends output row q - 2 (end), continues q - 1 (mid) and starts
+  // q (start), as far as those rows exist.
+  auto step = [&](int q, auto end, auto mid, auto start) {
     const float* row = dw::RowOrZero(in, q - P, ih, iw, zero);
     const RowTaps x = TapsInPlace<KA>(row, ja - P, z);
     RowTaps y = x;
     if (kTwo) y = TapsInPlace<KB>(row, jb - P, z);
-    if (q >= 2) {
+    if (decltype(end)::value) {
       l0 = KernelRow<KA>(l0, x, k + 6);
       float* orow = out + static_cast<int64_t>(q - 2) * ow;
       vst1q_f32(orow + ja, Act<A>(l0, act_c));
@@ -83,11 +85,11 @@ void Strip(const float* in, float* out, int ja, int jb, const float32x4_t* k, fl
         vst1q_f32(orow + jb, Act<A>(r0, act_c));
       }
     }
-    if (q >= 1 && q <= oh) {
+    if (decltype(mid)::value) {
       l1 = KernelRow<KA>(l1, x, k + 3);
       if (kTwo) r1 = KernelRow<KB>(r1, y, k + 3);
     }
-    if (q < oh) {
+    if (decltype(start)::value) {
       l2 = KernelRow<KA>(b, x, k);
       if (kTwo) r2 = KernelRow<KB>(b, y, k);
     }
@@ -95,7 +97,18 @@ void Strip(const float* in, float* out, int ja, int jb, const float32x4_t* k, fl
     l1 = l2;
     r0 = r1;
     r1 = r2;
+  };
+  const std::true_type yes;
+  const std::false_type no;
+  step(0, no, no, yes);
+  if (oh == 1) {
+    step(1, no, yes, no);
+  } else {
+    step(1, no, yes, yes);
+    for (int q = 2; q < oh; ++q) step(q, yes, yes, yes);
+    step(oh, yes, yes, no);
   }
+  step(oh + 1, yes, no, no);
 }
 
 // A plane read in place (rows outside the image from the zero row, the
