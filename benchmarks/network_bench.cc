@@ -587,8 +587,8 @@ void Register() {
     }
   }
   for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
-    benchmark::RegisterBenchmark((std::string("NetworkScaling/") + net).c_str(),
-                                 BM_NetworkScaling, std::string(net))
+    benchmark::RegisterBenchmark((std::string("NetworkScaling/") + net).c_str(), BM_NetworkScaling,
+                                 std::string(net))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);

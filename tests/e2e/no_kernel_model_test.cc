@@ -1,9 +1,10 @@
-// Models that use an operator type with no kernel in this library (the
-// text-matching search operators and the accelerator's fused "__vrx__"
-// operators) load and attach it, and then stop in the kernel choice's
-// defined way: at the operator's turn in the run without a kernel-type
-// attribute, at the predictor's creation with one. Every input names the
-// printed "p" [1, 4], which would fail the shape checks that never run.
+// Models that use an operator type with no kernel in this library (a few
+// sequence operators, the text-matching search operators and the
+// accelerator's fused "__vrx__" operators) load and attach it, and then
+// stop in the kernel choice's defined way: at the operator's turn in the run
+// without a kernel-type attribute, at the predictor's creation with one.
+// Every input names the printed "p" [1, 4], which would fail the shape
+// checks that never run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -194,6 +195,24 @@ std::vector<mw::OpDef> VrxOps() {
           .Output("Output", {"o_a", "o_b"})
           .SetInts("lod", {0, 1, 4}),
   };
+}
+
+// Sequence operators this library has no kernel for.
+std::vector<mw::OpDef> SequenceOps() {
+  return {
+      WithInputs("sequence_reshape", {"X"}, {"Out"}).SetInt("new_dim", 4),
+      WithInputs("sequence_reverse", {"X"}, {"Y"}),
+      WithInputs("sequence_pool_concat", {"X"}, {"Out"}).SetStrings("pooltype", {"SUM"}),
+      WithInputs("sequence_reverse_embedding", {"W", "Ids"}, {"Out"})
+          .SetInt64("padding_idx", -1),
+  };
+}
+
+TEST(NoKernelModel, SequenceOperatorsAreAttachedAndRefused) {
+  test::ScopedDevice dev;
+  for (const mw::OpDef& op : SequenceOps()) {
+    test::ExpectNoKernelOutcomes(op, {TargetType::kHost, TargetType::kARM});
+  }
 }
 
 TEST(NoKernelModel, SearchOperatorsAreAttachedAndRefused) {

@@ -104,8 +104,8 @@ void Runs(const T* im, const Geometry& g, T* col) {
         }
         Zeros(out, lo);
         const int first = lo * kStep + off;
-        CopyRun<kStep>(in + static_cast<int64_t>(iy) * g.width + first, hi - lo,
-                       g.width - first, out + lo);
+        CopyRun<kStep>(in + static_cast<int64_t>(iy) * g.width + first, hi - lo, g.width - first,
+                       out + lo);
         Zeros(out + hi, ow - hi);
       }
     }

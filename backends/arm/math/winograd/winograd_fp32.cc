@@ -240,8 +240,8 @@ void InputTile(const float* src, int64_t stride, float* first, float* dst, int64
 // the group's B operands: position p at trans + p * 4 * ic4 / 4 * N, block
 // j, tile k at j * 4N + 4k.
 template <class F>
-void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int tile0, int N,
-                int j0, int j1, float* trans, float* first, float* tile_buf) {
+void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int tile0, int N, int j0,
+                int j1, float* trans, float* first, float* tile_buf) {
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
@@ -318,8 +318,8 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
       if (c.bias != nullptr) {
         for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
       }
-      OutputTile<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b),
-                    rows_valid, cols_valid, tile_buf);
+      OutputTile<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b), rows_valid,
+                    cols_valid, tile_buf);
       write_to_output_c4_fp32(tile_buf, dout_b, 4 * j, 4 * j + 4, y, y + rows_valid, x,
                               x + cols_valid, s.oc, s.oh, s.ow, trash, &c.act, nullptr);
     }
@@ -333,13 +333,15 @@ int OcChunks(int oc_4, int threads) {
   return std::min(2 * threads, oc_4);
 }
 
-// The tile groups run in waves of one group per thread: the team transforms
-// the wave's input (units: group and input block), then shares out its
-// products and output transforms by chunks of output blocks. A unit runs
-// its chunk for several of the wave's groups position by position, so the
-// chunk's weights of a position serve them all from the cache; its
-// products of those groups fill the thread's product area. A chunk's
-// values are summed as the whole group's would be.
+// The tile groups are claimed one by one, a group's transforms and products
+// on one thread in that thread's area, as long as every thread can take
+// one; the remaining wave of fewer groups than threads is shared out finer:
+// the team transforms its input (units: group and input block), then its
+// products and output transforms by chunks of output blocks. A chunk's
+// unit runs the chunk for several of the wave's groups position by
+// position, so the chunk's weights of a position serve them all from the
+// cache; its products of those groups fill the thread's product area. A
+// chunk's values are summed as the whole group's would be.
 template <class F>
 void RunWinograd(const Conv& c, ARMContext* ctx) {
   constexpr int n = F::n, nn = n * n;
@@ -358,6 +360,7 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const int widest = (s.oc_4 + chunks - 1) / chunks;
   // Groups per unit: as many of a wave as the product area holds.
   const int per_unit = std::max(1, std::min(threads, s.oc_4 / widest));
+  const int whole = grid.group_count / threads * threads;
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
@@ -369,7 +372,18 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       float* prod = groups + t * group_size + trans_size;
 #pragma omp for schedule(dynamic)
       for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-      for (int g0 = 0; g0 < grid.group_count; g0 += threads) {
+        // Whole waves: a group per unit.
+#pragma omp for schedule(dynamic)
+      for (int g = 0; g < whole; ++g) {
+        float* trans = groups + t * group_size;
+        const int tile0 = 8 * g;
+        const int N = std::min(8, grid.tile_count - tile0);
+        InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
+        for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
+        OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, first, tile_buf, dout_b);
+      }
+      // The last wave (a loop of at most one pass).
+      for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
         const int wave = std::min(threads, grid.group_count - g0);
         const int sets = (wave + per_unit - 1) / per_unit;
 #pragma omp for schedule(dynamic)
@@ -396,8 +410,8 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
           for (int w = w0; w < w1; ++w) {
             const int tile0 = 8 * (g0 + w);
             const int N = std::min(8, grid.tile_count - tile0);
-            OutputGroup<F>(c, grid, tile0, N, j0, j1, prod + (w - w0) * prod_size, first,
-                           tile_buf, dout_b);
+            OutputGroup<F>(c, grid, tile0, N, j0, j1, prod + (w - w0) * prod_size, first, tile_buf,
+                           dout_b);
           }
         }
       }
