@@ -16,11 +16,22 @@
 // 2 k k C OH OW per second. The int8 rows also give vs_float, the float
 // entry's time on the same layer over the int8 entry's (timed for as many
 // calls right after).
+//
+//   DepthwisePlaneShare/<H>x<H>x<C>     3x3 stride 1 on a small plane and
+//                                       on 56 x 56 x 128, one thread, timed
+//                                       in turn within every iteration
+//
+// Counters: gflops_small and gflops_56, the medians over the iterations of
+// each layer's GFLOP/s, and share, the median of the small layer's GFLOP/s
+// over the 56 x 56 layer's of the same iteration: both layers see the same
+// machine state, so the share holds where the machine's speed drifts.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -100,6 +111,42 @@ void BM_Depthwise(benchmark::State& state) {
   state.counters["GFLOPS"] =
       2.0 * k * k * static_cast<double>(out_n) * state.iterations() / seconds * 1e-9;
   SetThreads(1);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0.0 : n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The seconds of one call of layer.Run right after an untimed one (both
+// layers timed with their data in cache, as in BM_Depthwise).
+double TimedSecondCall(FloatLayer* layer, ARMContext* ctx) {
+  layer->Run(ctx);
+  const auto t0 = std::chrono::steady_clock::now();
+  layer->Run(ctx);
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void DepthwisePlaneShare(benchmark::State& state, int H, int C) {
+  constexpr int kBigH = 56, kBigC = 128;
+  SetThreads(1);
+  FloatLayer big(3, 1, kBigH, kBigC), small(3, 1, H, C);
+  ARMContext ctx;
+  const double big_flops = 18.0 * kBigC * kBigH * kBigH;
+  const double small_flops = 18.0 * C * H * H;
+  std::vector<double> big_rate, small_rate, share;
+  for (auto _ : state) {
+    const double b = big_flops / TimedSecondCall(&big, &ctx) * 1e-9;
+    const double s = small_flops / TimedSecondCall(&small, &ctx) * 1e-9;
+    big_rate.push_back(b);
+    small_rate.push_back(s);
+    share.push_back(s / b);
+  }
+  state.counters["gflops_small"] = Median(small_rate);
+  state.counters["gflops_56"] = Median(big_rate);
+  state.counters["share"] = Median(share);
 }
 
 std::vector<int8_t> Int8Values(size_t n, int seed) {
@@ -193,6 +240,18 @@ BENCHMARK(BM_DepthwiseInt8)
     ->Apply(DepthwiseInt8Args)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The small planes of MobileNetV1's stride-1 layers, {H, C}.
+const int kPlaneShareLayers = [] {
+  for (const auto& l : std::vector<std::vector<int>>{{14, 512}, {7, 1024}}) {
+    const std::string name = "DepthwisePlaneShare/" + std::to_string(l[0]) + "x" +
+                             std::to_string(l[0]) + "x" + std::to_string(l[1]);
+    benchmark::RegisterBenchmark(name.c_str(), DepthwisePlaneShare, l[0], l[1])
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return 0;
+}();
 
 }  // namespace
 }  // namespace bench

@@ -1,12 +1,12 @@
 // Depthwise 3x3 stride 1 for paddings 0 and 1, straight from the NCHW
-// planes: rows outside the image read a zero row, and the blocks that reach
-// past the left or right edge read a zero-filled copy of their window (or,
-// on planes up to kBandedMaxWidth wide, a zero-bordered copy of the whole
-// plane), so no load leaves the input, the zero row or the copy.
+// planes: rows outside the image read a zero row and the padding columns
+// are zero lanes of the blocks at the edges, so no load leaves the input
+// or the zero row. Planes under 5 (padding 1) or 6 (padding 0) columns
+// are copied into a zero-bordered band first.
 #include <omp.h>
 
 #include <algorithm>
-#include <cstring>
+#include <type_traits>
 
 #include "backends/arm/math/depthwise/depthwise_3x3.h"
 #include "backends/arm/math/depthwise/depthwise_helpers.h"
@@ -17,22 +17,37 @@ namespace {
 
 using dw::Act;
 
-// Columns c .. c + 5 of a row as the three tap vectors of four outputs.
+// The three tap vectors of four outputs: columns c .. c + 3, c + 1 .. c + 4
+// and c + 2 .. c + 5 of an input row.
 struct RowTaps {
   float32x4_t x0, x1, x2;
 };
 
-inline RowTaps LoadTaps6(const float* p) {
-  const float32x4_t lo = vld1q_f32(p);
-  const float32x4_t hi = vcombine_f32(vld1_f32(p + 4), vdup_n_f32(0.f));
-  return {lo, vextq_f32(lo, hi, 1), vextq_f32(lo, hi, 2)};
+// Where a block of 4 outputs finds its taps in a row read in place, c
+// being the block's first input column (output column - P): kLeft at
+// c = -1 (the padding column, as a zero lane), kInside with columns
+// c .. c + 5 in the row, kRight at c = iw - 5 (column iw is the padding).
+// kLeft adds the middle tap of a kernel row first, kLeftInOrder (the same
+// columns) and the others in tap order.
+enum BlockKind { kLeft, kLeftInOrder, kInside, kRight };
+
+template <int Kind>
+inline RowTaps TapsInPlace(const float* row, int c, float32x4_t zero) {
+  if (Kind == kLeft || Kind == kLeftInOrder) {
+    const float32x4_t v = vld1q_f32(row);
+    return {vextq_f32(zero, v, 3), v, vld1q_f32(row + 1)};
+  }
+  if (Kind == kRight) {
+    const float32x4_t v = vld1q_f32(row + c + 1);
+    return {vld1q_f32(row + c), v, vextq_f32(v, zero, 1)};
+  }
+  return {vld1q_f32(row + c), vld1q_f32(row + c + 1), vld1q_f32(row + c + 2)};
 }
 
-// Adds one kernel row's three taps to acc, in tap order (kMiddleFirst: the
-// middle tap first).
-template <bool kMiddleFirst>
-inline float32x4_t RowStep(float32x4_t acc, const RowTaps& x, const float32x4_t* kr) {
-  if (kMiddleFirst) {
+// Adds one kernel row's three taps to acc, the middle one first for kLeft.
+template <int Kind>
+inline float32x4_t KernelRow(float32x4_t acc, const RowTaps& x, const float32x4_t* kr) {
+  if (Kind == kLeft) {
     acc = vfmaq_f32(acc, x.x1, kr[1]);
     acc = vfmaq_f32(acc, x.x0, kr[0]);
   } else {
@@ -42,156 +57,113 @@ inline float32x4_t RowStep(float32x4_t acc, const RowTaps& x, const float32x4_t*
   return vfmaq_f32(acc, x.x2, kr[2]);
 }
 
-// A 4 x 4 output tile: rows[q] points at the window's first column in input
-// row q (6 rows, 6 columns each). Output row r takes kernel rows 0, 1, 2
-// from input rows r, r + 1, r + 2, each value starting at the bias. The
-// first nrows rows are stored at out, stride ow.
-template <int A, bool kMiddleFirst>
-inline void Tile4x4(const float* const* rows, const float32x4_t* k, float32x4_t b,
-                    float32x4_t act_c, float* out, int ow, int nrows) {
-  const float32x4_t* k0 = k;
-  const float32x4_t* k1 = k + 3;
-  const float32x4_t* k2 = k + 6;
-  float32x4_t a0 = b, a1 = b, a2 = b, a3 = b;
-  RowTaps x = LoadTaps6(rows[0]);
-  a0 = RowStep<kMiddleFirst>(a0, x, k0);
-  x = LoadTaps6(rows[1]);
-  a0 = RowStep<kMiddleFirst>(a0, x, k1);
-  a1 = RowStep<kMiddleFirst>(a1, x, k0);
-  x = LoadTaps6(rows[2]);
-  a0 = RowStep<kMiddleFirst>(a0, x, k2);
-  a1 = RowStep<kMiddleFirst>(a1, x, k1);
-  a2 = RowStep<kMiddleFirst>(a2, x, k0);
-  x = LoadTaps6(rows[3]);
-  a1 = RowStep<kMiddleFirst>(a1, x, k2);
-  a2 = RowStep<kMiddleFirst>(a2, x, k1);
-  a3 = RowStep<kMiddleFirst>(a3, x, k0);
-  x = LoadTaps6(rows[4]);
-  a2 = RowStep<kMiddleFirst>(a2, x, k2);
-  a3 = RowStep<kMiddleFirst>(a3, x, k1);
-  x = LoadTaps6(rows[5]);
-  a3 = RowStep<kMiddleFirst>(a3, x, k2);
-  if (nrows == 4) {
-    vst1q_f32(out, Act<A>(a0, act_c));
-    vst1q_f32(out + ow, Act<A>(a1, act_c));
-    vst1q_f32(out + 2 * ow, Act<A>(a2, act_c));
-    vst1q_f32(out + 3 * ow, Act<A>(a3, act_c));
+// The output columns ja .. ja + 3 (block kind KA) and, when kTwo, jb .. jb
+// + 3 (kind KB) down the whole plane. Every output starts at the bias and
+// takes kernel rows 0, 1 and 2 from input rows r - P, r + 1 - P and
+// r + 2 - P; the input rows are read once each, in order: at step q
+// (0 .. oh + 1), input row q - P ends output row q - 2, continues q - 1
+// and starts q. Row by row the block at ja is stored before the one at jb.
+template <int P, int A, int KA, int KB, bool kTwo>
+void Strip(const float* in, float* out, int ja, int jb, const float32x4_t* k, float32x4_t b,
+           float32x4_t act_c, int ih, int iw, int oh, int ow, const float* zero) {
+  const float32x4_t z = vdupq_n_f32(0.f);
+  // Output rows q - 2, q - 1 and q of the two blocks.
+  float32x4_t l0 = b, l1 = b, l2 = b, r0 = b, r1 = b, r2 = b;
+  // Step q: ends output row q - 2 (end), continues q - 1 (mid) and starts
+  // q (start), as far as those rows exist.
+  auto step = [&](int q, auto end, auto mid, auto start) {
+    const float* row = dw::RowOrZero(in, q - P, ih, iw, zero);
+    const RowTaps x = TapsInPlace<KA>(row, ja - P, z);
+    RowTaps y = x;
+    if (kTwo) y = TapsInPlace<KB>(row, jb - P, z);
+    if (decltype(end)::value) {
+      l0 = KernelRow<KA>(l0, x, k + 6);
+      float* orow = out + static_cast<int64_t>(q - 2) * ow;
+      vst1q_f32(orow + ja, Act<A>(l0, act_c));
+      if (kTwo) {
+        r0 = KernelRow<KB>(r0, y, k + 6);
+        vst1q_f32(orow + jb, Act<A>(r0, act_c));
+      }
+    }
+    if (decltype(mid)::value) {
+      l1 = KernelRow<KA>(l1, x, k + 3);
+      if (kTwo) r1 = KernelRow<KB>(r1, y, k + 3);
+    }
+    if (decltype(start)::value) {
+      l2 = KernelRow<KA>(b, x, k);
+      if (kTwo) r2 = KernelRow<KB>(b, y, k);
+    }
+    l0 = l1;
+    l1 = l2;
+    r0 = r1;
+    r1 = r2;
+  };
+  const std::true_type yes;
+  const std::false_type no;
+  step(0, no, no, yes);
+  if (oh == 1) {
+    step(1, no, yes, no);
+  } else {
+    step(1, no, yes, yes);
+    for (int q = 2; q < oh; ++q) step(q, yes, yes, yes);
+    step(oh, yes, yes, no);
+  }
+  step(oh + 1, yes, no, no);
+}
+
+// A plane read in place (rows outside the image from the zero row, the
+// padding columns as zero lanes) in blocks of 4 output columns: the first
+// block (P = 1: kLeft), the blocks at 4, 8, .. below ow - 4 and the final
+// block at ow - 4 (KF: kRight when it reaches the right padding, kInside
+// otherwise), two at a time, each pair down the whole plane. Blocks
+// overlap only where they give the same values, except the kLeft block
+// and the final one (ow < 8), which one strip stores in order.
+template <int P, int A, int KF>
+void Plane(const float* in, float* out, const float32x4_t* k, float32x4_t b, float32x4_t act_c,
+           int ih, int iw, int oh, int ow, const float* zero) {
+  constexpr int kFirst = P == 1 ? kLeft : kInside;
+  const int last = ow - 4;
+  auto strip = [&](auto ka, auto kb, auto two, int ja, int jb) {
+    Strip<P, A, decltype(ka)::value, decltype(kb)::value, decltype(two)::value>(
+        in, out, ja, jb, k, b, act_c, ih, iw, oh, ow, zero);
+  };
+  using First = std::integral_constant<int, kFirst>;
+  using Inside = std::integral_constant<int, kInside>;
+  using Final = std::integral_constant<int, KF>;
+  if (last == 0) {
+    // The final block alone (P = 1: the left one, in tap order, as ow = 4
+    // < iw).
+    using Only = std::integral_constant<int, P == 1 ? kLeftInOrder : KF>;
+    strip(Only(), Only(), std::false_type(), 0, 0);
     return;
   }
-  const float32x4_t acc[4] = {a0, a1, a2, a3};
-  for (int r = 0; r < nrows; ++r) vst1q_f32(out + r * ow, Act<A>(acc[r], act_c));
-}
-
-// The tile whose window (columns col .. col + 5) crosses an image edge:
-// columns outside [0, iw) read 0. rows[q] points at column 0.
-template <int A, bool kMiddleFirst>
-inline void EdgeTile(const float* const* rows, int col, int iw, const float32x4_t* k, float32x4_t b,
-                     float32x4_t act_c, float* out, int ow, int nrows) {
-  float win[6][8] = {};
-  const float* w[6];
-  const int lo = std::max(0, -col), hi = std::min(6, iw - col);
-  for (int q = 0; q < 6; ++q) {
-    if (hi > lo) std::memcpy(win[q] + lo, rows[q] + col + lo, sizeof(float) * (hi - lo));
-    w[q] = win[q];
+  if (last <= 4) {
+    strip(First(), Final(), std::true_type(), 0, last);
+    return;
   }
-  Tile4x4<A, kMiddleFirst>(w, k, b, act_c, out, ow, nrows);
-}
-
-// The plane from its band (rows at input column -P, band_w apart): per
-// group of 4 output rows a first block (P = 1), t blocks of 4 columns and
-// the final block at ow - 4 (P = 1 or r > 0). Arguments by value, so that
-// the stores leave them in registers.
-template <int P, int A>
-void BandedPlane(const float* band, int band_w, float* out, const float32x4_t* k, float32x4_t b,
-                 float32x4_t act_c, int oh, int ow, int t, int r) {
-  for (int i = 0; i < oh; i += 4) {
-    const int nrows = std::min(4, oh - i);
-    float* orow = out + static_cast<int64_t>(i) * ow;
-    // rows[q] at input column -P of input row i - P + q.
-    const float* rows[6];
-    for (int q = 0; q < 6; ++q) rows[q] = band + static_cast<int64_t>(i + q) * band_w;
-    auto at = [&](int off, const float** rp) {
-      for (int q = 0; q < 6; ++q) rp[q] = rows[q] + off;
-    };
-    const float* rp[6];
-    int j = 0;
-    if (P == 1) {
-      Tile4x4<A, true>(rows, k, b, act_c, orow, ow, nrows);
-      j = 4;
-    }
-    for (; j < 4 * t; j += 4) {
-      at(j, rp);
-      Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
-    }
-    if (P == 1 || r > 0) {
-      at(ow - 4, rp);
-      Tile4x4<A, false>(rp, k, b, act_c, orow + ow - 4, ow, nrows);
-    }
+  strip(First(), Inside(), std::true_type(), 0, 4);
+  int j = 8;
+  for (; j + 4 < last; j += 8) strip(Inside(), Inside(), std::true_type(), j, j + 4);
+  if (j < last) {
+    strip(Inside(), Final(), std::true_type(), j, last);
+  } else {
+    strip(Final(), Final(), std::false_type(), last, last);
   }
 }
 
-// The plane read in place, the edge blocks from zero-filled copies of
-// their windows; the same blocks as BandedPlane.
-template <int P, int A>
-void InPlacePlane(const float* in, float* out, const float32x4_t* k, float32x4_t b,
-                  float32x4_t act_c, int ih, int iw, int oh, int ow, int t, int r,
-                  const float* zero) {
-  for (int i = 0; i < oh; i += 4) {
-    const int nrows = std::min(4, oh - i);
-    float* orow = out + static_cast<int64_t>(i) * ow;
-    const float* rows[6];
-    for (int q = 0; q < 6; ++q) rows[q] = dw::RowOrZero(in, i - P + q, ih, iw, zero);
-    int j = 0;
-    if (P == 1) {
-      EdgeTile<A, true>(rows, -1, iw, k, b, act_c, orow, ow, nrows);
-      j = 4;
-    }
-    for (; j < 4 * t; j += 4) {
-      const float* rp[6];
-      for (int q = 0; q < 6; ++q) rp[q] = rows[q] + j - P;
-      Tile4x4<A, false>(rp, k, b, act_c, orow + j, ow, nrows);
-    }
-    if (P == 1 || r > 0) {
-      EdgeTile<A, false>(rows, ow - 4 - P, iw, k, b, act_c, orow + ow - 4, ow, nrows);
-    }
-  }
-}
-
-// Rows of at least 4 outputs: groups of 4 output rows from 6 input rows;
-// per group a first block (P = 1) with input column -1 as zero, blocks of 4
-// columns, and a final block ending at the last column. Planes up to
-// kBandedMaxWidth wide are first copied into a zero-bordered band (rows
-// -P .. round_up(oh, 4) + 1 - P, columns -P .. ow + 1 - P), so the edge
-// blocks read it in place; wider planes give the edge blocks a
-// zero-filled copy of their window. Both read the same values.
+// Rows of at least 4 outputs (Plane on every channel); the zero row holds
+// iw floats, all a block reads of it.
 template <int P, int A>
 void Normal(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  const bool banded = iw <= dw::kBandedMaxWidth;
-  const int band_w = ow + 2, band_h = dw::RoundUp4(oh) + 2;
-  const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
-  const int64_t zero_size = iw + 6;
-  const int64_t bands_size = banded ? dw::Threads(ctx) * band_size : 0;
-  // The zero row, then the bands, their borders zero for every channel.
-  float* zero = dw::ZeroRow(zero_size + bands_size, ctx);
-  float* bands = zero + zero_size;
-  int t = ow / 4, r = ow % 4;
-  // The last column needs the right padding: the final block computes it.
-  if (r == 0 && ow >= iw - 1 + P) {
-    t -= 1;
-    r = 4;
-  }
+  const float* zero = dw::ZeroRow(iw, ctx);
+  // The final block's last column is the right padding when ow + 1 - P
+  // reaches iw.
+  const auto plane = ow + 1 - P >= iw ? &Plane<P, A, kRight> : &Plane<P, A, kInside>;
   dw::ForEachPlainChannel<9>(din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
                              [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-                               if (banded) {
-                                 float* band = bands + omp_get_thread_num() * band_size;
-                                 dw::CopyPlane(in, ih, iw, iw, band + P * band_w + P, band_w);
-                                 BandedPlane<P, A>(band, band_w, out, k, b, act_c, oh, ow, t, r);
-                               } else {
-                                 InPlacePlane<P, A>(in, out, k, b, act_c, ih, iw, oh, ow, t, r,
-                                                    zero);
-                               }
+                               plane(in, out, k, b, act_c, ih, iw, oh, ow, zero);
                              });
 }
 
