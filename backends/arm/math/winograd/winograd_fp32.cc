@@ -382,9 +382,10 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
         for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
         OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, first, tile_buf, dout_b);
       }
-      // The last wave (a loop of at most one pass).
-      for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
-        const int wave = std::min(threads, grid.group_count - g0);
+      // The last wave: fewer groups than threads.
+      if (whole < grid.group_count) {
+        const int g0 = whole;
+        const int wave = grid.group_count - whole;
         const int sets = (wave + per_unit - 1) / per_unit;
 #pragma omp for schedule(dynamic)
         for (int u = 0; u < wave * s.ic_4; ++u) {
