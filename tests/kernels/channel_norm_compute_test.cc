@@ -72,8 +72,6 @@ Reference TwoPass(const std::vector<float>& x, int64_t n, int64_t c, int64_t hw,
   return r;
 }
 
-std::vector<double> Doubles(const std::vector<float>& v) { return {v.begin(), v.end()}; }
-
 struct NormTensors {
   NormTensors(const std::vector<int64_t>& dims, int64_t stats, bool affine, uint32_t seed) {
     int64_t total = 1;

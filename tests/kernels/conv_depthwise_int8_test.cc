@@ -153,7 +153,8 @@ TYPED_TEST(DepthwiseConvInt8Kernel, PacksTheFilterExactlyWhenTheEntryReadsItPack
   uint32_t seed = 10;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.label);
-    T t(r.shape, r.act, test::RandomFloats(r.shape.oc, seed, 0.001f, 0.01f), seed += 7);
+    seed += 7;
+    T t(r.shape, r.act, test::RandomFloats(r.shape.oc, seed, 0.001f, 0.01f), seed);
     t.ExpectResult(dev);
     EXPECT_EQ(t.kernel().weights_packed(), r.packed);
     typename T::Kernel::Routine want;

@@ -278,8 +278,10 @@ TEST(DepthwiseConvInt8, TheTableReachesEveryRoutineAndCode) {
       const bool fused = r == DepthwiseInt8Routine::k3x3s1Fast ? code <= 2
                          : r == DepthwiseInt8Routine::k3x3s2Pad1Wide ? code <= 3
                                                                       : true;
-      if (fused) EXPECT_GT(hits[static_cast<int>(r)][code], 0) << depthwise_int8_routine_name(r)
-                                                               << " code " << code;
+      if (fused) {
+        EXPECT_GT(hits[static_cast<int>(r)][code], 0)
+            << depthwise_int8_routine_name(r) << " code " << code;
+      }
     }
   }
   EXPECT_STREQ(depthwise_int8_routine_name(DepthwiseInt8Routine::k3x3s1Fast),

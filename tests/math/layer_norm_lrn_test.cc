@@ -70,20 +70,21 @@ std::vector<double> DoubleLayerNorm(const std::vector<float>& x, const float* sc
 TEST(MatrixNormRow, AgainstPlainLoops) {
   test::ScopedDevice dev;
   const std::vector<int> cols_list = {1, 4, 15, 16, 17, 20, 35, mtest::kLarge};
-  for (int rows : {1, 3}) {
+  // 9 rows: at 3 and 4 threads every thread normalises a run of rows.
+  for (int rows : {1, 3, 9}) {
     for (int cols : cols_list) {
       for (bool random : {false, true}) {
-        for (bool affine : {false, true}) {
+        for (int form = 0; form < 4; ++form) {  // scale (bit 0), bias (bit 1)
           for (Guard g : {Guard::kAfter, Guard::kBefore}) {
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) +
-                         (random ? " random" : " ints") + (affine ? " affine" : ""));
+                         (random ? " random" : " ints") + " form " + std::to_string(form));
             const size_t n = size_t(rows) * cols;
             const std::vector<float> xv = test::SmallIntsOrRandom(n, 5 + cols, random);
             const GuardedBuffer<float> x(xv, g);
             const GuardedBuffer<float> s(test::SmallInts(cols, 6, 1, 3), g);
             const GuardedBuffer<float> b(test::SmallInts(cols, 7), g);
-            const float* sp = affine ? s.data() : nullptr;
-            const float* bp = affine ? b.data() : nullptr;
+            const float* sp = (form & 1) ? s.data() : nullptr;
+            const float* bp = (form & 2) ? b.data() : nullptr;
             GuardedBuffer<float> y(n, g), mean(rows, g), var(rows, g);
             const std::vector<float> got = test::RunAtThreadCounts<float>(dev, [&] {
               test::FillCanary(y.data(), n);

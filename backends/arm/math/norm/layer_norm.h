@@ -6,7 +6,7 @@ namespace zent {
 namespace arm {
 namespace math {
 
-// For each row r, in one OpenMP parallel loop over the rows: mean[r] and
+// For each row r, in one OpenMP parallel region (each thread a run of rows): mean[r] and
 // var[r] (the population variance from the sum and the sum of squares,
 // clamped at 0), then out[r][j] = ((x - mean) / sqrt(epsilon + var)) *
 // scale[j] + bias[j]. A null scale counts as 1, a null bias as 0. cols 0
