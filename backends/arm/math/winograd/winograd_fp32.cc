@@ -372,7 +372,7 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       float* prod = groups + t * group_size + trans_size;
 #pragma omp for schedule(dynamic)
       for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-        // Whole waves: a group per unit.
+      // Whole waves: a group per unit.
 #pragma omp for schedule(dynamic)
       for (int g = 0; g < whole; ++g) {
         float* trans = groups + t * group_size;
