@@ -188,6 +188,76 @@ TEST_P(SgemmPrepackPaths, SameBitsAtOneThreeAndFourThreads) {
   }
 }
 
+// At 3 and 4 threads, products with few row blocks and many tiles take a
+// panel per thread (one column chunk at a time) and the others the shared
+// panel: both against the plain loop on every path, plain and transposed B,
+// one column range and (the 65536-byte budget at K 8) several.
+TEST(SgemmPrepack, PanelPlansAtThreeAndFourThreads) {
+  const auto acts = test::ActivationTable();
+  struct Shape {
+    int M, N, K;
+  };
+  const Shape shapes[] = {{3, 200, 37}, {9, 200, 37}, {40, 133, 5}, {17, 2000, 8}, {300, 61, 9}};
+  for (int arch : {73, 53, 35, 55}) {
+    for (int l2 : {524288, 65536}) {
+      test::ScopedDevice dev;
+      dev.Arch(arch).Caches(32768, l2, 0);
+      for (int threads : {3, 4}) {
+        dev.Threads(threads);
+        int i = 0;
+        for (const Shape& s : shapes) {
+          for (bool trans_b : {false, true}) {
+            SCOPED_TRACE("arch " + std::to_string(arch) + " budget " + std::to_string(l2) +
+                         " threads " + std::to_string(threads));
+            GemmCase c{s.M,  s.N,   s.K,  trans_b, i % 2 ? 0.5f : 0.f, true, acts[i % acts.size()],
+                       i % 3, i % 2 ? Guard::kBefore : Guard::kAfter,  i % 3 == 0, 77u + i};
+            RunCase(c);
+            ++i;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The plan of a column range: a panel per thread only with fewer than 8 row
+// blocks and at least 4 tiles per thread, and room for every thread's chunk.
+TEST(SgemmPanelPlan, WorkedTable) {
+  struct Row {
+    int row_blocks, tiles, nb, K, threads;
+    int64_t room;
+    SgemmPanelPlan::Kind kind;
+    int chunks;
+    int64_t floats_per_thread;
+  };
+  const int64_t big = int64_t{1} << 30;
+  const Row rows[] = {
+      // one thread, or enough row blocks: the shared panel
+      {2, 1046, 12, 16, 1, big, SgemmPanelPlan::kShared, 1, 0},
+      {32, 100, 12, 16, 4, big, SgemmPanelPlan::kShared, 1, 0},
+      // fewer than 4 tiles per thread
+      {3, 15, 12, 16, 4, big, SgemmPanelPlan::kShared, 11, 0},
+      // 16 tiles on 4 threads: a chunk per tile, 12 * 16 floats each
+      {3, 16, 12, 16, 4, big, SgemmPanelPlan::kOwnChunks, 16, 192},
+      // 32 chunks of at most 33 tiles
+      {2, 1046, 12, 16, 4, big, SgemmPanelPlan::kOwnChunks, 32, 33 * 12 * 16},
+      // each panel rounded up to 16 floats
+      {5, 20, 8, 5, 3, big, SgemmPanelPlan::kOwnChunks, 20, 48},
+      // no room for four chunks of 192 floats
+      {3, 16, 12, 16, 4, 4 * 192 * 4 - 1, SgemmPanelPlan::kShared, 11, 0},
+      {3, 16, 12, 16, 4, 4 * 192 * 4, SgemmPanelPlan::kOwnChunks, 16, 192},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("row blocks " + std::to_string(r.row_blocks) + " tiles " +
+                 std::to_string(r.tiles) + " threads " + std::to_string(r.threads) + " room " +
+                 std::to_string(r.room));
+    const SgemmPanelPlan plan = sgemm_panel_plan(r.row_blocks, r.tiles, r.nb, r.K, r.threads, r.room);
+    EXPECT_EQ(plan.kind, r.kind);
+    EXPECT_EQ(plan.chunks, r.chunks);
+    EXPECT_EQ(plan.floats_per_thread, r.floats_per_thread);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, SgemmPrepackPaths, ::testing::ValuesIn(kPaths),
                          [](const ::testing::TestParamInfo<Path>& info) {
                            std::string name = info.param.name;

@@ -97,6 +97,25 @@ SgemmBlocking sgemm_blocking(int64_t budget, int rows, int nb, int K, int N);
 // Chunks are whole tiles, so every value is summed as without them.
 int sgemm_column_chunks(int row_blocks, int tiles, int threads);
 
+// How a team of `threads` packs the B panel of one column range of `tiles`
+// tiles (NB columns each) and K rows, given `room` bytes of workspace.
+// kOwnChunks (fewer than 8 row blocks per thread, at least 4 tiles per
+// thread, room for a chunk per thread): the range is cut into `chunks`
+// column chunks of whole tiles, claimed one by one; the claiming thread packs
+// the chunk into its own panel, floats_per_thread floats (a multiple of 16)
+// after the previous thread's, and runs every row block on it. kShared: the
+// team packs one panel, then the units (row block x one of `chunks` column
+// chunks, sgemm_column_chunks) are claimed. The panels hold the same values
+// either way.
+struct SgemmPanelPlan {
+  enum Kind { kShared, kOwnChunks };
+  Kind kind;
+  int chunks;
+  int64_t floats_per_thread;
+};
+SgemmPanelPlan sgemm_panel_plan(int row_blocks, int tiles, int nb, int K, int threads,
+                                int64_t room);
+
 // The cache budget of the paths: llc_size, and 9/10 of it on the A53 path.
 int64_t sgemm_budget(int64_t llc_size, bool a53);
 

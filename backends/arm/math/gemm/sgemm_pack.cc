@@ -93,20 +93,65 @@ void ForRowsParallel(int K, Row row) {
   ForRowsInTeam(K, row);
 }
 
-// Zero-padded panel from plain B, shared by the team.
-void PackBPaddedInTeam(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax,
-                 int nb) {
+// Runs row(k) for every k in [0, K) on the calling thread alone.
+struct OnCallingThread {
+  template <typename Row>
+  void operator()(int K, Row row) const {
+    for (int k = 0; k < K; ++k) row(k);
+  }
+};
+
+// Shares the rows out over the enclosing team (ForRowsInTeam).
+struct SharedByTeam {
+  template <typename Row>
+  void operator()(int K, Row row) const {
+    ForRowsInTeam(K, row);
+  }
+};
+
+// Zero-padded panel from plain B, its rows run by `rows`.
+template <typename Rows>
+void PackBPadded(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax,
+                 int nb, Rows rows) {
   const int K = kmax - k0;
   const int W = nmax - nstart;
   const int blocks = (W + nb - 1) / nb;
   const int64_t block_stride = static_cast<int64_t>(nb) * K;
-  ForRowsInTeam(K, [&](int k) {
+  rows(K, [&](int k) {
     const float* src = in + static_cast<int64_t>(k0 + k) * ldin + nstart;
     float* dst = out + static_cast<int64_t>(nb) * k;
     for (int j = 0; j < blocks; ++j) {
       const int valid = W - j * nb < nb ? W - j * nb : nb;
       CopyPadded(dst + j * block_stride, src + j * nb, valid, nb, false, 1.f);
     }
+  });
+}
+
+// Tail-split 12-column panel from plain B, its rows run by `rows`.
+template <typename Rows>
+void PackB12(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax,
+             Rows rows) {
+  const int K = kmax - k0;
+  const int W = nmax - nstart;
+  const int full = W / 12;
+  const int quads = W % 12 / 4;
+  const int singles = W % 4;
+  float* quad_base = out + static_cast<int64_t>(full) * 12 * K;
+  float* single_base = quad_base + static_cast<int64_t>(quads) * 4 * K;
+  rows(K, [&](int k) {
+    const float* src = in + static_cast<int64_t>(k0 + k) * ldin + nstart;
+    for (int j = 0; j < full; ++j) {
+      float* dst = out + static_cast<int64_t>(j) * 12 * K + 12 * k;
+      vst1q_f32(dst, vld1q_f32(src));
+      vst1q_f32(dst + 4, vld1q_f32(src + 4));
+      vst1q_f32(dst + 8, vld1q_f32(src + 8));
+      src += 12;
+    }
+    for (int q = 0; q < quads; ++q) {
+      vst1q_f32(quad_base + static_cast<int64_t>(q) * 4 * K + 4 * k, vld1q_f32(src));
+      src += 4;
+    }
+    for (int s = 0; s < singles; ++s) single_base[static_cast<int64_t>(s) * K + k] = src[s];
   });
 }
 
@@ -168,11 +213,11 @@ void prepack_a_tensor(TensorZent* tout, const TensorZent& tin, float alpha, int 
 
 void pack_b_8(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax) {
 #pragma omp parallel
-  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 8);
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 8, SharedByTeam());
 }
 void pack_b_6(float* out, const float* in, int ldin, int k0, int kmax, int nstart, int nmax) {
 #pragma omp parallel
-  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 6);
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 6, SharedByTeam());
 }
 void pack_b_8_trans(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                     int nmax) {
@@ -189,11 +234,11 @@ void pack_b_12(float* out, const float* in, int ldin, int k0, int kmax, int nsta
 
 void pack_b_8_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                       int nmax) {
-  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 8);
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 8, SharedByTeam());
 }
 void pack_b_6_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                       int nmax) {
-  PackBPaddedInTeam(out, in, ldin, k0, kmax, nstart, nmax, 6);
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 6, SharedByTeam());
 }
 void pack_b_8_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                             int nmax) {
@@ -213,28 +258,20 @@ void pack_b_12_trans_in_team(float* out, const float* in, int ldin, int k0, int 
 
 void pack_b_12_in_team(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
                        int nmax) {
-  const int K = kmax - k0;
-  const int W = nmax - nstart;
-  const int full = W / 12;
-  const int quads = W % 12 / 4;
-  const int singles = W % 4;
-  float* quad_base = out + static_cast<int64_t>(full) * 12 * K;
-  float* single_base = quad_base + static_cast<int64_t>(quads) * 4 * K;
-  ForRowsInTeam(K, [&](int k) {
-    const float* src = in + static_cast<int64_t>(k0 + k) * ldin + nstart;
-    for (int j = 0; j < full; ++j) {
-      float* dst = out + static_cast<int64_t>(j) * 12 * K + 12 * k;
-      vst1q_f32(dst, vld1q_f32(src));
-      vst1q_f32(dst + 4, vld1q_f32(src + 4));
-      vst1q_f32(dst + 8, vld1q_f32(src + 8));
-      src += 12;
-    }
-    for (int q = 0; q < quads; ++q) {
-      vst1q_f32(quad_base + static_cast<int64_t>(q) * 4 * K + 4 * k, vld1q_f32(src));
-      src += 4;
-    }
-    for (int s = 0; s < singles; ++s) single_base[static_cast<int64_t>(s) * K + k] = src[s];
-  });
+  PackB12(out, in, ldin, k0, kmax, nstart, nmax, SharedByTeam());
+}
+
+void pack_b_8_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                    int nmax) {
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 8, OnCallingThread());
+}
+void pack_b_6_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                    int nmax) {
+  PackBPadded(out, in, ldin, k0, kmax, nstart, nmax, 6, OnCallingThread());
+}
+void pack_b_12_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                     int nmax) {
+  PackB12(out, in, ldin, k0, kmax, nstart, nmax, OnCallingThread());
 }
 
 void pack_b_12_trans(float* out, const float* in, int ldin, int k0, int kmax, int nstart,

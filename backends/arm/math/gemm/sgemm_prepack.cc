@@ -22,23 +22,25 @@ struct SgemmPath {
   int nb;           // columns per tile
   bool padded;      // zero-padded panel (else tail-split)
   bool a53_budget;  // 9/10 of the cache
-  PackB pack;        // packers for use inside the team
+  PackB pack;        // packers shared out over the team
   PackB pack_trans;
+  PackB pack_alone;  // packers for one thread's own panel
+  PackB pack_trans_alone;
   TileKernel kernel;
 };
 
-const SgemmPath kPath4x8 = {4,    8, true, false, pack_b_8_in_team, pack_b_8_trans_in_team,
-                            sgemm_tile_4x8};
-const SgemmPath kPath8x12 = {8,     12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
-                             sgemm_tile_8x12};
+const SgemmPath kPath4x8 = {4,  8, true, false, pack_b_8_in_team, pack_b_8_trans_in_team,
+                            pack_b_8_alone, pack_b_8_trans, sgemm_tile_4x8};
+const SgemmPath kPath8x12 = {8,  12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                             pack_b_12_alone, pack_b_12_trans, sgemm_tile_8x12};
 // The 8x12 path on a Cortex-A55: the same blocking, panel and values, full
 // tiles scheduled for that in-order core.
-const SgemmPath kPath8x12A55 = {8, 12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
-                                sgemm_tile_8x12_a55};
-const SgemmPath kPath8x12A53 = {8, 12, false, true, pack_b_12_in_team, pack_b_12_trans_in_team,
-                                sgemm_tile_8x12_a53};
-const SgemmPath kPath8x6A35 = {8,    6, true, false, pack_b_6_in_team, pack_b_6_trans_in_team,
-                               sgemm_tile_8x6_a35};
+const SgemmPath kPath8x12A55 = {8,  12, false, false, pack_b_12_in_team, pack_b_12_trans_in_team,
+                                pack_b_12_alone, pack_b_12_trans, sgemm_tile_8x12_a55};
+const SgemmPath kPath8x12A53 = {8,  12, false, true, pack_b_12_in_team, pack_b_12_trans_in_team,
+                                pack_b_12_alone, pack_b_12_trans, sgemm_tile_8x12_a53};
+const SgemmPath kPath8x6A35 = {8,  6, true, false, pack_b_6_in_team, pack_b_6_trans_in_team,
+                               pack_b_6_alone, pack_b_6_trans, sgemm_tile_8x6_a35};
 
 struct HeapFloats {
   float* data{nullptr};
@@ -99,38 +101,95 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
   base.act = MakeActVectors(MakeActCode(act));
   const int row_blocks = (M + path.rows - 1) / path.rows;
   const PackB pack = is_transB ? path.pack_trans : path.pack;
+  const PackB pack_alone = is_transB ? path.pack_trans_alone : path.pack_alone;
+  const bool private_room = panel_bytes <= llc;
 
-  // One team for the whole call: per column range, the panel is packed
-  // (shared out for plain B, on one thread for transposed B), then the
-  // range's units are claimed one by one; both steps end with a barrier.
+  // Row block i against tiles [tile0, tile1) of the range at col_start, read
+  // from `tiles_panel`.
+  auto run_unit = [&](const float* tiles_panel, int col_start, int width, int tiles, int i,
+                      int tile0, int tile1) {
+    const int row0 = i * path.rows;
+    SgemmTileArgs t = base;
+    t.panel = tiles_panel;
+    t.bblocks = tile1 - tile0;
+    t.remain = tile1 == tiles ? width - (tiles - 1) * path.nb : path.nb;
+    t.a = A_packed + static_cast<int64_t>(row0) * K;
+    t.c = C + static_cast<int64_t>(row0) * ldc + col_start + tile0 * path.nb;
+    t.rows = M - row0 < path.rows ? M - row0 : path.rows;
+    t.bias = is_bias ? bias + row0 : nullptr;
+    path.kernel(t);
+  };
+
+  // One team for the whole call; per column range, one of two plans
+  // (sgemm_panel_plan). Own chunks: column chunks are claimed one by one,
+  // and the thread that claims one packs it into a panel of its own and runs
+  // every row block on it, so no barrier and no panel crosses cores. Shared:
+  // the team packs the range's panel (ending with a barrier), then its units
+  // (row block x column chunk) are claimed one by one.
 #pragma omp parallel
-  for (int col_start = 0; col_start < N; col_start += x_block) {
-    const int col_end = col_start + x_block < N ? col_start + x_block : N;
-    const int width = col_end - col_start;
-    const int tiles = (width + path.nb - 1) / path.nb;
-    const int chunks = sgemm_column_chunks(row_blocks, tiles, omp_get_num_threads());
-    const int units = row_blocks * chunks;
-    pack(panel, B, ldb, 0, K, col_start, col_end);
-#pragma omp for schedule(dynamic)
-    for (int u = 0; u < units; ++u) {
-      const int i = u / chunks, chunk = u % chunks;
-      const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / chunks);
-      const int tile1 = static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / chunks);
-      const int row0 = i * path.rows;
-      SgemmTileArgs t = base;
-      t.panel = panel + static_cast<int64_t>(tile0) * path.nb * K;
-      t.bblocks = tile1 - tile0;
-      t.remain = tile1 == tiles ? width - (tiles - 1) * path.nb : path.nb;
-      t.a = A_packed + static_cast<int64_t>(row0) * K;
-      t.c = C + static_cast<int64_t>(row0) * ldc + col_start + tile0 * path.nb;
-      t.rows = M - row0 < path.rows ? M - row0 : path.rows;
-      t.bias = is_bias ? bias + row0 : nullptr;
-      path.kernel(t);
+  {
+    const int nthreads = omp_get_num_threads();
+    const int tid = omp_get_thread_num();
+    for (int col_start = 0; col_start < N; col_start += x_block) {
+      const int col_end = col_start + x_block < N ? col_start + x_block : N;
+      const int width = col_end - col_start;
+      const int tiles = (width + path.nb - 1) / path.nb;
+      const SgemmPanelPlan plan =
+          sgemm_panel_plan(row_blocks, tiles, path.nb, K, nthreads, private_room ? llc : 0);
+      if (plan.kind == SgemmPanelPlan::kOwnChunks) {
+        float* own = panel + static_cast<int64_t>(tid) * plan.floats_per_thread;
+#pragma omp for schedule(dynamic) nowait
+        for (int chunk = 0; chunk < plan.chunks; ++chunk) {
+          const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / plan.chunks);
+          const int tile1 =
+              static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / plan.chunks);
+          const int n1 = col_start + tile1 * path.nb < col_end ? col_start + tile1 * path.nb
+                                                               : col_end;
+          pack_alone(own, B, ldb, 0, K, col_start + tile0 * path.nb, n1);
+          for (int i = 0; i < row_blocks; ++i) {
+            run_unit(own, col_start, width, tiles, i, tile0, tile1);
+          }
+        }
+      } else {
+        pack(panel, B, ldb, 0, K, col_start, col_end);
+        const int chunks = plan.chunks;
+        const int units = row_blocks * chunks;
+#pragma omp for schedule(dynamic) nowait
+        for (int u = 0; u < units; ++u) {
+          const int i = u / chunks, chunk = u % chunks;
+          const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / chunks);
+          const int tile1 = static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / chunks);
+          run_unit(panel + static_cast<int64_t>(tile0) * path.nb * K, col_start, width, tiles,
+                   i, tile0, tile1);
+        }
+      }
+      // The next range's packs overwrite these panels.
+      if (col_end < N) {
+#pragma omp barrier
+      }
     }
   }
 }
 
 }  // namespace
+
+SgemmPanelPlan sgemm_panel_plan(int row_blocks, int tiles, int nb, int K, int threads,
+                                int64_t room) {
+  SgemmPanelPlan plan{SgemmPanelPlan::kShared, sgemm_column_chunks(row_blocks, tiles, threads), 0};
+  const int64_t wanted = 8 * static_cast<int64_t>(threads);
+  if (threads <= 1 || row_blocks >= wanted || tiles < 4 * static_cast<int64_t>(threads)) {
+    return plan;
+  }
+  const int chunks = tiles < wanted ? tiles : static_cast<int>(wanted);
+  // The thread's panels start on separate 64-byte lines.
+  const int64_t widest = (tiles + chunks - 1) / chunks;
+  const int64_t each = (widest * nb * static_cast<int64_t>(K) + 15) / 16 * 16;
+  if (each * threads * static_cast<int64_t>(sizeof(float)) > room) return plan;
+  plan.kind = SgemmPanelPlan::kOwnChunks;
+  plan.chunks = chunks;
+  plan.floats_per_thread = each;
+  return plan;
+}
 
 int sgemm_column_chunks(int row_blocks, int tiles, int threads) {
   if (threads <= 1 || row_blocks <= 0 || tiles <= 1) return 1;

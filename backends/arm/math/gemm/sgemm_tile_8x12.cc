@@ -2,6 +2,7 @@
 // panel: full 12-column tiles, then 8 x 4 sub-tiles, then single columns.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "backends/arm/math/gemm/sgemm_tiles.h"
 #include "backends/arm/math/neon.h"
@@ -244,7 +245,9 @@ using FullTile = void (*)(const float* a, const float* b, int K, float* const* o
 // sub-tiles and single columns of the panel's tail.
 template <FullTile kFull>
 void Tile8x12(const SgemmTileArgs& t) {
-  float scratch[8][12] = {};
+  // Rows at or beyond t.rows go to scratch (zeroed for the beta term).
+  float scratch[8][12];
+  if (t.rows < 8) std::memset(scratch, 0, sizeof(scratch));
   float brow[8];
   for (int r = 0; r < 8; ++r) brow[r] = t.bias != nullptr && r < t.rows ? t.bias[r] : 0.f;
   // Row pointers at column col; scratch rows stay at their start.

@@ -119,5 +119,15 @@ void pack_b_6_trans_in_team(float* out, const float* in, int ldin, int k0, int k
 void pack_b_12_trans_in_team(float* out, const float* in, int ldin, int k0, int kmax,
                              int nstart, int nmax);
 
+// The plain B packers for one thread alone (inside a team: a thread packing
+// a panel of its own), no barrier; the transposed ones of packed_sgemm.h
+// already run on the calling thread.
+void pack_b_8_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                    int nmax);
+void pack_b_6_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                    int nmax);
+void pack_b_12_alone(float* out, const float* in, int ldin, int k0, int kmax, int nstart,
+                     int nmax);
+
 }  // namespace zent
 }  // namespace morvik
