@@ -17,6 +17,31 @@ namespace {
 
 int RoundUp4(int x) { return (x + 3) / 4 * 4; }
 
+// The units of one band: every block of output channels times `parts` runs
+// of whole output-row pairs, enough parts for 8 units per thread when the
+// blocks alone are fewer. A pixel's sum does not depend on its run.
+class BandUnits {
+ public:
+  BandUnits(int blocks, int rows, int threads) : blocks_(blocks), rows_(rows) {
+    pairs_ = (rows + 1) / 2;
+    const int64_t wanted = 8 * static_cast<int64_t>(threads);
+    parts_ = blocks >= wanted || blocks <= 0
+                 ? 1
+                 : static_cast<int>(std::min<int64_t>((wanted + blocks - 1) / blocks, pairs_));
+  }
+  int count() const { return blocks_ * parts_; }
+  int block(int unit) const { return unit / parts_; }
+  // Output rows [first, end) of the unit, relative to the band.
+  int first(int unit) const { return 2 * static_cast<int>(int64_t{unit % parts_} * pairs_ / parts_); }
+  int end(int unit) const {
+    const int e = 2 * static_cast<int>(int64_t{unit % parts_ + 1} * pairs_ / parts_);
+    return e < rows_ ? e : rows_;
+  }
+
+ private:
+  int blocks_, rows_, pairs_, parts_;
+};
+
 // The band and result-buffer geometry of one call.
 struct Bands {
   int wout_round;
@@ -213,7 +238,7 @@ class DirectCall {
       for (int h = 0; h < oh_; h += g_.h_block) {
         const int h_kernel = std::min(g_.h_block, oh_ - h);
         const int hs = 2 * h - pad_top_;
-#pragma omp parallel for schedule(static) num_threads(threads_)
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads_)
         for (int r = 0; r < 2 * h_kernel + 1; ++r) pack_row(in, band_ + r * band_row, hs + r);
         blocks(out, h, h_kernel);
       }
@@ -274,20 +299,29 @@ void conv_3x3s2_direct_fp32(const float* din, float* dout, int num, int oc, int 
         prepack_input_nxw(in, row, y, y + 1, call.ws(), call.we(), ic, iw, ih, call.zero());
       },
       [&](float* out, int h, int h_kernel) {
+        const int64_t band_row = static_cast<int64_t>(ic) * g.win_round;
+        const BandUnits units(big_blocks, h_kernel, call.threads());
 #pragma omp parallel for schedule(dynamic) num_threads(call.threads())
-        for (int b = 0; b < big_blocks; ++b) {
+        for (int u = 0; u < units.count(); ++u) {
+          const int b = units.block(u), r0 = units.first(u), r1 = units.end(u);
           float* res = call.results();
-          BlockC4(call.band(), ic, g, h_kernel, weights + b * weight_block, res);
-          call.WriteC4(res, out, b, h, h_kernel);
+          BlockC4(call.band() + 2 * r0 * band_row, ic, g, r1 - r0, weights + b * weight_block,
+                  res);
+          call.WriteC4(res, out, b, h + r0, r1 - r0);
         }
         if (4 * big_blocks == oc) return;
         // The remaining channels one by one, from the last, zero-padded
         // weight block.
+        const int first_single = 4 * big_blocks;
+        const BandUnits singles(oc - first_single, h_kernel, call.threads());
 #pragma omp parallel for schedule(dynamic) num_threads(call.threads())
-        for (int c = 4 * big_blocks; c < oc; ++c) {
+        for (int u = 0; u < singles.count(); ++u) {
+          const int c = first_single + singles.block(u), r0 = singles.first(u),
+                    r1 = singles.end(u);
           float* res = call.results();
-          BlockC1(call.band(), ic, g, h_kernel, weights + big_blocks * weight_block, c % 4, res);
-          call.WriteC1(res, out, c, h, h_kernel);
+          BlockC1(call.band() + 2 * r0 * band_row, ic, g, r1 - r0,
+                  weights + big_blocks * weight_block, c % 4, res);
+          call.WriteC1(res, out, c, h + r0, r1 - r0);
         }
       });
 }
@@ -305,11 +339,14 @@ void conv_3x3s2_direct_fp32_c3(const float* din, float* dout, int num, int oc, i
                                call.zero());
       },
       [&](float* out, int h, int h_kernel) {
+        const int64_t band_row = static_cast<int64_t>(g.win_round) * 4;
+        const BandUnits units(blocks, h_kernel, call.threads());
 #pragma omp parallel for schedule(dynamic) num_threads(call.threads())
-        for (int b = 0; b < blocks; ++b) {
+        for (int u = 0; u < units.count(); ++u) {
+          const int b = units.block(u), r0 = units.first(u), r1 = units.end(u);
           float* res = call.results();
-          BlockC3(call.band(), g, h_kernel, weights + b * 9 * 3 * 4, res);
-          call.WriteC4(res, out, b, h, h_kernel);
+          BlockC3(call.band() + 2 * r0 * band_row, g, r1 - r0, weights + b * 9 * 3 * 4, res);
+          call.WriteC4(res, out, b, h + r0, r1 - r0);
         }
       });
 }

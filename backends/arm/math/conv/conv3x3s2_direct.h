@@ -1,9 +1,10 @@
 // 3x3 stride-2 float convolution computed directly, band by band: a band of
 // 2 * h_block + 1 input rows (zero padding in place) is packed into the
-// calling thread's workspace by the OpenMP team, a row per thread at a
-// time; then each block of 4 output channels is
-// accumulated into a per-thread result buffer after the band, and the
-// writers add the bias and the fused activation on the way to the output.
+// calling thread's workspace by the OpenMP team, four rows per claim; then
+// each block of 4 output channels (in runs of output-row pairs when there
+// are fewer than 8 blocks per thread) is accumulated into a per-thread
+// result buffer after the band, and the writers add the bias and the fused
+// activation on the way to the output.
 //
 // Arguments are those of the GEMM-based convolutions (conv/conv_gemm.h): din is
 // num x ic x ih x iw and dout num x oc x oh x ow, NCHW; bias holds oc floats

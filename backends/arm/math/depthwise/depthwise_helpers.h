@@ -11,6 +11,7 @@
 #include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/common/loop_unroll.h"
 #include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/common/owned_units.h"
 #include "backends/arm/math/neon.h"
 #include "core/context.h"
 
@@ -90,19 +91,19 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
 }
 
 // body(in, out, c) for every channel c of every image, in, out being the
-// channel's input and output planes: images in order, one parallel loop
-// over the channels per image on `threads` threads, claimed in runs of
-// channels (about 8 runs per thread), so a thread held up elsewhere takes
-// fewer.
+// channel's input and output planes: images in order, one parallel region
+// per image on `threads` threads, the channels claimed as OwnedUnits (each
+// thread its own run of channels first), so a thread held up elsewhere
+// takes fewer.
 template <typename Body>
 void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
                     int64_t out_plane, int threads, const Body& body) {
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
-    const int run = std::max(1, channels / (8 * std::max(1, threads)));
-#pragma omp parallel for schedule(dynamic, run) num_threads(threads)
-    for (int c = 0; c < channels; ++c) body(din_n + c * in_plane, dout_n + c * out_plane, c);
+    OwnedUnits units(channels, threads);
+#pragma omp parallel num_threads(threads)
+    units.Run([&](int c) { body(din_n + c * in_plane, dout_n + c * out_plane, c); });
   }
 }
 

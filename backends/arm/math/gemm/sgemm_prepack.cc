@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "backends/arm/math/common/owned_units.h"
 #include "backends/arm/math/gemm/packed_sgemm.h"
 #include "backends/arm/math/gemm/sgemm_tiles.h"
 #include "core/device_info.h"
@@ -125,7 +126,9 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
   // and the thread that claims one packs it into a panel of its own and runs
   // every row block on it, so no barrier and no panel crosses cores. Shared:
   // the team packs the range's panel (ending with a barrier), then its units
-  // (row block x column chunk) are claimed one by one.
+  // (row block x column chunk) are claimed as OwnedUnits, so that a thread
+  // meets the same rows of A from call to call.
+  OwnedUnits shared_units(0, 1);
 #pragma omp parallel
   {
     const int nthreads = omp_get_num_threads();
@@ -151,17 +154,17 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
           }
         }
       } else {
-        pack(panel, B, ldb, 0, K, col_start, col_end);
         const int chunks = plan.chunks;
-        const int units = row_blocks * chunks;
-#pragma omp for schedule(dynamic) nowait
-        for (int u = 0; u < units; ++u) {
+        // The pack's barrier orders the new shares before every claim.
+        if (tid == 0) shared_units.Reset(row_blocks * chunks, nthreads);
+        pack(panel, B, ldb, 0, K, col_start, col_end);
+        shared_units.Run([&](int u) {
           const int i = u / chunks, chunk = u % chunks;
           const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / chunks);
           const int tile1 = static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / chunks);
           run_unit(panel + static_cast<int64_t>(tile0) * path.nb * K, col_start, width, tiles,
                    i, tile0, tile1);
-        }
+        });
       }
       // The next range's packs overwrite these panels.
       if (col_end < N) {
