@@ -141,8 +141,9 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
           sgemm_panel_plan(row_blocks, tiles, path.nb, K, nthreads, private_room ? llc : 0);
       if (plan.kind == SgemmPanelPlan::kOwnChunks) {
         float* own = panel + static_cast<int64_t>(tid) * plan.floats_per_thread;
-#pragma omp for schedule(dynamic) nowait
-        for (int chunk = 0; chunk < plan.chunks; ++chunk) {
+        if (tid == 0) shared_units.Reset(plan.chunks, nthreads);
+#pragma omp barrier
+        shared_units.Run([&](int chunk) {
           const int tile0 = static_cast<int>(static_cast<int64_t>(chunk) * tiles / plan.chunks);
           const int tile1 =
               static_cast<int>(static_cast<int64_t>(chunk + 1) * tiles / plan.chunks);
@@ -152,7 +153,7 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
           for (int i = 0; i < row_blocks; ++i) {
             run_unit(own, col_start, width, tiles, i, tile0, tile1);
           }
-        }
+        });
       } else {
         const int chunks = plan.chunks;
         // The pack's barrier orders the new shares before every claim.
