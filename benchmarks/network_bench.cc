@@ -34,6 +34,16 @@
 //       in turn within each iteration: ms_t<n> (medians) and speedup_t<n>,
 //       the median of the iterations' one-thread time over their n-thread
 //       time.
+//   NetworkScalingOnCores/<net>
+//       the same network on four CPUs: the first four of the mask the
+//       program starts with (e.g. under taskset -c 4-7). Each iteration runs
+//       it at one thread on each of the four CPUs in turn and at four
+//       threads (all four CPUs) after each; speedup_t4 is the median of the
+//       iterations' mean one-thread time over their mean four-thread time,
+//       so cores of different speeds (a virtual machine's) count as in the
+//       team. Every thread is pinned to a CPU of its own, the calling
+//       thread to the CPU of the one-thread run. Counters also ms_t1_cpu<c>
+//       (medians per CPU), ms_t1 and ms_t4.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -353,6 +363,87 @@ void BM_NetworkScaling(benchmark::State& state, const std::string& name) {
   }
 }
 
+// The CPUs of the mask the program started with.
+std::vector<int> StartCpus() {
+  static const std::vector<int> cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> list;
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return list;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &set)) list.push_back(i);
+    return list;
+  }();
+  return cpus;
+}
+
+// Pins the calling thread to `cpus`.
+void PinTo(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int c : cpus) CPU_SET(c, &set);
+  sched_setaffinity(0, sizeof(set), &set);
+}
+
+void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) {
+  std::vector<int> cpus = StartCpus();
+  if (cpus.size() < 4) {
+    state.SkipWithError("needs four CPUs in the program's mask");
+    return;
+  }
+  cpus.resize(4);
+  // Thread k of a team of four on CPU (first + k) mod 4 of the four, the
+  // calling thread (k 0) on cpus[first].
+  auto pin_team = [&](int first) {
+#pragma omp parallel num_threads(4)
+    PinTo({cpus[(first + omp_get_thread_num()) % 4]});
+  };
+  UnpinThreads();
+  pin_team(0);
+  Loaded one(FullNetwork(name), 1, api::kPowerNoBind);
+  Loaded four(FullNetwork(name), 4, api::kPowerNoBind);
+  for (int i = 0; i < 3; ++i) {
+    one.predictor->Run();
+    four.predictor->Run();
+  }
+  std::vector<double> t1[4], t4, ratio;
+  for (auto _ : state) {
+    double sum1 = 0, sum4 = 0;
+    for (int c = 0; c < 4; ++c) {
+      // The calling thread alone on cpus[c] (the team's other threads, which
+      // spin for a while after a parallel region, each on a CPU of its own),
+      // then the four threads.
+      pin_team(c);
+      auto t0 = std::chrono::steady_clock::now();
+      one.predictor->Run();
+      const double a = Ms(t0);
+      t0 = std::chrono::steady_clock::now();
+      four.predictor->Run();
+      const double b = Ms(t0);
+      t1[c].push_back(a);
+      t4.push_back(b);
+      sum1 += a;
+      sum4 += b;
+    }
+    ratio.push_back(sum1 / sum4);
+    state.SetIterationTime((sum1 + sum4) * 1e-3);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  double mean1 = 0;
+  for (int c = 0; c < 4; ++c) {
+    const double m = median(t1[c]);
+    state.counters["ms_t1_cpu" + std::to_string(cpus[c])] = m;
+    mean1 += m / 4;
+  }
+  state.counters["ms_t1"] = mean1;
+  state.counters["ms_t4"] = median(t4);
+  state.counters["speedup_t4"] = median(ratio);
+  UnpinThreads();
+}
+
 void BM_MobileNetV1Layer(benchmark::State& state, const Layer* layer, int threads) {
   UnpinThreads();
   Loaded model(layer->model, threads, api::kPowerNoBind);
@@ -589,6 +680,14 @@ void Register() {
   for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
     benchmark::RegisterBenchmark((std::string("NetworkScaling/") + net).c_str(), BM_NetworkScaling,
                                  std::string(net))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  }
+  StartCpus();
+  for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
+    benchmark::RegisterBenchmark((std::string("NetworkScalingOnCores/") + net).c_str(),
+                                 BM_NetworkScalingOnCores, std::string(net))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
