@@ -209,8 +209,18 @@ TEST(SgemmPrepack, PanelPlansAtThreeAndFourThreads) {
           for (bool trans_b : {false, true}) {
             SCOPED_TRACE("arch " + std::to_string(arch) + " budget " + std::to_string(l2) +
                          " threads " + std::to_string(threads));
-            GemmCase c{s.M,  s.N,   s.K,  trans_b, i % 2 ? 0.5f : 0.f, true, acts[i % acts.size()],
-                       i % 3, i % 2 ? Guard::kBefore : Guard::kAfter,  i % 3 == 0, 77u + i};
+            GemmCase c;
+            c.M = s.M;
+            c.N = s.N;
+            c.K = s.K;
+            c.trans_b = trans_b;
+            c.beta = i % 2 ? 0.5f : 0.f;
+            c.bias = true;
+            c.act = acts[i % acts.size()];
+            c.ldc_extra = i % 3;
+            c.guard = i % 2 ? Guard::kBefore : Guard::kAfter;
+            c.small_ints = i % 3 == 0;
+            c.seed = 77u + i;
             RunCase(c);
             ++i;
           }
@@ -251,7 +261,8 @@ TEST(SgemmPanelPlan, WorkedTable) {
     SCOPED_TRACE("row blocks " + std::to_string(r.row_blocks) + " tiles " +
                  std::to_string(r.tiles) + " threads " + std::to_string(r.threads) + " room " +
                  std::to_string(r.room));
-    const SgemmPanelPlan plan = sgemm_panel_plan(r.row_blocks, r.tiles, r.nb, r.K, r.threads, r.room);
+    const SgemmPanelPlan plan =
+        sgemm_panel_plan(r.row_blocks, r.tiles, r.nb, r.K, r.threads, r.room);
     EXPECT_EQ(plan.kind, r.kind);
     EXPECT_EQ(plan.chunks, r.chunks);
     EXPECT_EQ(plan.floats_per_thread, r.floats_per_thread);

@@ -32,7 +32,9 @@ class BandUnits {
   int count() const { return blocks_ * parts_; }
   int block(int unit) const { return unit / parts_; }
   // Output rows [first, end) of the unit, relative to the band.
-  int first(int unit) const { return 2 * static_cast<int>(int64_t{unit % parts_} * pairs_ / parts_); }
+  int first(int unit) const {
+    return 2 * static_cast<int>(int64_t{unit % parts_} * pairs_ / parts_);
+  }
   int end(int unit) const {
     const int e = 2 * static_cast<int>(int64_t{unit % parts_ + 1} * pairs_ / parts_);
     return e < rows_ ? e : rows_;

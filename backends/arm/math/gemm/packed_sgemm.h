@@ -101,12 +101,12 @@ int sgemm_column_chunks(int row_blocks, int tiles, int threads);
 // tiles (NB columns each) and K rows, given `room` bytes of workspace.
 // kOwnChunks (fewer than 8 row blocks per thread, at least 4 tiles per
 // thread, room for a chunk per thread): the range is cut into `chunks`
-// column chunks of whole tiles, claimed one by one; the claiming thread packs
-// the chunk into its own panel, floats_per_thread floats (a multiple of 16)
-// after the previous thread's, and runs every row block on it. kShared: the
-// team packs one panel, then the units (row block x one of `chunks` column
-// chunks, sgemm_column_chunks) are claimed. The panels hold the same values
-// either way.
+// column chunks of whole tiles, claimed as OwnedUnits; the claiming thread
+// packs the chunk into its own panel, floats_per_thread floats (a multiple
+// of 16) after the previous thread's, and runs every row block on it.
+// kShared: the team packs one panel, then the units (row block x one of
+// `chunks` column chunks, sgemm_column_chunks) are claimed as OwnedUnits.
+// The panels hold the same values either way.
 struct SgemmPanelPlan {
   enum Kind { kShared, kOwnChunks };
   Kind kind;

@@ -122,12 +122,13 @@ void RunPath(const SgemmPath& path, bool is_transB, int M, int N, int K, const f
   };
 
   // One team for the whole call; per column range, one of two plans
-  // (sgemm_panel_plan). Own chunks: column chunks are claimed one by one,
-  // and the thread that claims one packs it into a panel of its own and runs
-  // every row block on it, so no barrier and no panel crosses cores. Shared:
-  // the team packs the range's panel (ending with a barrier), then its units
-  // (row block x column chunk) are claimed as OwnedUnits, so that a thread
-  // meets the same rows of A from call to call.
+  // (sgemm_panel_plan). Own chunks: the column chunks are claimed as
+  // OwnedUnits, and the thread that claims one packs it into a panel of its
+  // own and runs every row block on it, so no panel crosses cores and no
+  // barrier follows a pack. Shared: the team packs the range's panel (ending
+  // with a barrier), then its units (row block x column chunk) are claimed
+  // as OwnedUnits. Either way a thread meets the same columns or rows of A
+  // from call to call.
   OwnedUnits shared_units(0, 1);
 #pragma omp parallel
   {
@@ -185,7 +186,7 @@ SgemmPanelPlan sgemm_panel_plan(int row_blocks, int tiles, int nb, int K, int th
     return plan;
   }
   const int chunks = tiles < wanted ? tiles : static_cast<int>(wanted);
-  // The thread's panels start on separate 64-byte lines.
+  // The threads' panels are a multiple of 16 floats apart.
   const int64_t widest = (tiles + chunks - 1) / chunks;
   const int64_t each = (widest * nb * static_cast<int64_t>(K) + 15) / 16 * 16;
   if (each * threads * static_cast<int64_t>(sizeof(float)) > room) return plan;
