@@ -1,6 +1,6 @@
 // Models whose data or attributes ask for sizes no memory holds, run through
-// the predictor: a tensor-array index, a mask length, a grid size and a LoD
-// of repetitions. Each ends in the library's own fatal line before anything
+// the predictor: a tensor-array index, a mask length, a grid size, a LoD of
+// repetitions, images without boxes and a filled shape. Each ends in the library's own fatal line before anything
 // is allocated (so under AddressSanitizer as well), never in an exception;
 // a beam far wider than its candidates keeps them all.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/dizir_api.h"
+#include "tests/support/model_values.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
@@ -99,6 +100,60 @@ std::string SequenceExpandModel() {
   return Bytes(prog);
 }
 
+// Scores [N, C, M] and BBoxes [N, M, 4] in, the detections out.
+std::string NmsModel(const std::string& type) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("boxes", mw::var_type::kFP32, {-1, -1, 4});
+  b.AddTensorVar("scores", mw::var_type::kFP32, {-1, -1, -1});
+  b.AddTensorVar("out", mw::var_type::kFP32, {-1, 6});
+  b.AddTensorVar("index", mw::var_type::kInt32, {-1, 1});
+  b.AddFeed("boxes", 0);
+  b.AddFeed("scores", 1);
+  mw::OpDef& op = b.AddOp(type)
+                      .Input("BBoxes", {"boxes"})
+                      .Input("Scores", {"scores"})
+                      .Output("Out", {"out"})
+                      .Output("Index", {"index"})
+                      .SetInt("background_label", -1)
+                      .SetFloat("score_threshold", 0.f)
+                      .SetInt("nms_top_k", -1)
+                      .SetInt("keep_top_k", -1)
+                      .SetBool("normalized", true);
+  if (type == "matrix_nms") {
+    op.SetFloat("post_threshold", 0.f).SetBool("use_gaussian", false).SetFloat("gaussian_sigma",
+                                                                               2.f);
+  } else {
+    op.SetFloat("nms_threshold", 0.5f).SetFloat("nms_eta", 1.f);
+  }
+  b.AddFetch("out", 0);
+  return Bytes(prog);
+}
+
+// 2^40 images without boxes: no data, but one entry each in the results.
+void FeedImagesWithoutBoxes(DizirPredictor& p) {
+  const int64_t images = int64_t{1} << 40;
+  TensorZent* boxes = p.GetInput(0);
+  boxes->Resize({images, 0, 4});
+  boxes->mutable_data<float>();
+  TensorZent* scores = p.GetInput(1);
+  scores->Resize({images, 1, 0});
+  scores->mutable_data<float>();
+}
+
+std::string FillConstantModel(std::vector<int32_t> shape) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {-1});
+  b.AddTensorVar("filled", mw::var_type::kFP32, {-1, -1, -1});
+  b.AddFeed("x", 0);
+  test::AddFillConstant(b, "filled", 5, shape, 1.f);
+  b.AddFetch("filled", 0);
+  return Bytes(prog);
+}
+
 std::string BeamSearchModel(int32_t beam_size) {
   mw::ProgramBuilder prog;
   mw::BlockDef& b = prog.AddBlock();
@@ -169,6 +224,18 @@ TEST(HugeSizesModel, SizesNoMemoryHoldsEndInTheFatalLine) {
        },
        "Check failed: fits_memory: sequence_expand Out LoD: 1099511627777 elements of 8 bytes" +
            memory},
+      {"2^40 images for matrix_nms", [] { return NmsModel("matrix_nms"); },
+       FeedImagesWithoutBoxes,
+       "Check failed: fits_memory: matrix_nms RoisNum: 1099511627776 elements of 4 bytes" +
+           memory},
+      {"2^40 images for multiclass_nms", [] { return NmsModel("multiclass_nms"); },
+       FeedImagesWithoutBoxes,
+       "Check failed: fits_memory: multiclass_nms images: 1099511627777 elements of 8 bytes" +
+           memory},
+      {"a filled shape of 2^48 floats", [] { return FillConstantModel({65536, 65536, 65536}); },
+       [](DizirPredictor& p) { FeedInput<float>(p, 0, {1.f}, {1}); },
+       "Check failed: fits_memory: tensor memory: " + std::to_string(uint64_t{4} << 48) +
+           " bytes" + memory},
   };
   for (const HugeCase& c : cases) {
     SCOPED_TRACE(c.name);

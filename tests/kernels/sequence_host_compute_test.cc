@@ -255,6 +255,10 @@ void RunHostMalformed(const HostMalformed& c) {
     test::HostKernelFor(c.op, kHostFloat, p)->Launch();
   } else if (c.op == "sequence_expand") {
     SetTensor<float>(&x, {3, 1}, {1, 2, 3});
+    if (std::string(c.label) == "expand rows of no data") {
+      x.Resize({int64_t{1} << 40, 0});  // rows without elements: no offset per row is made
+      x.mutable_data<float>();
+    }
     y.Resize({4, 1});
     y.set_lod({{0, 2, 4}});
     out.Resize({4, 1});
@@ -287,6 +291,9 @@ TEST(SequenceHostKernelsDeathTest, MalformedInputsAreFatal) {
       {"unpad element type", "sequence_unpad", "int64", "sequence_unpad X {2,3} holds fewer bytes"},
       {"softmax without LoD", "sequence_softmax", "def", "X has no LoD"},
       {"expand rows", "sequence_expand", "def", "X rows do not match|do not match the reference"},
+      {"expand rows of no data", "sequence_expand", "def",
+       "Check failed: (x_offset_count == ref.size()): 1099511627777!==3 sequence_expand: X's "
+       "sequences do not match the reference level of Y"},
       {"mask max length", "sequence_mask", "def",
        "Check failed: (max_len > 0): 0!>0 Input(MaxLenTensor)'s value should be greater than 0. "
        "But received maxlen: 0"},

@@ -19,6 +19,7 @@ namespace {
 using test::LiteralPattern;
 
 constexpr uint64_t kHuge = uint64_t{1} << 62;
+constexpr uint64_t kTera = uint64_t{1} << 40;
 
 std::string Limit() { return std::to_string(DataBytesLimit()); }
 
@@ -77,30 +78,40 @@ TEST(DataStorageDeathTest, SizesNoMemoryHoldsAreRefusedBeforeTheyAreTaken) {
        "n: 18446744073709551615 elements of 4 bytes are more than the memory"},
       {"past the container's own cap", [] { CheckDataSize(11, 1, 10, "capped"); },
        "Check failed: fits_container: capped: 11 elements are more than the container holds (10)"},
+      // 2^40 elements: within what a vector holds, beyond any memory.
       {"resize",
        [] {
          DataVector<double> v;
-         CheckedResize(&v, kHuge, "resized list");
+         CheckedResize(&v, kTera, "resized list");
        },
-       "resized list: " + std::to_string(kHuge) + " elements of 8 bytes are more than the memory"},
+       "resized list: 1099511627776 elements of 8 bytes are more than the memory"},
       {"resize with a value",
        [] {
          std::vector<int32_t> v;
-         CheckedResize(&v, kHuge, 1, "filled list");
+         CheckedResize(&v, kTera, 1, "filled list");
        },
-       "filled list: " + std::to_string(kHuge) + " elements of 4 bytes are more than the memory"},
+       "filled list: 1099511627776 elements of 4 bytes are more than the memory"},
       {"assign",
        [] {
          DataVector<float> v;
-         CheckedAssign(&v, kHuge, 1.f, "assigned list");
+         CheckedAssign(&v, kTera, 1.f, "assigned list");
        },
-       "assigned list: " + std::to_string(kHuge) + " elements of 4 bytes are more"},
+       "assigned list: 1099511627776 elements of 4 bytes are more"},
       {"reserve",
        [] {
          std::vector<int64_t> v;
-         CheckedReserve(&v, kHuge / 2, "reserved list");
+         CheckedReserve(&v, kTera, "reserved list");
        },
-       "reserved list: " + std::to_string(kHuge / 2) + " elements of 8 bytes are more"},
+       "reserved list: 1099511627776 elements of 8 bytes are more"},
+      // Past the vector's own maximum, which would throw std::length_error.
+      {"past the vector's maximum",
+       [] {
+         DataVector<int64_t> v;
+         CheckedReserve(&v, kHuge, "long list");
+       },
+       "Check failed: fits_container: long list: " + std::to_string(kHuge) +
+           " elements are more than the container holds (" +
+           std::to_string(DataVector<int64_t>().max_size()) + ")"},
       {"the allocator itself",
        [] { DataAllocator<int64_t>().allocate(SIZE_MAX / 8); },
        "data storage: " + std::to_string(SIZE_MAX / 8) + " elements of 8 bytes are more than"},
