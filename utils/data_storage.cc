@@ -29,8 +29,8 @@ uint64_t DataBytesLimit() {
 
 size_t CheckDataSize(uint64_t count, size_t element_size, uint64_t max_count, const char* what) {
   const bool fits_container = count <= max_count;
-  CHECK(fits_container) << what << ": " << count
-                        << " elements are more than the container holds (" << max_count << ")";
+  CHECK(fits_container) << what << ": " << count << " elements are more than the container holds ("
+                        << max_count << ")";
   const uint64_t limit = DataBytesLimit();
   const uint64_t element = element_size == 0 ? 1 : element_size;
   // Compared by division: the byte count itself may not fit 64 bits.

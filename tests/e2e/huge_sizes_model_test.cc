@@ -1,8 +1,9 @@
 // Models whose data or attributes ask for sizes no memory holds, run through
 // the predictor: a tensor-array index, a mask length, a grid size, a LoD of
-// repetitions, images without boxes and a filled shape. Each ends in the library's own fatal line before anything
-// is allocated (so under AddressSanitizer as well), never in an exception;
-// a beam far wider than its candidates keeps them all.
+// repetitions, images without boxes and a filled shape. Each ends in the
+// library's own fatal line before anything is allocated (so under
+// AddressSanitizer as well), never in an exception; a beam far wider than
+// its candidates keeps them all.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,8 +123,9 @@ std::string NmsModel(const std::string& type) {
                       .SetInt("keep_top_k", -1)
                       .SetBool("normalized", true);
   if (type == "matrix_nms") {
-    op.SetFloat("post_threshold", 0.f).SetBool("use_gaussian", false).SetFloat("gaussian_sigma",
-                                                                               2.f);
+    op.SetFloat("post_threshold", 0.f)
+        .SetBool("use_gaussian", false)
+        .SetFloat("gaussian_sigma", 2.f);
   } else {
     op.SetFloat("nms_threshold", 0.5f).SetFloat("nms_eta", 1.f);
   }
@@ -206,8 +208,13 @@ TEST(HugeSizesModel, SizesNoMemoryHoldsEndInTheFatalLine) {
        [](DizirPredictor& p) { FeedInput<float>(p, 0, std::vector<float>(1024, 3.f), {1024}); },
        "Check failed: fits_memory: tensor memory: " +
            std::to_string(uint64_t{1024} * kInt32Max * 4) + " bytes" + memory},
-      {"a grid of 2^32 positions", [] { return AffineGridModel({1, 1, 65536, 65536}); },
-       [](DizirPredictor& p) { FeedInput<float>(p, 0, {1, 0, 0, 0, 1, 0}, {1, 2, 3}); },
+      {"a grid of 2^32 positions",
+       [] {
+         return AffineGridModel({1, 1, 65536, 65536});
+       },
+       [](DizirPredictor& p) {
+         FeedInput<float>(p, 0, {1, 0, 0, 0, 1, 0}, {1, 2, 3});
+       },
        "affine_grid: grid of 65536 x 65536 positions too large"},
       // An empty sequence repeated 2^40 times: no rows out, but one offset
       // per repetition in Out's LoD.
@@ -224,18 +231,19 @@ TEST(HugeSizesModel, SizesNoMemoryHoldsEndInTheFatalLine) {
        },
        "Check failed: fits_memory: sequence_expand Out LoD: 1099511627777 elements of 8 bytes" +
            memory},
-      {"2^40 images for matrix_nms", [] { return NmsModel("matrix_nms"); },
-       FeedImagesWithoutBoxes,
-       "Check failed: fits_memory: matrix_nms RoisNum: 1099511627776 elements of 4 bytes" +
-           memory},
+      {"2^40 images for matrix_nms", [] { return NmsModel("matrix_nms"); }, FeedImagesWithoutBoxes,
+       "Check failed: fits_memory: matrix_nms RoisNum: 1099511627776 elements of 4 bytes" + memory},
       {"2^40 images for multiclass_nms", [] { return NmsModel("multiclass_nms"); },
        FeedImagesWithoutBoxes,
        "Check failed: fits_memory: multiclass_nms images: 1099511627777 elements of 8 bytes" +
            memory},
-      {"a filled shape of 2^48 floats", [] { return FillConstantModel({65536, 65536, 65536}); },
+      {"a filled shape of 2^48 floats",
+       [] {
+         return FillConstantModel({65536, 65536, 65536});
+       },
        [](DizirPredictor& p) { FeedInput<float>(p, 0, {1.f}, {1}); },
-       "Check failed: fits_memory: tensor memory: " + std::to_string(uint64_t{4} << 48) +
-           " bytes" + memory},
+       "Check failed: fits_memory: tensor memory: " + std::to_string(uint64_t{4} << 48) + " bytes" +
+           memory},
   };
   for (const HugeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -266,8 +274,7 @@ TEST(HugeSizesModel, ABeamWiderThanItsCandidatesKeepsThemAll) {
     predictor.GetInput(3)->set_lod({{0, 2}, {0, 1, 2}});
     predictor.Run();
     // Row 0 continues an ended prefix (id 9): its one item; row 1 both.
-    EXPECT_EQ(test::ElementsOf<int64_t>(predictor.GetOutput(0)),
-              (std::vector<int64_t>{9, 30, 31}));
+    EXPECT_EQ(test::ElementsOf<int64_t>(predictor.GetOutput(0)), (std::vector<int64_t>{9, 30, 31}));
     EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(1)),
               (std::vector<float>{-0.5f, -0.7f, -2.f}));
     EXPECT_EQ(test::ElementsOf<int32_t>(predictor.GetOutput(2)), (std::vector<int32_t>{0, 1, 1}));

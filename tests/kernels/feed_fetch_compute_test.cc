@@ -140,10 +140,13 @@ TEST(FeedFetchComputeDeathTest, ColumnsFromTheModelAreChecked) {
                                     "not be negative"));
   // The column sizes the list: one no memory holds is refused before it grows.
   const TensorZent input = Int64Tensor({1}, {}, 5);
-  EXPECT_DEATH(Fetch(&input, &list, 2147483647),
-               test::LiteralPattern("Check failed: fits_memory: fetch list: 2147483648 elements of " +
-                                    std::to_string(sizeof(TensorZent)) + " bytes are more than "
-                                    "the memory (" + std::to_string(DataBytesLimit()) + " bytes)"));
+  EXPECT_DEATH(
+      Fetch(&input, &list, 2147483647),
+      test::LiteralPattern("Check failed: fits_memory: fetch list: 2147483648 elements of " +
+                           std::to_string(sizeof(TensorZent)) +
+                           " bytes are more than "
+                           "the memory (" +
+                           std::to_string(DataBytesLimit()) + " bytes)"));
 }
 
 // feed x (col 0) -> flatten2 (axis 1) -> y -> fetch (col 0), every kernel

@@ -281,8 +281,9 @@ void RunHostMalformed(const HostMalformed& c) {
 
 TEST(SequenceHostKernelsDeathTest, MalformedInputsAreFatal) {
   const HostMalformed cases[] = {
-      {"pad without LoD", "sequence_pad", "def", "Check failed: !x->lod().empty(): Input X should "
-                                                 "have lod data."},
+      {"pad without LoD", "sequence_pad", "def",
+       "Check failed: !x->lod().empty(): Input X should "
+       "have lod data."},
       {"pad value type", "sequence_pad", "def", "PadValue holds int64_t elements"},
       {"pad value type int64", "sequence_pad", "int64", "PadValue {1} holds fewer bytes"},
       {"negative length", "sequence_unpad", "float32", "length -1 outside [0, 3]"},

@@ -67,14 +67,15 @@ TEST(DataStorageDeathTest, SizesNoMemoryHoldsAreRefusedBeforeTheyAreTaken) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"one byte past the memory", [] { CheckDataSize(DataBytesLimit() + 1, 1, SIZE_MAX, "block"); },
+      {"one byte past the memory",
+       [] { CheckDataSize(DataBytesLimit() + 1, 1, SIZE_MAX, "block"); },
        "Check failed: fits_memory: block: " + past + " bytes are more than the memory (" + limit +
            " bytes)"},
-      {"bytes beyond 64 bits",
-       [] { CheckDataSize(kHuge, 16, SIZE_MAX, "pairs"); },
+      {"bytes beyond 64 bits", [] { CheckDataSize(kHuge, 16, SIZE_MAX, "pairs"); },
        "pairs: " + std::to_string(kHuge) + " elements of 16 bytes are more than the memory (" +
            limit + " bytes)"},
-      {"a negative count", [] { CheckDataSize(static_cast<uint64_t>(int64_t{-1}), 4, SIZE_MAX, "n"); },
+      {"a negative count",
+       [] { CheckDataSize(static_cast<uint64_t>(int64_t{-1}), 4, SIZE_MAX, "n"); },
        "n: 18446744073709551615 elements of 4 bytes are more than the memory"},
       {"past the container's own cap", [] { CheckDataSize(11, 1, 10, "capped"); },
        "Check failed: fits_container: capped: 11 elements are more than the container holds (10)"},
@@ -112,8 +113,7 @@ TEST(DataStorageDeathTest, SizesNoMemoryHoldsAreRefusedBeforeTheyAreTaken) {
        "Check failed: fits_container: long list: " + std::to_string(kHuge) +
            " elements are more than the container holds (" +
            std::to_string(DataVector<int64_t>().max_size()) + ")"},
-      {"the allocator itself",
-       [] { DataAllocator<int64_t>().allocate(SIZE_MAX / 8); },
+      {"the allocator itself", [] { DataAllocator<int64_t>().allocate(SIZE_MAX / 8); },
        "data storage: " + std::to_string(SIZE_MAX / 8) + " elements of 8 bytes are more than"},
       {"malloc of a count", [] { DataMalloc(kHuge, 2, "raw block"); },
        "raw block: " + std::to_string(kHuge) + " elements of 2 bytes are more than the memory"},

@@ -99,7 +99,8 @@ void beam_search(const TensorZent* pre_ids, const TensorZent* pre_scores, const 
   std::vector<std::vector<BeamItem>> by_row(high.back());
   for (size_t s = 0; s < sources; ++s) {
     // Each row offers one item when its prefix ended, else `width` items.
-    const uint64_t offers = (high[s + 1] - high[s]) * static_cast<uint64_t>(std::max<int64_t>(width, 1));
+    const uint64_t offers =
+        (high[s + 1] - high[s]) * static_cast<uint64_t>(std::max<int64_t>(width, 1));
     TopList top(static_cast<size_t>(beam_size), offers);
     for (uint64_t r = high[s]; r < high[s + 1]; ++r) {
       if (pre_id[r] == end) {
