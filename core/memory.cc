@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "backends/host/target_wrapper.h"
+#include "utils/data_storage.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -19,6 +20,9 @@ void* TargetMalloc(TargetType target, size_t size) {
   if (!UsesHostMemory(target)) {
     LOG(FATAL) << "Unknown supported target " << TargetToStr(target);
   }
+  // Tensor sizes come from models and data: a size no memory holds is
+  // refused before the allocator sees it.
+  CheckDataSize(size, 1, SIZE_MAX, "tensor memory");
   return TargetWrapperHost::Malloc(size);
 }
 

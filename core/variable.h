@@ -6,11 +6,14 @@
 
 #include "core/tensor.h"
 #include "utils/any.h"
+#include "utils/data_storage.h"
 
 namespace morvik {
 namespace zent {
 
-using TensorArray = std::vector<TensorZent>;
+// Its storage grows through DataAllocator: an index from data that no memory
+// holds ends in a check, not in an exception.
+using TensorArray = DataVector<TensorZent>;
 
 class Variable {
  public:

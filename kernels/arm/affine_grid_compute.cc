@@ -11,6 +11,7 @@
 #include "kernels/arm/operand_checks.h"
 #include "operators/params/affine.h"
 #include "operators/tensor_values.h"
+#include "utils/data_storage.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -22,11 +23,12 @@ namespace {
 
 // lin(i) = fma(2 / d, i, o): from -1 to 1 with align_corners (d = L - 1,
 // o = -1), else the pixel centres (d = L, o = -(L - 1) / L).
-std::vector<float> Coordinates(int64_t extent, bool align_corners) {
+DataVector<float> Coordinates(int64_t extent, bool align_corners) {
   const float l = static_cast<float>(extent);
   const float d = align_corners ? l - 1.f : l;
   const float o = align_corners ? -1.f : -(l - 1.f) / l;
-  std::vector<float> v(static_cast<size_t>(extent));
+  DataVector<float> v;
+  CheckedResize(&v, static_cast<uint64_t>(extent), "affine_grid coordinates");
   for (int64_t i = 0; i < extent; ++i) v[i] = std::fma(2.f / d, static_cast<float>(i), o);
   return v;
 }
@@ -43,9 +45,12 @@ void AffineGridCompute::ReInitWhenNeeded() {
   const int64_t w = shape[3];
   CHECK(h >= 0 && w >= 0) << "affine_grid: output size " << h << " x " << w;
   if (h == base_h_ && w == base_w_) return;
-  const std::vector<float> ys = Coordinates(h, p.align_corners);
-  const std::vector<float> xs = Coordinates(w, p.align_corners);
-  base_.assign(static_cast<size_t>(h * w * 3), 1.f);
+  // Both below 2^31: the product cannot overflow.
+  CHECK_LE(h * w, int64_t{std::numeric_limits<int32_t>::max()})
+      << "affine_grid: grid of " << h << " x " << w << " positions too large";
+  const DataVector<float> ys = Coordinates(h, p.align_corners);
+  const DataVector<float> xs = Coordinates(w, p.align_corners);
+  CheckedAssign(&base_, static_cast<uint64_t>(h * w * 3), 1.f, "affine_grid base grid");
   for (int64_t y = 0; y < h; ++y) {
     for (int64_t x = 0; x < w; ++x) {
       base_[3 * (y * w + x)] = xs[x];

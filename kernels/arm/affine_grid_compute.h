@@ -5,9 +5,8 @@
 // match Output's dims 1 and 2.
 #pragma once
 
-#include <vector>
-
 #include "kernels/arm/arm_kernel.h"
+#include "utils/data_storage.h"
 
 namespace morvik {
 namespace zent {
@@ -24,7 +23,7 @@ class AffineGridCompute : public ArmKernel<operators::AffineGridParam> {
 
  private:
   // (x, y, 1) for each of the base_h_ x base_w_ positions, row-major.
-  std::vector<float> base_;
+  DataVector<float> base_;
   int64_t base_h_{-1};
   int64_t base_w_{-1};
 };

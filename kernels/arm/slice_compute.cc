@@ -100,8 +100,7 @@ void DealTensorArray(const operators::SliceParam& param, const std::vector<int64
   end = std::min(std::max<int64_t>(end, 0), in_size);
   CHECK_GT(end, start) << "end should greater than start";
   // Copies first: the output array may be the input array.
-  const std::vector<TensorZent> picked(param.XTensorList->begin() + start,
-                                       param.XTensorList->begin() + end);
+  const TensorArray picked(param.XTensorList->begin() + start, param.XTensorList->begin() + end);
   if (out_is_array) {
     param.OutTensorList->resize(picked.size());
     for (size_t i = 0; i < picked.size(); ++i) {

@@ -49,6 +49,9 @@ void ArgsortCompute<T>::Run() {
   int64_t* indices = param.Indices->template mutable_data<int64_t>();
   CHECK(param.Out->numel() == x->numel() && param.Indices->numel() == x->numel())
       << "argsort outputs must have the dims of X " << dims;
+  // No elements: nothing to sort, and an extent of the empty X must not
+  // size the list below.
+  if (x->numel() == 0) return;
   const T* src = x->data<T>();
   const bool descending = param.descending;
 #pragma omp parallel for schedule(static)

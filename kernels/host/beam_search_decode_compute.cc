@@ -32,9 +32,9 @@ void BeamSearchDecodeCompute::Run() {
   CHECK_GT(step_num, 0UL) << "beam search steps should be larger than 0";
   // Every step's level count is checked before step 0's level 0 is read.
   for (size_t i = 0; i < step_num; ++i) {
-    CHECK_EQ(ids->at(i).lod().size(), 2UL) << "Level of LodTensor should be 2";
+    CHECK_EQ((*ids)[i].lod().size(), 2UL) << "Level of LodTensor should be 2";
   }
-  const size_t offsets = ids->at(0).lod()[0].size();
+  const size_t offsets = (*ids)[0].lod()[0].size();
   const size_t source_num = offsets == 0 ? 0 : offsets - 1;
   CHECK_GT(source_num, 0UL) << "source num should be larger than 0";
   BeamSearchDecoder decoder(p.beam_size, p.end_id);

@@ -15,7 +15,7 @@ void FetchCompute::Run() {
   CHECK(param.input->HoldsElements())
       << "fetch: the tensor " << param.input->dims() << " holds no data for its elements";
   const size_t col = static_cast<size_t>(param.col);
-  if (param.fetch_list->size() <= col) param.fetch_list->resize(col + 1);
+  if (param.fetch_list->size() <= col) CheckedResize(param.fetch_list, col + 1, "fetch list");
   (*param.fetch_list)[col].ShareBufferWith(*param.input);
 }
 

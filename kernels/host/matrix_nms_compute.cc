@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernels/operand_checks.h"
+#include "utils/data_storage.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -177,9 +178,11 @@ void MatrixNmsCompute::Run() {
   std::vector<int32_t> indices;
   std::vector<int32_t> counts;
   std::vector<uint64_t> offsets = {0};
-  rows.reserve(static_cast<size_t>(batch * num_boxes * 6));
-  indices.reserve(static_cast<size_t>(batch * num_boxes));
-  counts.reserve(static_cast<size_t>(batch));
+  // Images without boxes hold no data: their count is checked as a size.
+  CheckedReserve(&rows, static_cast<uint64_t>(batch * num_boxes * 6), "matrix_nms Out");
+  CheckedReserve(&indices, static_cast<uint64_t>(batch * num_boxes), "matrix_nms Index");
+  CheckedReserve(&counts, static_cast<uint64_t>(batch), "matrix_nms RoisNum");
+  CheckedReserve(&offsets, static_cast<uint64_t>(batch) + 1, "matrix_nms Out LoD");
   for (int64_t n = 0; n < batch; ++n) {
     const int64_t count = MatrixNmsImage(scores + n * num_classes * num_boxes,
                                          boxes + n * num_boxes * 4, num_classes, num_boxes, p,

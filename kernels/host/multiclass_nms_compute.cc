@@ -9,6 +9,7 @@
 #include "core/lod_check.h"
 #include "core/target_wrapper.h"
 #include "kernels/operand_checks.h"
+#include "utils/data_storage.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -227,6 +228,8 @@ void MulticlassNmsCompute<T, TType, PType>::Run() {
         << "multiclass_nms: BBoxes " << box_dims << " do not match Scores " << score_dims;
     num_classes = score_dims[1];
     boxes_per_image = score_dims[2];
+    // Images without boxes hold no data: their count is checked as a size.
+    CheckedReserve(&starts, static_cast<uint64_t>(score_dims[0]) + 1, "multiclass_nms images");
     for (int64_t i = 0; i < score_dims[0]; ++i) starts.push_back(starts.back() + boxes_per_image);
   } else {
     CHECK_EQ(score_dims.size(), 2u) << "multiclass_nms: Scores is " << score_dims;

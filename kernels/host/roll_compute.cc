@@ -59,6 +59,9 @@ void RollCompute::Run() {
   CHECK_LE(shifts.size(), axis.size())
       << "roll: " << shifts.size() << " shifts for " << axis.size() << " axes";
   param.Out->CopyDataFrom(*x);
+  // No elements: nothing moves, and the extents of the empty X must not
+  // size the scratch of a shift.
+  if (x->numel() == 0) return;
   float* data = param.Out->mutable_data<float>();
   const int64_t input_size = static_cast<int64_t>(dims.size());
   for (size_t i = 0; i < shifts.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include "core/lod_check.h"
 #include "kernels/operand_checks.h"
+#include "utils/data_storage.h"
 #include "utils/logging.h"
 
 namespace morvik {
@@ -64,15 +65,19 @@ void SequenceExpandCompute<T>::Run() {
     param.Out->CopyDataFrom(*x);
     return;
   }
+  // The reference sequences pair with X's sequences (rows) one to one;
+  // checked before the offsets are built, so a row count of an X without
+  // elements cannot drive them.
+  const uint64_t x_offset_count =
+      x_lod.size() == 1 ? x_lod[0].size() : static_cast<uint64_t>(rows) + 1;
+  CHECK_EQ(x_offset_count, ref.size())
+      << "sequence_expand: X's sequences do not match the reference level of Y";
   std::vector<uint64_t> x_offsets;
   if (x_lod.size() == 1) {
     x_offsets = x_lod[0];
   } else {
     for (int64_t i = 0; i <= rows; ++i) x_offsets.push_back(static_cast<uint64_t>(i));
   }
-  // The reference sequences pair with X's sequences (rows) one to one.
-  CHECK_EQ(x_offsets.size(), ref.size())
-      << "sequence_expand: X's sequences do not match the reference level of Y";
   const int64_t width = rows == 0 ? 0 : x->numel() / rows;
   uint64_t out_rows = 0;
   for (size_t i = 1; i < ref.size(); ++i) {
@@ -84,7 +89,10 @@ void SequenceExpandCompute<T>::Run() {
   T* out = param.Out->template mutable_data<T>();
   const std::vector<uint64_t>* out_starts = nullptr;
   if (x_lod.size() == 1) {
+    // One offset per repetition: as many as Y's reference rows, which Y
+    // need not hold.
     std::vector<uint64_t> level = {0};
+    CheckedReserve(&level, 1 + (ref.back() - ref.front()), "sequence_expand Out LoD");
     for (size_t i = 1; i < ref.size(); ++i) {
       for (uint64_t r = 0; r < ref[i] - ref[i - 1]; ++r) {
         level.push_back(level.back() + x_lod[0][i] - x_lod[0][i - 1]);

@@ -41,8 +41,8 @@ void WriteBackCompute::Run() {
     RunImplement(*param.x, param.y, false);
     return;
   }
-  std::vector<TensorZent>& xs = *param.array_x;
-  std::vector<TensorZent>& ys = *param.array_y;
+  TensorArray& xs = *param.array_x;
+  TensorArray& ys = *param.array_y;
   // The last position the destination had is filled back into the source
   // when the source has that position and holds nothing there.
   const size_t n = ys.size();

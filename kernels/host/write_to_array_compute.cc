@@ -14,7 +14,7 @@ void WriteToArrayCompute::Run() {
   auto& param = Param();
   CHECK_EQ(param.I->numel(), 1) << "input2 should have only one element";
   const size_t id = static_cast<size_t>(ArrayIndex(param.I, "write_to_array"));
-  if (param.Out->size() < id + 1) param.Out->resize(id + 1);
+  if (param.Out->size() < id + 1) CheckedResize(param.Out, id + 1, "write_to_array Out");
   (*param.Out)[id].CopyDataFrom(*param.X);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/scope.h"
 #include "core/tensor.h"
+#include "core/variable.h"
 #include "model_parser/flatbuffers/program_desc.h"
 #include "operators/params/param_base.h"
 
@@ -23,8 +24,8 @@ struct WriteBackParam : ParamBase {
   bool tensor_array_copy{false};
   const TensorZent* x{nullptr};
   TensorZent* y{nullptr};
-  std::vector<TensorZent>* array_x{nullptr};
-  std::vector<TensorZent>* array_y{nullptr};
+  TensorArray* array_x{nullptr};
+  TensorArray* array_y{nullptr};
 };
 
 // subgraph: block block_idx of program_desc, run as a whole in exec_scope.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/tensor.h"
+#include "core/variable.h"
 #include "operators/params/param_base.h"
 
 namespace morvik {
@@ -14,7 +15,7 @@ namespace operators {
 
 // "feed": entry `col` of the feed list goes to `out`.
 struct FeedParam : ParamBase {
-  std::vector<TensorZent>* feed_list{nullptr};
+  TensorArray* feed_list{nullptr};
   TensorZent* out{nullptr};
   int32_t col{0};
 };
@@ -22,7 +23,7 @@ struct FeedParam : ParamBase {
 // "fetch": `input` goes to entry `col` of the fetch list.
 struct FetchParam : ParamBase {
   const TensorZent* input{nullptr};
-  std::vector<TensorZent>* fetch_list{nullptr};
+  TensorArray* fetch_list{nullptr};
   int32_t col{0};
 };
 
@@ -30,9 +31,9 @@ struct FetchParam : ParamBase {
 // bound only when the description lists it with a variable name.
 struct IoCopyParam : ParamBase {
   const TensorZent* x{nullptr};
-  const std::vector<TensorZent>* x_array{nullptr};
+  const TensorArray* x_array{nullptr};
   TensorZent* y{nullptr};
-  std::vector<TensorZent>* y_array{nullptr};
+  TensorArray* y_array{nullptr};
   int32_t process_type{0};
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/tensor.h"
+#include "core/variable.h"
 #include "operators/params/param_base.h"
 
 namespace morvik {
@@ -27,7 +28,7 @@ struct IsEmptyParam : ParamBase {
 
 // lod_array_length: the number of tensors of the array x, as one int64.
 struct LoDArrayLengthParam : ParamBase {
-  std::vector<TensorZent>* x{nullptr};
+  TensorArray* x{nullptr};
   TensorZent* out{nullptr};
 };
 

@@ -8,6 +8,7 @@
 
 #include "backends/host/target_wrapper.h"
 #include "core/target_wrapper.h"
+#include "utils/data_storage.h"
 
 namespace morvik {
 namespace zent {
@@ -50,6 +51,20 @@ TEST(HostMemoryDeathTest, Failures) {
                "Check failed: dst: Error: the destination of memcpy can not be nullptr.");
   EXPECT_DEATH(host::memcpy(&c, nullptr, 1),
                "Check failed: src: Error: the source of memcpy can not be nullptr.");
+}
+
+// Tensor sizes come from models and data: one the device's memory cannot
+// hold is refused before any allocator sees it, so the same line ends the
+// process under AddressSanitizer too.
+TEST(HostMemoryDeathTest, TensorMemoryBeyondThePhysicalMemory) {
+  const std::string limit = std::to_string(DataBytesLimit());
+  for (size_t size : {static_cast<size_t>(DataBytesLimit()) + 1, SIZE_MAX / 4, SIZE_MAX - 10}) {
+    EXPECT_DEATH(TargetMalloc(TARGET(kHost), size),
+                 "Check failed: fits_memory: tensor memory: " + std::to_string(size) +
+                     " bytes are more than the memory \\(" + limit + " bytes\\)");
+  }
+  Buffer b;
+  EXPECT_DEATH(b.ResetLazy(TARGET(kARM), SIZE_MAX / 2), "tensor memory: ");
 }
 
 // AddressSanitizer's allocator stops on a request this large before malloc

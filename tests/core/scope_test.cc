@@ -50,7 +50,7 @@ void ExpectDestroyedOnce() {
 TEST(Any, InPlaceAndHeapValuesDestroyedOnce) {
   static_assert(Any::StoredInPlace<Counted<24>>(), "fits in place");
   static_assert(!Any::StoredInPlace<Counted<25>>(), "goes to the heap");
-  static_assert(Any::StoredInPlace<std::vector<TensorZent>>(), "tensor array in place");
+  static_assert(Any::StoredInPlace<TensorArray>(), "tensor array in place");
   static_assert(!Any::StoredInPlace<TensorZent>(), "tensor on the heap");
   ExpectDestroyedOnce<Counted<24>>();
   ExpectDestroyedOnce<Counted<25>>();

@@ -13,12 +13,14 @@
 
 #include "core/program.h"
 #include "core/scope.h"
+#include "core/variable.h"
 #include "model_parser/flatbuffers/program_desc.h"
 #include "operators/params/io.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
 #include "tools/model_writer/model_writer.h"
+#include "utils/data_storage.h"
 
 namespace morvik {
 namespace zent {
@@ -44,7 +46,7 @@ void Launch(const std::string& op_type, const std::function<void(KernelBase*)>& 
   k->Launch();
 }
 
-void Feed(std::vector<TensorZent>* list, TensorZent* out, int32_t col) {
+void Feed(TensorArray* list, TensorZent* out, int32_t col) {
   operators::FeedParam p;
   p.feed_list = list;
   p.out = out;
@@ -52,7 +54,7 @@ void Feed(std::vector<TensorZent>* list, TensorZent* out, int32_t col) {
   Launch("feed", [&](KernelBase* k) { k->SetParam(p); });
 }
 
-void Fetch(const TensorZent* input, std::vector<TensorZent>* list, int32_t col) {
+void Fetch(const TensorZent* input, TensorArray* list, int32_t col) {
   operators::FetchParam p;
   p.input = input;
   p.fetch_list = list;
@@ -61,7 +63,7 @@ void Fetch(const TensorZent* input, std::vector<TensorZent>* list, int32_t col) 
 }
 
 TEST(FeedCompute, OutSharesTheColumnsTensor) {
-  std::vector<TensorZent> list;
+  TensorArray list;
   list.push_back(Int64Tensor({4}, {}, 0));
   list.push_back(Int64Tensor({2, 3}, {{0, 1, 2}}, 10));
   TensorZent out;
@@ -86,7 +88,7 @@ TEST(FeedCompute, OutSharesTheColumnsTensor) {
 TEST(FeedCompute, LogsTheListSizeAndColumnAtVerbosityFour) {
   for (const char* v : {"3", "4"}) {
     setenv("GLOG_v", v, 1);
-    std::vector<TensorZent> list(2);
+    TensorArray list(2);
     TensorZent out;
     test::LogRecorder log;
     Feed(&list, &out, 1);
@@ -100,7 +102,7 @@ TEST(FeedCompute, LogsTheListSizeAndColumnAtVerbosityFour) {
 TEST(FetchCompute, GrowsTheListAndReplacesOnlyItsColumn) {
   const TensorZent input = Int64Tensor({3}, {{0, 3}}, 5);
   {
-    std::vector<TensorZent> list;
+    TensorArray list;
     Fetch(&input, &list, 3);
     ASSERT_EQ(list.size(), 4u);
     for (size_t i = 0; i < 3; ++i) {
@@ -114,7 +116,7 @@ TEST(FetchCompute, GrowsTheListAndReplacesOnlyItsColumn) {
     EXPECT_EQ(list[3].precision(), PrecisionType::kInt64);
   }
   {
-    std::vector<TensorZent> list;
+    TensorArray list;
     for (int i = 0; i < 3; ++i) list.push_back(Int64Tensor({1}, {}, 100 * i));
     const std::shared_ptr<Buffer> kept = list[2].buffer();
     Fetch(&input, &list, 0);
@@ -127,7 +129,7 @@ TEST(FetchCompute, GrowsTheListAndReplacesOnlyItsColumn) {
 }
 
 TEST(FeedFetchComputeDeathTest, ColumnsFromTheModelAreChecked) {
-  std::vector<TensorZent> list(2);
+  TensorArray list(2);
   TensorZent t;
   EXPECT_DEATH(Feed(&list, &t, 2), test::LiteralPattern(
                                        "feed column 2 outside the feed list of 2 entries"));
@@ -136,6 +138,15 @@ TEST(FeedFetchComputeDeathTest, ColumnsFromTheModelAreChecked) {
   EXPECT_DEATH(Fetch(&t, &list, -1),
                test::LiteralPattern("Check failed: (param.col >= 0): -1!>=0 fetch column must "
                                     "not be negative"));
+  // The column sizes the list: one no memory holds is refused before it grows.
+  const TensorZent input = Int64Tensor({1}, {}, 5);
+  EXPECT_DEATH(
+      Fetch(&input, &list, 2147483647),
+      test::LiteralPattern("Check failed: fits_memory: fetch list: 2147483648 elements of " +
+                           std::to_string(sizeof(TensorZent)) +
+                           " bytes are more than "
+                           "the memory (" +
+                           std::to_string(DataBytesLimit()) + " bytes)"));
 }
 
 // feed x (col 0) -> flatten2 (axis 1) -> y -> fetch (col 0), every kernel

@@ -71,6 +71,12 @@ TEST(RollCompute, KnownAnswersAndShiftsTensor) {
   EXPECT_EQ(Roll({2, 3}, x, {0, 0}, {0, 1}, &st), std::vector<float>({6, 4, 5, 3, 1, 2}));
 }
 
+// No elements: an extent of 2^40 along the shifted axis sizes no scratch.
+TEST(RollCompute, AnEmptyTensorWithAHugeExtentMovesNothing) {
+  EXPECT_TRUE(Roll({0, int64_t{1} << 40}, {}, {3}, {1}).empty());
+  EXPECT_TRUE(Roll({int64_t{1} << 40, 0}, {}, {5}, {}).empty());
+}
+
 TEST(RollComputeDeathTest, AxesAndShifts) {
   const std::vector<float> x = {1, 2, 3, 4, 5, 6};
   EXPECT_DEATH(Roll({2, 3}, x, {1}, {2}), "Check failed: \\(axis\\[i\\] < input_size\\): 2!<2");

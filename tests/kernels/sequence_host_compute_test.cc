@@ -255,6 +255,10 @@ void RunHostMalformed(const HostMalformed& c) {
     test::HostKernelFor(c.op, kHostFloat, p)->Launch();
   } else if (c.op == "sequence_expand") {
     SetTensor<float>(&x, {3, 1}, {1, 2, 3});
+    if (std::string(c.label) == "expand rows of no data") {
+      x.Resize({int64_t{1} << 40, 0});  // rows without elements: no offset per row is made
+      x.mutable_data<float>();
+    }
     y.Resize({4, 1});
     y.set_lod({{0, 2, 4}});
     out.Resize({4, 1});
@@ -277,8 +281,9 @@ void RunHostMalformed(const HostMalformed& c) {
 
 TEST(SequenceHostKernelsDeathTest, MalformedInputsAreFatal) {
   const HostMalformed cases[] = {
-      {"pad without LoD", "sequence_pad", "def", "Check failed: !x->lod().empty(): Input X should "
-                                                 "have lod data."},
+      {"pad without LoD", "sequence_pad", "def",
+       "Check failed: !x->lod().empty(): Input X should "
+       "have lod data."},
       {"pad value type", "sequence_pad", "def", "PadValue holds int64_t elements"},
       {"pad value type int64", "sequence_pad", "int64", "PadValue {1} holds fewer bytes"},
       {"negative length", "sequence_unpad", "float32", "length -1 outside [0, 3]"},
@@ -287,6 +292,9 @@ TEST(SequenceHostKernelsDeathTest, MalformedInputsAreFatal) {
       {"unpad element type", "sequence_unpad", "int64", "sequence_unpad X {2,3} holds fewer bytes"},
       {"softmax without LoD", "sequence_softmax", "def", "X has no LoD"},
       {"expand rows", "sequence_expand", "def", "X rows do not match|do not match the reference"},
+      {"expand rows of no data", "sequence_expand", "def",
+       "Check failed: (x_offset_count == ref.size()): 1099511627777!==3 sequence_expand: X's "
+       "sequences do not match the reference level of Y"},
       {"mask max length", "sequence_mask", "def",
        "Check failed: (max_len > 0): 0!>0 Input(MaxLenTensor)'s value should be greater than 0. "
        "But received maxlen: 0"},

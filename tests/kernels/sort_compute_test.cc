@@ -278,6 +278,8 @@ TEST(ArgsortCompute, StableWithDuplicatesAndNaNOnEveryAxis) {
     ExpectArgsorts<float>({1, 300}, test::SmallInts(300, 2, -5, 5), 1, descending, "argsort_fp32");
     ExpectArgsorts<float>({0, 3}, {}, 1, descending, "argsort_fp32");
     ExpectArgsorts<float>({3, 0}, {}, 1, descending, "argsort_fp32");
+    // No elements: the longest axis the kernel takes sizes nothing.
+    ExpectArgsorts<float>({1, 2147483647, 0}, {}, 1, descending, "argsort_fp32");
   }
 }
 

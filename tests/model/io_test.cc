@@ -65,6 +65,10 @@ TEST(ByteReaderDeathTest, FileFailures) {
                  "Check failed: \\(fread\\(dst, 1, size, file_\\) == size\\): 0!==2 Failed to read "
                  "2 bytes\\.");
     EXPECT_DEATH(r.Read(nullptr, 1), "Check failed: dst: ");
+    // A size past the end is refused before the string is made.
+    EXPECT_DEATH(r.ReadToString(SIZE_MAX / 2),
+                 "Check failed: \\(size <= remaining\\(\\)\\): 9223372036854775807!<=0 Failed "
+                 "to read 9223372036854775807 bytes\\.");
   }
   std::remove(path.c_str());
 }
@@ -81,6 +85,7 @@ TEST(ByteReaderDeathTest, MemoryReadStopsAtTheEnd) {
   // A size that would wrap the cursor around is refused as well.
   EXPECT_DEATH(r.Read(buf, SIZE_MAX), "Failed to read 18446744073709551615 bytes\\.");
   EXPECT_DEATH(r.Read(nullptr, 1), "Check failed: dst: ");
+  EXPECT_DEATH(r.ReadToString(SIZE_MAX), "Failed to read 18446744073709551615 bytes\\.");
   EXPECT_EQ(r.cursor(), 2u);
 }
 

@@ -1,5 +1,6 @@
 #include "backends/host/math/beam_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,9 +22,13 @@ bool Ahead(const BeamItem& a, const BeamItem& b) {
   return a.score > b.score || (a.score == b.score && a.offset > b.offset);
 }
 
+// The best `capacity` items offered; storage for at most `offers` of them
+// (the beam size is an attribute and may exceed what the data can fill).
 class TopList {
  public:
-  explicit TopList(size_t capacity) : capacity_(capacity) { items_.reserve(capacity); }
+  TopList(size_t capacity, uint64_t offers) : capacity_(capacity) {
+    items_.reserve(static_cast<size_t>(std::min<uint64_t>(capacity, offers)));
+  }
 
   void Offer(const BeamItem& item) {
     size_t pos;
@@ -93,7 +98,10 @@ void beam_search(const TensorZent* pre_ids, const TensorZent* pre_scores, const 
   // Selection, then each source's items grouped by the row they extend.
   std::vector<std::vector<BeamItem>> by_row(high.back());
   for (size_t s = 0; s < sources; ++s) {
-    TopList top(static_cast<size_t>(beam_size));
+    // Each row offers one item when its prefix ended, else `width` items.
+    const uint64_t offers =
+        (high[s + 1] - high[s]) * static_cast<uint64_t>(std::max<int64_t>(width, 1));
+    TopList top(static_cast<size_t>(beam_size), offers);
     for (uint64_t r = high[s]; r < high[s + 1]; ++r) {
       if (pre_id[r] == end) {
         top.Offer({r, end, pre_score[r]});

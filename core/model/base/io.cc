@@ -7,6 +7,7 @@ namespace zent {
 namespace model_parser {
 
 std::string ByteReader::ReadToString(size_t size) {
+  CheckRemaining(size);
   std::string buffer(size, '\0');
   Read(&buffer[0], size);
   buffer.shrink_to_fit();
