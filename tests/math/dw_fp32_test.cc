@@ -91,8 +91,7 @@ bool ExpectRaw(const DwCase& c) {
 const std::vector<std::array<int, 4>> kPads = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0},
                                                {0, 1, 0, 1}, {1, 1, 0, 0}, {2, 2, 2, 2},
                                                {0, 3, 1, 3}};
-// Planes up to 64 columns take the banded forms, wider ones read their
-// rows in place: widths on both sides.
+// Widths at the routines' width classes and column plans, and past 64.
 #if defined(__aarch64__)
 // Under qemu: the width thresholds and one width of each column plan.
 const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 16, 17, 31, 64, 65, 66};
