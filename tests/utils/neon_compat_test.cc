@@ -149,6 +149,14 @@ TEST(NeonCompat, MultiVectorStores) {
   vst1q_f32_x2(dst + 1, vld1q_f32_x2(src));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dst[i + 1], src[i]);
   EXPECT_EQ(dst[9], 0.f);
+  // Interleaved: lane i of vector k at 4 i + k, nothing written around.
+  std::memset(dst, 0, sizeof(dst));
+  vst4q_f32(dst + 1, vld1q_f32_x4(src));
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dst[1 + 4 * i + k], src[4 * k + i]) << i << " " << k;
+  }
+  EXPECT_EQ(dst[0], 0.f);
+  EXPECT_EQ(dst[17], 0.f);
 }
 
 TEST(NeonCompat, ReciprocalEstimateAndStep) {

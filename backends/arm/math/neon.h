@@ -214,6 +214,20 @@ inline void vst1q_f32_x4(float* p, float32x4x4_t v) {
   vst1q_f32(p + 8, v.val[2]);
   vst1q_f32(p + 12, v.val[3]);
 }
+// SIMDe stores ST4 one lane at a time through a buffer; the same 16 floats
+// from four zips of lane pairs and four of their halves (p[4 i + k] = lane
+// i of v.val[k]).
+#undef vst4q_f32
+inline void vst4q_f32(float* p, float32x4x4_t v) {
+  const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(v.val[0], v.val[1]));
+  const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(v.val[0], v.val[1]));
+  const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(v.val[2], v.val[3]));
+  const float64x2_t hi23 = vreinterpretq_f64_f32(vzip2q_f32(v.val[2], v.val[3]));
+  vst1q_f32(p, vreinterpretq_f32_f64(vzip1q_f64(lo01, lo23)));
+  vst1q_f32(p + 4, vreinterpretq_f32_f64(vzip2q_f64(lo01, lo23)));
+  vst1q_f32(p + 8, vreinterpretq_f32_f64(vzip1q_f64(hi01, hi23)));
+  vst1q_f32(p + 12, vreinterpretq_f32_f64(vzip2q_f64(hi01, hi23)));
+}
 
 #endif  // MORVIK_NEON_NATIVE
 
