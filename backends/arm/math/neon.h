@@ -247,5 +247,17 @@ inline float32x4_t MaxWithZero(float32x4_t v) {
 }
 #endif
 
+// vminq_f32(v, c) lane for lane for a clip c whose lanes are neither NaN
+// nor -0: NaN lanes of v stay NaN. On x86 one min with c first, so that a NaN lane of
+// v is the result, where SIMDe's general form takes three instructions.
+#if MORVIK_NEON_NATIVE
+inline float32x4_t MinWithClip(float32x4_t v, float32x4_t c) { return vminq_f32(v, c); }
+#else
+inline float32x4_t MinWithClip(float32x4_t v, float32x4_t c) {
+  return simde_float32x4_from_m128(
+      _mm_min_ps(simde_float32x4_to_m128(c), simde_float32x4_to_m128(v)));
+}
+#endif
+
 }  // namespace zent
 }  // namespace morvik

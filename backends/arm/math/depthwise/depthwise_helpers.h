@@ -77,7 +77,7 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
     case kActRelu:
       return MaxWithZero(v);
     case kActRelu6:
-      return vminq_f32(MaxWithZero(v), c);
+      return MinWithClip(MaxWithZero(v), c);
     case kActLeakyRelu:
       return vbslq_f32(vcgeq_f32(v, zero), v, vmulq_f32(v, c));
     default:
