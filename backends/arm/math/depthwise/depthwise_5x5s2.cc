@@ -30,11 +30,11 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
     const float* p = rows[r];
     const float32x4x2_t lo = vld2q_f32(p);
     const float32x4x2_t hi = vld2q_f32(p + 8);
-    // Columns 16 .. 19 as {16, 18} and {17, 19}; lanes past the first two
-    // of te and the first of to reach no output.
-    const float32x2x2_t t = vld2_f32(p + 16);
-    const float32x4_t te = vcombine_f32(t.val[0], vdup_n_f32(0.f));
-    const float32x4_t to = vcombine_f32(t.val[1], vdup_n_f32(0.f));
+    // Columns 16 .. 19 as {16, 18, 0, 0} and {17, 19, 0, 0}; lanes past the
+    // first two of te and the first of to reach no output.
+    const float32x4_t t = vld1q_f32(p + 16);
+    const float32x4_t te = vuzp1q_f32(t, vdupq_n_f32(0.f));
+    const float32x4_t to = vuzp2q_f32(t, vdupq_n_f32(0.f));
     // Tap s of output x reads column 2 x + s.
     const float32x4_t x[5][2] = {
         {lo.val[0], hi.val[0]},
