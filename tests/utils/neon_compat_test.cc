@@ -149,7 +149,8 @@ TEST(NeonCompat, MultiVectorStores) {
   vst1q_f32_x2(dst + 1, vld1q_f32_x2(src));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dst[i + 1], src[i]);
   EXPECT_EQ(dst[9], 0.f);
-  // Interleaved: lane i of vector k at 4 i + k, nothing written around.
+  // Interleaved: lane i of vector k at 4 i + k, nothing written around;
+  // the load takes them back.
   std::memset(dst, 0, sizeof(dst));
   vst4q_f32(dst + 1, vld1q_f32_x4(src));
   for (int i = 0; i < 4; ++i) {
@@ -157,6 +158,12 @@ TEST(NeonCompat, MultiVectorStores) {
   }
   EXPECT_EQ(dst[0], 0.f);
   EXPECT_EQ(dst[17], 0.f);
+  const float32x4x4_t back = vld4q_f32(dst + 1);
+  for (int k = 0; k < 4; ++k) {
+    float lanes[4];
+    vst1q_f32(lanes, back.val[k]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lanes[i], src[4 * k + i]) << k << " " << i;
+  }
 }
 
 TEST(NeonCompat, ReciprocalEstimateAndStep) {

@@ -214,19 +214,40 @@ inline void vst1q_f32_x4(float* p, float32x4x4_t v) {
   vst1q_f32(p + 8, v.val[2]);
   vst1q_f32(p + 12, v.val[3]);
 }
-// SIMDe stores ST4 one lane at a time through a buffer; the same 16 floats
-// from four zips of lane pairs and four of their halves (p[4 i + k] = lane
-// i of v.val[k]).
+namespace morvik {
+namespace zent {
+namespace neon_compat {
+
+// The 4 x 4 transpose of four vectors by zips of lane pairs and of their
+// halves: lane i of result k is lane k of v[i].
+inline float32x4x4_t Transposed(float32x4_t v0, float32x4_t v1, float32x4_t v2, float32x4_t v3) {
+  const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(v0, v1));
+  const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(v0, v1));
+  const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(v2, v3));
+  const float64x2_t hi23 = vreinterpretq_f64_f32(vzip2q_f32(v2, v3));
+  return float32x4x4_t{{vreinterpretq_f32_f64(vzip1q_f64(lo01, lo23)),
+                        vreinterpretq_f32_f64(vzip2q_f64(lo01, lo23)),
+                        vreinterpretq_f32_f64(vzip1q_f64(hi01, hi23)),
+                        vreinterpretq_f32_f64(vzip2q_f64(hi01, hi23))}};
+}
+
+}  // namespace neon_compat
+}  // namespace zent
+}  // namespace morvik
+
+// SIMDe loads LD4 and stores ST4 one lane at a time; the same 16 floats
+// (p[4 i + k] is lane i of val[k]) through four vector loads or stores and
+// a transpose.
+#undef vld4q_f32
 #undef vst4q_f32
+inline float32x4x4_t vld4q_f32(const float* p) {
+  return morvik::zent::neon_compat::Transposed(vld1q_f32(p), vld1q_f32(p + 4), vld1q_f32(p + 8),
+                                               vld1q_f32(p + 12));
+}
 inline void vst4q_f32(float* p, float32x4x4_t v) {
-  const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(v.val[0], v.val[1]));
-  const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(v.val[0], v.val[1]));
-  const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(v.val[2], v.val[3]));
-  const float64x2_t hi23 = vreinterpretq_f64_f32(vzip2q_f32(v.val[2], v.val[3]));
-  vst1q_f32(p, vreinterpretq_f32_f64(vzip1q_f64(lo01, lo23)));
-  vst1q_f32(p + 4, vreinterpretq_f32_f64(vzip2q_f64(lo01, lo23)));
-  vst1q_f32(p + 8, vreinterpretq_f32_f64(vzip1q_f64(hi01, hi23)));
-  vst1q_f32(p + 12, vreinterpretq_f32_f64(vzip2q_f64(hi01, hi23)));
+  const float32x4x4_t t =
+      morvik::zent::neon_compat::Transposed(v.val[0], v.val[1], v.val[2], v.val[3]);
+  for (int k = 0; k < 4; ++k) vst1q_f32(p + 4 * k, t.val[k]);
 }
 
 #endif  // MORVIK_NEON_NATIVE
