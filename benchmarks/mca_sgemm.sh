@@ -88,7 +88,7 @@ for opt in -O2 -O3; do
     src=$(unit_for "$cpu")
     compile "$opt" "$ROOT/$src" "$WORK/tile.s"
     extract_loop "$WORK/tile.s" > "$WORK/loop.s"
-    fmla=$(grep -c $'\tfmla' "$WORK/loop.s")
+    fmla=$(grep -c $'\tfmla' "$WORK/loop.s" || true)
     cyc=$(cycles_per_iteration "$WORK/loop.s" "$cpu")
     peak_cyc=$(cycles_per_iteration "$WORK/peak.s" "$cpu")
     awk -v o="$opt" -v c="$cpu" -v u="$(basename "$src" .cc)" -v f="$fmla" -v cy="$cyc" \
