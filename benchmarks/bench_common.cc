@@ -1,5 +1,7 @@
 #include "benchmarks/bench_common.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +15,12 @@
 namespace morvik {
 namespace zent {
 namespace bench {
+
+double ThreadCpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 void SetThreads(int threads) {
   DeviceInfo::Init();

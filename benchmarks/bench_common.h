@@ -53,6 +53,9 @@ class SgemmPrepackCase {
   std::vector<float> packed_, b_, bias_, c_;
 };
 
+// The calling thread's CPU time in seconds.
+double ThreadCpuSeconds();
+
 // Runs call() once per benchmark iteration; the seconds spent in the calls.
 template <typename F>
 double TimeCalls(benchmark::State& state, const F& call) {

@@ -25,6 +25,16 @@
 // each layer's GFLOP/s, and share, the median of the small layer's GFLOP/s
 // over the 56 x 56 layer's of the same iteration: both layers see the same
 // machine state, so the share holds where the machine's speed drifts.
+//
+//   BM_DepthwiseVsPeak/k/stride/H/C     one thread on 5x5 layers of 7 to
+//                                       112 pixels and 3x3 stride 2 on 7
+//                                       and 8
+//
+// Counters: GFLOPS, peak_gflops (the one-thread multiply-add peak of
+// peak_probe.h, probed once per process) and pct_peak, GFLOPS as a
+// percentage of it, so that figures taken at another peak can be scaled;
+// GFLOPS_cpu, the rate over the thread's CPU time instead of real time,
+// which holds better where other work takes the CPU from the thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +50,7 @@
 #include "backends/arm/math/depthwise/dw_int8.h"
 #include "benchmarks/bandwidth_probe.h"
 #include "benchmarks/bench_common.h"
+#include "benchmarks/peak_probe.h"
 #include "core/context.h"
 #include "operators/params/conv.h"
 
@@ -238,6 +249,44 @@ void DepthwiseInt8Args(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Depthwise)->Apply(DepthwiseArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DepthwiseInt8)
     ->Apply(DepthwiseInt8Args)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_DepthwiseVsPeak(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  const int stride = static_cast<int>(state.range(1));
+  const int H = static_cast<int>(state.range(2));
+  const int C = static_cast<int>(state.range(3));
+  const int OH = (H + 2 * (k / 2) - k) / stride + 1;
+  const double peak = PeakGflops();
+  SetThreads(1);
+  FloatLayer layer(k, stride, H, C);
+  ARMContext ctx;
+  double cpu_seconds = 0.0;
+  const double seconds = TimeCalls(state, [&] {
+    const double c0 = ThreadCpuSeconds();
+    layer.Run(&ctx);
+    cpu_seconds += ThreadCpuSeconds() - c0;
+  });
+  const double flops = 2.0 * k * k * C * OH * OH;
+  ReportGflops(state, flops, seconds, 1);
+  state.counters["GFLOPS_cpu"] = flops * state.iterations() / cpu_seconds * 1e-9;
+  state.counters["peak_gflops"] = peak;
+}
+
+// {k, stride, H, C}: 5x5 stride 1 and 2 from 112 x 112 down to 7 x 7, the
+// channel counts of the networks that use them, and 3x3 stride 2 on 7 and 8.
+const std::vector<std::vector<int64_t>> kPeakLayers = {
+    {5, 1, 112, 32}, {5, 1, 56, 128}, {5, 1, 28, 256}, {5, 1, 14, 512}, {5, 1, 7, 512},
+    {5, 2, 112, 32}, {5, 2, 96, 44},  {5, 2, 80, 64},  {5, 2, 66, 92},  {5, 2, 64, 96},
+    {5, 2, 56, 128}, {5, 2, 28, 256}, {5, 2, 14, 512}, {5, 2, 7, 512},  {3, 2, 7, 512},
+    {3, 2, 8, 512},
+};
+
+BENCHMARK(BM_DepthwiseVsPeak)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (const auto& l : kPeakLayers) b->Args(l);
+    })
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -16,7 +16,9 @@
 #
 # Usage: benchmarks/mca_sgemm.sh [cpu ...]   (default: cortex-a76 cortex-a55)
 #        MCA_SOURCE=backends/arm/math/gemm/gemm_blocked.cc benchmarks/mca_sgemm.sh
-#        (one unit for every core: its innermost loop with the most fmla)
+#        (one unit for every core: its innermost loop with the most fmla;
+#        with MCA_BRANCHY=1 the loop may hold forward branches, every path
+#        taken at once: mca_loop.py --branchy)
 #
 # Recorded outputs: benchmarks/results/gemm.md (the 8x12 tiles),
 # winograd.md (gemm_blocked.cc) and conv.md (conv3x3s2_direct.cc).
@@ -42,7 +44,7 @@ unit_for() {
 
 # The innermost loop with the most fmla (benchmarks/mca_loop.py).
 extract_loop() {
-  python3 "$ROOT/benchmarks/mca_loop.py" "$1" fmla
+  python3 "$ROOT/benchmarks/mca_loop.py" ${MCA_BRANCHY:+--branchy} "$1" fmla
 }
 
 cycles_per_iteration() {  # file cpu
@@ -86,7 +88,7 @@ for opt in -O2 -O3; do
     src=$(unit_for "$cpu")
     compile "$opt" "$ROOT/$src" "$WORK/tile.s"
     extract_loop "$WORK/tile.s" > "$WORK/loop.s"
-    fmla=$(grep -c $'\tfmla' "$WORK/loop.s")
+    fmla=$(grep -c $'\tfmla' "$WORK/loop.s" || true)
     cyc=$(cycles_per_iteration "$WORK/loop.s" "$cpu")
     peak_cyc=$(cycles_per_iteration "$WORK/peak.s" "$cpu")
     awk -v o="$opt" -v c="$cpu" -v u="$(basename "$src" .cc)" -v f="$fmla" -v cy="$cyc" \

@@ -16,7 +16,6 @@
 // call reads the same input, so sets that fit L2 are compared with L2's
 // bandwidth and the larger ones with the next level's.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -51,12 +50,6 @@ void BM_ReadBandwidth(benchmark::State& state) {
 }
 
 using Routine = void (*)(const float*, float*, int, int, int, int);
-
-double ThreadCpuSeconds() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
-}
 
 // Times `call` and sets the counters; returns GBps (over CPU time).
 template <typename F>

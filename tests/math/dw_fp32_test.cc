@@ -91,13 +91,13 @@ bool ExpectRaw(const DwCase& c) {
 const std::vector<std::array<int, 4>> kPads = {{0, 0, 0, 0}, {1, 1, 1, 1}, {1, 0, 1, 0},
                                                {0, 1, 0, 1}, {1, 1, 0, 0}, {2, 2, 2, 2},
                                                {0, 3, 1, 3}};
-// Planes up to 64 columns take the banded forms, wider ones read their
-// rows in place: widths on both sides.
+// Widths at the routines' width classes and column plans, and past 64.
 #if defined(__aarch64__)
 // Under qemu: the width thresholds and one width of each column plan.
-const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 16, 17, 31, 64, 65, 66};
+const std::vector<int> kWidths = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 31, 64, 65, 66};
 #else
-const std::vector<int> kWidths = {4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 18, 19, 31, 32, 64, 65, 66, 67};
+const std::vector<int> kWidths = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 15,
+                                  16, 17, 18, 19, 31, 32, 64, 65, 66, 67};
 #endif
 const std::vector<int> kChannels = {1, 4, 5, 6, 8, 9, 12};
 
@@ -223,7 +223,7 @@ TEST(DepthwiseConvFp32SmallCache, ExactOnSmallIntegersOverTheTable) {
   }
 }
 
-TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneAndFourThreads) {
+TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneThreeAndFourThreads) {
   test::ScopedDevice dev;
   const std::vector<DwCase> table = Table();
   uint32_t seed = 500;
@@ -235,8 +235,10 @@ TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneAndFourThreads) {
     Naive(c, d, &ref, &mag);
     dev.Threads(1);
     const std::vector<float> one = RunEntry(c, d, Guard::kAfter);
+    dev.Threads(3);
+    EXPECT_TRUE(test::BitEqual(one, RunEntry(c, d, Guard::kBefore))) << "3 threads";
     dev.Threads(4);
-    EXPECT_TRUE(test::BitEqual(one, RunEntry(c, d, Guard::kBefore)));
+    EXPECT_TRUE(test::BitEqual(one, RunEntry(c, d, Guard::kBefore))) << "4 threads";
     for (size_t j = 0; j < ref.size(); ++j) {
       const float want = test::RefActivation(static_cast<float>(ref[j]), c.act.act);
       // Rounding of at most 26 terms, relative to their magnitudes; the

@@ -149,6 +149,21 @@ TEST(NeonCompat, MultiVectorStores) {
   vst1q_f32_x2(dst + 1, vld1q_f32_x2(src));
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dst[i + 1], src[i]);
   EXPECT_EQ(dst[9], 0.f);
+  // Interleaved: lane i of vector k at 4 i + k, nothing written around;
+  // the load takes them back.
+  std::memset(dst, 0, sizeof(dst));
+  vst4q_f32(dst + 1, vld1q_f32_x4(src));
+  for (int i = 0; i < 4; ++i) {
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(dst[1 + 4 * i + k], src[4 * k + i]) << i << " " << k;
+  }
+  EXPECT_EQ(dst[0], 0.f);
+  EXPECT_EQ(dst[17], 0.f);
+  const float32x4x4_t back = vld4q_f32(dst + 1);
+  for (int k = 0; k < 4; ++k) {
+    float lanes[4];
+    vst1q_f32(lanes, back.val[k]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(lanes[i], src[4 * k + i]) << k << " " << i;
+  }
 }
 
 TEST(NeonCompat, ReciprocalEstimateAndStep) {
@@ -216,6 +231,34 @@ TEST(NeonCompat, MaxWithZeroIsTheMaximumWithZero) {
       } else {
         EXPECT_EQ(g, x > 0.f ? x : 0.f);
         EXPECT_FALSE(std::signbit(g));
+      }
+    }
+  }
+}
+
+// ARM's FMIN with a clip on every lane class: NaN kept, values above the
+// clip to it, +0, -0 (the smaller zero), denormals and -inf kept; clips of
+// either sign, +0 and the largest float among them. (SIMDe's vminq_f32
+// gives +0 for -0 against +0.)
+TEST(NeonCompat, MinWithClipIsTheMinimumWithTheClip) {
+  std::vector<float> in = kInputs;
+  for (float v : {1e-45f, -1e-45f, 1e-39f, 0.f}) in.push_back(v);
+  for (float clip : {6.f, 0.5f, 0.f, -1.5f, 3.4028235e38f}) {
+    for (size_t i = 0; i < in.size(); i += 4) {
+      float got[4];
+      vst1q_f32(got, morvik::zent::MinWithClip(vld1q_f32(&in[i]), vdupq_n_f32(clip)));
+      for (int l = 0; l < 4; ++l) {
+        const float x = in[i + l];
+        SCOPED_TRACE(std::to_string(x) + " clip " + std::to_string(clip));
+        if (std::isnan(x)) {
+          EXPECT_TRUE(std::isnan(got[l]));
+          continue;
+        }
+        const float want = x == 0.f && clip == 0.f ? x : x < clip ? x : clip;
+        uint32_t g, w;
+        std::memcpy(&g, &got[l], sizeof(g));
+        std::memcpy(&w, &want, sizeof(w));
+        EXPECT_EQ(g, w);
       }
     }
   }

@@ -214,6 +214,41 @@ inline void vst1q_f32_x4(float* p, float32x4x4_t v) {
   vst1q_f32(p + 8, v.val[2]);
   vst1q_f32(p + 12, v.val[3]);
 }
+namespace morvik {
+namespace zent {
+namespace neon_compat {
+
+// The 4 x 4 transpose of four vectors by zips of lane pairs and of their
+// halves: lane i of result k is lane k of v[i].
+inline float32x4x4_t Transposed(float32x4_t v0, float32x4_t v1, float32x4_t v2, float32x4_t v3) {
+  const float64x2_t lo01 = vreinterpretq_f64_f32(vzip1q_f32(v0, v1));
+  const float64x2_t hi01 = vreinterpretq_f64_f32(vzip2q_f32(v0, v1));
+  const float64x2_t lo23 = vreinterpretq_f64_f32(vzip1q_f32(v2, v3));
+  const float64x2_t hi23 = vreinterpretq_f64_f32(vzip2q_f32(v2, v3));
+  return float32x4x4_t{{vreinterpretq_f32_f64(vzip1q_f64(lo01, lo23)),
+                        vreinterpretq_f32_f64(vzip2q_f64(lo01, lo23)),
+                        vreinterpretq_f32_f64(vzip1q_f64(hi01, hi23)),
+                        vreinterpretq_f32_f64(vzip2q_f64(hi01, hi23))}};
+}
+
+}  // namespace neon_compat
+}  // namespace zent
+}  // namespace morvik
+
+// SIMDe loads LD4 and stores ST4 one lane at a time; the same 16 floats
+// (p[4 i + k] is lane i of val[k]) through four vector loads or stores and
+// a transpose.
+#undef vld4q_f32
+#undef vst4q_f32
+inline float32x4x4_t vld4q_f32(const float* p) {
+  return morvik::zent::neon_compat::Transposed(vld1q_f32(p), vld1q_f32(p + 4), vld1q_f32(p + 8),
+                                               vld1q_f32(p + 12));
+}
+inline void vst4q_f32(float* p, float32x4x4_t v) {
+  const float32x4x4_t t =
+      morvik::zent::neon_compat::Transposed(v.val[0], v.val[1], v.val[2], v.val[3]);
+  for (int k = 0; k < 4; ++k) vst1q_f32(p + 4 * k, t.val[k]);
+}
 
 #endif  // MORVIK_NEON_NATIVE
 
@@ -230,6 +265,18 @@ inline float32x4_t MaxWithZero(float32x4_t v) {
   const __m128 x = simde_float32x4_to_m128(v);
   // Unordered or greater than 0 keeps the lane, anything else gives +0.
   return simde_float32x4_from_m128(_mm_and_ps(_mm_cmpnle_ps(x, _mm_setzero_ps()), x));
+}
+#endif
+
+// vminq_f32(v, c) lane for lane for a clip c whose lanes are neither NaN
+// nor -0: NaN lanes of v stay NaN. On x86 one min with c first, so that a NaN lane of
+// v is the result, where SIMDe's general form takes three instructions.
+#if MORVIK_NEON_NATIVE
+inline float32x4_t MinWithClip(float32x4_t v, float32x4_t c) { return vminq_f32(v, c); }
+#else
+inline float32x4_t MinWithClip(float32x4_t v, float32x4_t c) {
+  return simde_float32x4_from_m128(
+      _mm_min_ps(simde_float32x4_to_m128(c), simde_float32x4_to_m128(v)));
 }
 #endif
 

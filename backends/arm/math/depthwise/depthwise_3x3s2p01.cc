@@ -2,8 +2,8 @@
 // planes: eight input columns split into even and odd lanes serve four
 // outputs per tap. Rows outside the image read a zero row; the ninth
 // column of the last block is read only inside the row, and narrow rows
-// work on a zero-bordered copy of the plane, so no load leaves the input,
-// the zero row or the copy.
+// load their columns inside the row and zero the lanes past it, so no load
+// leaves the input or the zero row.
 #include <omp.h>
 
 #include <algorithm>
@@ -180,43 +180,72 @@ void Normal(float* dout, const float* din, const float* weights, const float* bi
                              });
 }
 
-// The rows of a narrow plane from its band (arguments by value, so that
-// the stores leave them in registers).
-template <int P, int A, int kBandW>
-void NarrowPlane(const float* band, float* out, const float32x4_t* k, float32x4_t b,
-                 float32x4_t act_c, int oh, int ow) {
+// Columns 0 .. 7 of a row of kW (1 to 8) columns as its even and odd
+// columns, columns at or beyond kW reading as 0; nothing past the row is
+// read.
+template <int kW>
+inline float32x4x2_t LoadNarrowRow(const float* row) {
+  const float32x4_t zero = vdupq_n_f32(0.f);
+  float32x4_t lo, hi = zero;
+  if constexpr (kW >= 4) {
+    lo = vld1q_f32(row);
+    if constexpr (kW == 8) {
+      hi = vld1q_f32(row + 4);
+    } else if constexpr (kW > 4) {
+      // Columns kW - 4 .. kW - 1, shifted down to start at column 4.
+      hi = vextq_f32(vld1q_f32(row + kW - 4), zero, 8 - kW);
+    }
+  } else {
+    float lanes[4] = {0.f, 0.f, 0.f, 0.f};
+    for (int c = 0; c < kW; ++c) lanes[c] = row[c];
+    lo = vld1q_f32(lanes);
+  }
+  return {{vuzp1q_f32(lo, hi), vuzp2q_f32(lo, hi)}};
+}
+
+// The rows of a narrow plane of kW columns, read in place: one output row
+// of at most four values per step from three input rows, rows outside the
+// image read from `zero` (8 floats), columns past the row as 0. Output o
+// reads columns 2 o - P .. 2 o - P + 2 (column -1 and column 8 read as 0).
+template <int P, int A, int kW>
+void NarrowPlane(const float* in, float* out, const float32x4_t* k, float32x4_t b,
+                 float32x4_t act_c, int ih, int oh, int ow, const float* zero) {
+  const float32x4_t z = vdupq_n_f32(0.f);
   for (int i = 0; i < oh; ++i) {
     Cols3 x[3];
     for (int q = 0; q < 3; ++q) {
-      // Output o reads columns 2 o - P .. 2 o - P + 2.
-      const float* row = band + static_cast<int64_t>(2 * i + q) * kBandW;
-      const float32x4x2_t eo = vld2q_f32(row + 1 - P);
-      x[q] = {eo.val[0], eo.val[1], vld2q_f32(row + 3 - P).val[0]};
+      const float32x4x2_t eo = LoadNarrowRow<kW>(dw::RowOrZero(in, 2 * i - P + q, ih, kW, zero));
+      x[q] = P == 0 ? Cols3{eo.val[0], eo.val[1], vextq_f32(eo.val[0], z, 1)}
+                    : Cols3{vextq_f32(z, eo.val[1], 3), eo.val[0], eo.val[1]};
     }
     const float32x4_t v = P == 0 ? SumFirstOnBias(x, k, b) : SumBiasLast(x, k, b);
     dw::StoreLanes(out + static_cast<int64_t>(i) * ow, Act<A>(v, act_c), ow);
   }
 }
 
-// Rows of fewer columns: one output row of at most four values per step
-// from three input rows. The plane is first copied into a zero-bordered
-// band of the thread's workspace: 2 oh + 1 rows (input rows -P ..
-// 2 oh - P) of 12 floats (input columns -1 .. 10).
+// Rows of fewer columns (iw at most 8): NarrowPlane on every channel.
+template <int P, int A, int kW>
+void NarrowOf(float* dout, const float* din, const float* weights, const float* bias,
+              float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int oh, int ow,
+              ARMContext* ctx) {
+  const float zero[8] = {0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f};
+  dw::ForEachPlainChannel<9>(din, dout, num, ic, ih, kW, oh, ow, weights, bias, flag_bias, ctx,
+                             [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+                               NarrowPlane<P, A, kW>(in, out, k, b, act_c, ih, oh, ow, zero);
+                             });
+}
+
+// The form of the plane's width (1 to 8: the narrow class).
 template <int P, int A>
 void Narrow(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
-  constexpr int kBandW = 12;
-  const int band_h = 2 * oh + 1;
-  const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
-  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
-  dw::ForEachPlainChannel<9>(din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
-                             [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-                               float* band = bands + omp_get_thread_num() * band_size;
-                               dw::CopyPlane(in, std::min(ih, band_h - P), iw, iw,
-                                             band + P * kBandW + 1, kBandW);
-                               NarrowPlane<P, A, kBandW>(band, out, k, b, act_c, oh, ow);
-                             });
+  using Form = void (*)(float*, const float*, const float*, const float*, float32x4_t, bool, int,
+                        int, int, int, int, ARMContext*);
+  static constexpr Form kForms[8] = {&NarrowOf<P, A, 1>, &NarrowOf<P, A, 2>, &NarrowOf<P, A, 3>,
+                                     &NarrowOf<P, A, 4>, &NarrowOf<P, A, 5>, &NarrowOf<P, A, 6>,
+                                     &NarrowOf<P, A, 7>, &NarrowOf<P, A, 8>};
+  kForms[iw - 1](dout, din, weights, bias, act_c, flag_bias, num, ic, ih, oh, ow, ctx);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
                                const ConvGeometry& geom, ARMContext* ctx);
 
 // Stride 2, top and left padding 2, right and bottom up to 2, iw >= 17,
-// raw weights: eight outputs per block from the NCHW rows. Activations
+// raw weights: eight outputs per block from a zero-bordered copy of each
+// plane in the thread's workspace. Activations
 // none, relu and relu6 of geom.act; any other type with
 // has_active is fatal.
 void conv_depthwise_5x5s2p2_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,

@@ -33,6 +33,41 @@ int RowBlock(int llc, int threads, int W, int oh) {
   return static_cast<int>(std::max<int64_t>(h, 2));
 }
 
+// Output rows i .. i + kRows - 1 of a block (kRows 1 or 2), W pixels each,
+// 4 a step: rows[q] is band row i + q, o output row i.
+template <int kRows>
+void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w,
+             float32x4_t b, int W) {
+  for (int x = 0; x < W; x += 4) {
+    float32x4_t v[2][4];
+    dw::PixelsC4<5, 1, false, kRows, 4>(rows, x, w, b, v);
+    MORVIK_UNROLL(2)
+    for (int r = 0; r < kRows; ++r) {
+      MORVIK_UNROLL(4)
+      for (int c = 0; c < 4; ++c) vst1q_f32(o + r * o_stride + 4 * (x + c), v[r][c]);
+    }
+  }
+}
+
+// The hk output rows of a block from its band: rows in pairs (the last
+// alone when hk is odd), each output the bias and then the 25 taps in
+// row-major order.
+void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int hk,
+               int W) {
+  const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
+  const int64_t o_stride = 4 * static_cast<int64_t>(W);
+  for (int i = 0; i < hk; i += 2) {
+    const float* rows[6];
+    const int nrows = i + 1 < hk ? 2 : 1;
+    for (int q = 0; q < nrows + 4; ++q) rows[q] = band + (i + q) * row_stride;
+    if (nrows == 2) {
+      RowStep<2>(rows, out + i * o_stride, o_stride, w, b, W);
+    } else {
+      RowStep<1>(rows, out + i * o_stride, o_stride, w, b, W);
+    }
+  }
+}
+
 }  // namespace
 
 void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
@@ -59,7 +94,6 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
   float* slices = discard + W;
   const int64_t in_plane = static_cast<int64_t>(ih) * iw;
   const int64_t out_plane = static_cast<int64_t>(oh) * ow;
-  const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
   const int blocks = (ic + 3) / 4;
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * ic * in_plane;
@@ -74,17 +108,7 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
         prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left, ic,
                                iw, ih, zero);
         const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
-        float32x4_t w[25];
-        dw::LoadWeightsC4<25>(weights, g, w);
-        for (int i = 0; i < hk; ++i) {
-          const float* rows[5];
-          for (int r = 0; r < 5; ++r) rows[r] = band + (i + r) * row_stride;
-          float* o = out + static_cast<int64_t>(i) * W * 4;
-          for (int x = 0; x < W; ++x) {
-            const float32x4_t v = dw::PixelC4<5, false>(rows, x, w, b);
-            vst1q_f32(o + 4 * x, v);
-          }
-        }
+        BlockRows(band, out, weights + static_cast<int64_t>(g) * 100, b, hk, W);
         write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow, discard,
                                 &act, nullptr);
       }

@@ -1,9 +1,9 @@
-// Depthwise 5x5 stride 2: the padding-2 routine on the NCHW rows, and the
-// any-padding routine on c4 bands (see depthwise_band.h).
+// Depthwise 5x5 stride 2: the padding-2 routine on a zero-bordered copy of
+// each plane, and the any-padding routine on c4 bands (see
+// depthwise_band.h).
 #include <omp.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "backends/arm/math/depthwise/depthwise_5x5.h"
 #include "backends/arm/math/depthwise/depthwise_band.h"
@@ -16,11 +16,11 @@ namespace {
 using dw::Act;
 
 // Eight outputs of one row: rows[r] points at the block's first input
-// column in input row r, and columns 0 .. 18 of each are read (0 .. 19 when
-// kWideRows: the twentieth feeds only lanes no output uses). Two partial
-// sums: one from the bias over kernel rows 0 and 2 and the even taps of row
-// 4, one from zero over rows 1 and 3 and the odd taps of row 4.
-template <int A, bool kWideRows = false>
+// column in input row r, and columns 0 .. 19 of each are read (the
+// twentieth feeds only lanes no output uses). Two partial sums: one from
+// the bias over kernel rows 0 and 2 and the even taps of row 4, one from
+// zero over rows 1 and 3 and the odd taps of row 4.
+template <int A>
 inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b, float32x4_t act_c,
                    float* out) {
   float32x4_t a[2] = {b, b};
@@ -30,18 +30,11 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
     const float* p = rows[r];
     const float32x4x2_t lo = vld2q_f32(p);
     const float32x4x2_t hi = vld2q_f32(p + 8);
-    float32x4_t te, to;
-    if (kWideRows) {
-      // Columns 16 .. 19 as {16, 18} and {17, 19}; lanes past the first two
-      // of te and the first of to reach no output.
-      const float32x2x2_t t = vld2_f32(p + 16);
-      te = vcombine_f32(t.val[0], vdup_n_f32(0.f));
-      to = vcombine_f32(t.val[1], vdup_n_f32(0.f));
-    } else {
-      const float tail_even[4] = {p[16], p[18], 0.f, 0.f};
-      te = vld1q_f32(tail_even);
-      to = vdupq_n_f32(p[17]);
-    }
+    // Columns 16 .. 19 as {16, 18, 0, 0} and {17, 19, 0, 0}; lanes past the
+    // first two of te and the first of to reach no output.
+    const float32x4_t t = vld1q_f32(p + 16);
+    const float32x4_t te = vuzp1q_f32(t, vdupq_n_f32(0.f));
+    const float32x4_t to = vuzp2q_f32(t, vdupq_n_f32(0.f));
     // Tap s of output x reads column 2 x + s.
     const float32x4_t x[5][2] = {
         {lo.val[0], hi.val[0]},
@@ -61,37 +54,18 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
   vst1q_f32(out + 4, Act<A>(vaddq_f32(z[1], a[1]), act_c));
 }
 
-// Block8 over a window (columns col .. col + 18) that crosses an image
-// edge: columns outside [0, iw) read 0. rows[r] points at column 0.
-template <int A>
-inline void EdgeBlock8(const float* const* rows, int col, int iw, const float32x4_t* k,
-                       float32x4_t b, float32x4_t act_c, float* out) {
-  float win[5][20] = {};
-  const float* w[5];
-  const int lo = std::max(0, -col), hi = std::min(19, iw - col);
-  for (int r = 0; r < 5; ++r) {
-    if (hi > lo) std::memcpy(win[r] + lo, rows[r] + col + lo, sizeof(float) * (hi - lo));
-    w[r] = win[r];
-  }
-  Block8<A, true>(w, k, b, act_c, out);
-}
-
-// Planes up to kBandedMaxWidth wide are first copied into a zero-bordered
-// band of the thread's workspace (rows -2 .. 2 oh, columns -2 .. 2 ow + 1), so
-// that the edge blocks read it in place; wider planes give the edge blocks
-// a zero-filled copy of their window. Both read the same values.
+// Each channel's plane is first copied into a zero-bordered band of the
+// thread's workspace (rows -2 .. 2 oh, columns -2 .. 2 ow + 1), so that
+// every block reads it in place: rows above and below the image are the
+// band's zero rows, columns past it its zero border.
 template <int A>
 void Conv5x5s2p2(float* dout, const float* din, const float* weights, const float* bias,
                  bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw, float32x4_t act_c,
                  ARMContext* ctx) {
-  const bool banded = iw <= dw::kBandedMaxWidth;
   const int band_w = 2 * ow + 4, band_h = 2 * oh + 3;
   const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
-  const int64_t zero_size = iw + 16;
-  const int64_t bands_size = banded ? dw::Threads(ctx) * band_size : 0;
-  // The zero row, then the bands, their borders zero for every channel.
-  float* zero = dw::ZeroRow(zero_size + bands_size, ctx);
-  float* bands = zero + zero_size;
+  // The bands, their borders zero for every channel.
+  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
   // the next 8 B, a final block [ow - 8, ow) the rest.
   int B = ow / 8 - 2;
@@ -101,39 +75,24 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   dw::ForEachPlainChannel<25>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = banded ? bands + omp_get_thread_num() * band_size : nullptr;
-        if (banded) {
-          dw::CopyPlane(in, std::min(ih, band_h - 2), std::min(iw, band_w - 2), iw,
-                        band + 2 * band_w + 2, band_w);
-        }
+        float* band = bands + omp_get_thread_num() * band_size;
+        dw::CopyPlane(in, std::min(ih, band_h - 2), std::min(iw, band_w - 2), iw,
+                      band + 2 * band_w + 2, band_w);
         for (int i = 0; i < oh; ++i) {
           float* orow = out + static_cast<int64_t>(i) * ow;
-          const float* rp[5];
-          if (banded) {
-            // rows[r] at input column -2 of input row 2 i - 2 + r.
-            const float* rows[5];
-            for (int r = 0; r < 5; ++r) rows[r] = band + static_cast<int64_t>(2 * i + r) * band_w;
-            Block8<A, true>(rows, k, b, act_c, orow);
-            for (int s = 0; s < B; ++s) {
-              for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 16;
-              Block8<A, true>(rp, k, b, act_c, orow + 8 * s + 8);
-            }
-            if (final_block) {
-              for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 2 * (ow - 8);
-              Block8<A, true>(rp, k, b, act_c, orow + ow - 8);
-            }
-            continue;
-          }
+          // rows[r] at input column -2 of input row 2 i - 2 + r.
           const float* rows[5];
-          for (int r = 0; r < 5; ++r) {
-            rows[r] = dw::RowOrZero(in, 2 * i - 2 + r, ih, iw, zero);
-          }
-          EdgeBlock8<A>(rows, -2, iw, k, b, act_c, orow);
+          for (int r = 0; r < 5; ++r) rows[r] = band + static_cast<int64_t>(2 * i + r) * band_w;
+          Block8<A>(rows, k, b, act_c, orow);
+          const float* rp[5];
           for (int s = 0; s < B; ++s) {
-            for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 14;
+            for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 16 * s + 16;
             Block8<A>(rp, k, b, act_c, orow + 8 * s + 8);
           }
-          if (final_block) EdgeBlock8<A>(rows, 2 * (ow - 8) - 2, iw, k, b, act_c, orow + ow - 8);
+          if (final_block) {
+            for (int r = 0; r < 5; ++r) rp[r] = rows[r] + 2 * (ow - 8);
+            Block8<A>(rp, k, b, act_c, orow + ow - 8);
+          }
         }
       });
 }

@@ -1,8 +1,8 @@
 // The any-padding depthwise routines: per image, one parallel loop over
 // blocks of 4 channels; the thread copies the block's whole zero-padded
-// input plane into a c4 band of its own workspace slice, then computes every
-// output row from the band, K x K taps at stride `Stride`, and stores the
-// valid columns of the real channels.
+// input plane into a c4 band of its own workspace slice, then computes the
+// output rows from the band in pairs, blocks of 4 columns, K x K taps at
+// stride `Stride`, and stores the valid columns of the real channels.
 //
 // Workspace, in floats from its start: a zero row of band_w floats (the
 // packer's source for missing channels), then one band of
@@ -33,6 +33,40 @@ inline int64_t BandWorkspaceFloats(const BandShape& s, int threads) {
   return s.band_w + static_cast<int64_t>(threads) * 4 * s.band_h * s.band_w;
 }
 
+// Output rows i .. i + kRows - 1 (kRows 1 or 2) of a channel block, ow
+// columns in blocks of 4: rows[q] is band row Stride * i + q, planes[l] the
+// output plane of lane l (null past the channels).
+template <int K, int Stride, bool kBiasLast, int A, int kRows>
+void BandRows(const float* const* rows, float* const* planes, int i, int ow,
+              const float* w, float32x4_t b, float32x4_t act_c) {
+  for (int j = 0; j < ow; j += 4) {
+    const int cols = ow - j < 4 ? ow - j : 4;
+    float32x4_t v[2][4];
+    switch (cols) {
+      case 1:
+        PixelsC4<K, Stride, kBiasLast, kRows, 1>(rows, j, w, b, v);
+        break;
+      case 2:
+        PixelsC4<K, Stride, kBiasLast, kRows, 2>(rows, j, w, b, v);
+        break;
+      case 3:
+        PixelsC4<K, Stride, kBiasLast, kRows, 3>(rows, j, w, b, v);
+        break;
+      default:
+        PixelsC4<K, Stride, kBiasLast, kRows, 4>(rows, j, w, b, v);
+        break;
+    }
+    MORVIK_UNROLL(2)
+    for (int r = 0; r < kRows; ++r) {
+      float* dst[4];
+      for (int l = 0; l < 4; ++l) {
+        dst[l] = planes[l] != nullptr ? planes[l] + static_cast<int64_t>(i + r) * ow + j : nullptr;
+      }
+      StoreC4Block<A>(v[r], cols, dst, act_c);
+    }
+  }
+}
+
 template <int K, int Stride, bool kBiasLast, int A>
 void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, int ic, int ih,
               int iw, const float* weights, const float* bias, bool flag_bias, const BandShape& s,
@@ -55,32 +89,23 @@ void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, in
       prepack_input_nxwc4_dw(din_n, band, 4 * g, -s.pad_top, s.band_h - s.pad_top, -s.pad_left,
                              s.band_w - s.pad_left, ic, iw, ih, zero);
       const float32x4_t b = BiasC4(bias, flag_bias, 4 * g, oc);
-      float32x4_t w[K * K];
-      LoadWeightsC4<K * K>(weights, g, w);
+      const float* w = weights + static_cast<int64_t>(g) * K * K * 4;
       float* planes[4];
       for (int l = 0; l < 4; ++l) {
         planes[l] = 4 * g + l < oc ? dout_n + (4 * g + l) * out_plane : nullptr;
       }
-      for (int i = 0; i < oh; ++i) {
-        const float* rows[K];
-        for (int r = 0; r < K; ++r) rows[r] = band + (Stride * i + r) * row_stride;
-        for (int j = 0; j < ow; j += 4) {
-          const int cols = ow - j < 4 ? ow - j : 4;
-          float32x4_t v[4];
-          if (cols == 4) {
-            for (int x = 0; x < 4; ++x) {
-              v[x] = PixelC4<K, kBiasLast>(rows, Stride * (j + x), w, b);
-            }
-          } else {
-            for (int x = 0; x < cols; ++x) {
-              v[x] = PixelC4<K, kBiasLast>(rows, Stride * (j + x), w, b);
-            }
-          }
-          float* dst[4];
-          for (int l = 0; l < 4; ++l) {
-            dst[l] = planes[l] != nullptr ? planes[l] + static_cast<int64_t>(i) * ow + j : nullptr;
-          }
-          StoreC4Block<A>(v, cols, dst, act_c);
+      // Output rows in pairs (the last alone when oh is odd), so that the
+      // band rows they share are read once.
+      for (int i = 0; i < oh; i += 2) {
+        const int nrows = i + 1 < oh ? 2 : 1;
+        const float* rows[Stride + K];
+        for (int q = 0; q < Stride * (nrows - 1) + K; ++q) {
+          rows[q] = band + (Stride * i + q) * row_stride;
+        }
+        if (nrows == 2) {
+          BandRows<K, Stride, kBiasLast, A, 2>(rows, planes, i, ow, w, b, act_c);
+        } else {
+          BandRows<K, Stride, kBiasLast, A, 1>(rows, planes, i, ow, w, b, act_c);
         }
       }
     }

@@ -64,11 +64,6 @@ inline void CopyPlane(const float* in, int rows, int cols, int stride, float* ds
   }
 }
 
-// Planes at most this wide are copied whole into a zero-bordered band of
-// the thread's workspace (CopyPlane), so that every block reads it
-// directly; wider planes read their rows in place.
-constexpr int kBandedMaxWidth = 64;
-
 // The team of the parallel loops: the context's thread count.
 inline int Threads(ARMContext* ctx) { return std::max(ctx->threads(), 1); }
 
@@ -82,7 +77,7 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
     case kActRelu:
       return MaxWithZero(v);
     case kActRelu6:
-      return vminq_f32(MaxWithZero(v), c);
+      return MinWithClip(MaxWithZero(v), c);
     case kActLeakyRelu:
       return vbslq_f32(vcgeq_f32(v, zero), v, vmulq_f32(v, c));
     default:
@@ -90,20 +85,34 @@ inline float32x4_t Act(float32x4_t v, float32x4_t c) {
   }
 }
 
+// Output values a claimed unit of channels holds at least (where the
+// channels allow): on small planes a claim, an atomic step, costs as much
+// as a channel's work.
+constexpr int64_t kMinUnitOutputs = 256;
+
 // body(in, out, c) for every channel c of every image, in, out being the
 // channel's input and output planes: images in order, one parallel region
-// per image on `threads` threads, the channels claimed as OwnedUnits (each
-// thread its own run of channels first), so a thread held up elsewhere
-// takes fewer.
+// per image on `threads` threads, runs of channels (one channel, or enough
+// for kMinUnitOutputs outputs) claimed as OwnedUnits (each thread its own
+// run of units first), so a thread held up elsewhere takes fewer.
 template <typename Body>
 void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
                     int64_t out_plane, int threads, const Body& body) {
+  const int per_unit = static_cast<int>(
+      std::min<int64_t>(std::max<int64_t>(1, kMinUnitOutputs / std::max<int64_t>(out_plane, 1)),
+                        std::max(1, channels / threads)));
+  const int unit_count = (channels + per_unit - 1) / per_unit;
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
-    OwnedUnits units(channels, threads);
+    OwnedUnits units(unit_count, threads);
 #pragma omp parallel num_threads(threads)
-    units.Run([&](int c) { body(din_n + c * in_plane, dout_n + c * out_plane, c); });
+    units.Run([&](int u) {
+      const int end = std::min(channels, (u + 1) * per_unit);
+      for (int c = u * per_unit; c < end; ++c) {
+        body(din_n + c * in_plane, dout_n + c * out_plane, c);
+      }
+    });
   }
 }
 
@@ -133,11 +142,17 @@ void ForEachPlainChannel(const float* din, float* dout, int num, int channels, i
                  });
 }
 
-// The first n (at most 4) lanes of v at dst.
+// The first n (at most 4) lanes of v at dst, in vector and lane stores
+// (no call to copy three floats or fewer).
 inline void StoreLanes(float* dst, float32x4_t v, int n) {
-  float lanes[4];
-  vst1q_f32(lanes, v);
-  for (int l = 0; l < n; ++l) dst[l] = lanes[l];
+  if (n >= 4) {
+    vst1q_f32(dst, v);
+  } else if (n >= 2) {
+    vst1_f32(dst, vget_low_f32(v));
+    if (n == 3) vst1q_lane_f32(dst + 2, v, 2);
+  } else if (n == 1) {
+    vst1q_lane_f32(dst, v, 0);
+  }
 }
 
 // The forms of the small-padding 3x3 routines, one per padding (0 or 1),
@@ -194,20 +209,45 @@ inline float32x4_t BiasC4(const float* bias, bool flag_bias, int c0, int channel
   return vld1q_f32(b);
 }
 
-// One output pixel (four channel lanes) of a c4 band: the K x K taps w over
-// band rows rows[0..K-1] from pixel x, every tap one fused multiply-add in
-// row-major order. kBiasLast: the first tap is a plain product and the
-// bias is added at the end; otherwise the sum starts at the bias.
-template <int K, bool kBiasLast>
-inline float32x4_t PixelC4(const float* const* rows, int x, const float32x4_t* w,
-                           float32x4_t bias) {
-  float32x4_t acc = kBiasLast ? vmulq_f32(vld1q_f32(rows[0] + 4 * x), w[0])
-                              : vfmaq_f32(bias, vld1q_f32(rows[0] + 4 * x), w[0]);
-  MORVIK_UNROLL(25)
-  for (int t = 1; t < K * K; ++t) {
-    acc = vfmaq_f32(acc, vld1q_f32(rows[t / K] + 4 * (x + t % K)), w[t]);
+// kRows x kCols output pixels (four channel lanes each) of a c4 band,
+// kRows 1 or 2, kCols 1 to 4: v[r][c], output row r and column c, has the
+// K x K taps w ([tap][4 lanes], read at every step) over band rows rows[Stride * r] .. rows[Stride * r + K - 1]
+// from pixel Stride * (x + c), every tap one fused multiply-add in
+// row-major order. kBiasLast: the first tap is a plain product and the bias
+// is added at the end; otherwise the sum starts at the bias. A band row is
+// read once for the output rows that use it, each tap column for the
+// kCols pixels at once.
+template <int K, int Stride, bool kBiasLast, int kRows, int kCols>
+inline void PixelsC4(const float* const* rows, int x, const float* w, float32x4_t bias,
+                     float32x4_t (*v)[4]) {
+  float32x4_t acc[kRows][kCols];
+  MORVIK_UNROLL(7)
+  for (int q = 0; q < Stride * (kRows - 1) + K; ++q) {
+    const float* p = rows[q] + 4 * Stride * x;
+    MORVIK_UNROLL(5)
+    for (int s = 0; s < K; ++s) {
+      MORVIK_UNROLL(2)
+      for (int r = 0; r < kRows; ++r) {
+        const int R = q - Stride * r;  // the kernel row of band row q for output row r
+        if (R < 0 || R >= K) continue;
+        const float32x4_t k = vld1q_f32(w + 4 * (K * R + s));
+        MORVIK_UNROLL(4)
+        for (int c = 0; c < kCols; ++c) {
+          const float32x4_t in = vld1q_f32(p + 4 * (Stride * c + s));
+          if (R == 0 && s == 0) {
+            acc[r][c] = kBiasLast ? vmulq_f32(in, k) : vfmaq_f32(bias, in, k);
+          } else {
+            acc[r][c] = vfmaq_f32(acc[r][c], in, k);
+          }
+        }
+      }
+    }
   }
-  return kBiasLast ? vaddq_f32(acc, bias) : acc;
+  MORVIK_UNROLL(2)
+  for (int r = 0; r < kRows; ++r) {
+    MORVIK_UNROLL(4)
+    for (int c = 0; c < kCols; ++c) v[r][c] = kBiasLast ? vaddq_f32(acc[r][c], bias) : acc[r][c];
+  }
 }
 
 // Stores a block of `cols` (1 to 4) output pixels, v[k] holding the four
@@ -226,14 +266,6 @@ inline void StoreC4Block(float32x4_t* v, int cols, float* const* dst, float32x4_
       StoreLanes(dst[l], r, cols);
     }
   }
-}
-
-// The taps of channel block b of a c4-packed filter ([block][taps][4]).
-template <int Taps>
-inline void LoadWeightsC4(const float* weights, int b, float32x4_t* w) {
-  const float* p = weights + static_cast<int64_t>(b) * Taps * 4;
-  MORVIK_UNROLL(25)
-  for (int t = 0; t < Taps; ++t) w[t] = vld1q_f32(p + 4 * t);
 }
 
 }  // namespace dw
