@@ -19,6 +19,9 @@ void* TargetMalloc(TargetType target, size_t size) {
   if (!UsesHostMemory(target)) {
     LOG(FATAL) << "Unknown supported target " << TargetToStr(target);
   }
+  // 0 bytes are no block at all (the host services refuse them): null, which
+  // TargetFree accepts, and an empty Buffer of that target.
+  if (size == 0) return nullptr;
   return TargetWrapperHost::Malloc(size);
 }
 
