@@ -15,6 +15,7 @@
 #include "api/dizir_api.h"
 #include "tests/runtime/test_ops.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
 #include "tests/support/predictor_io.h"
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/loops.h"
@@ -280,12 +281,7 @@ std::string FedConditionLoop(bool to_float) {
   b.AddTensorVar("one", mw::var_type::kFP32, {1});
   b.AddFeed("c", 0);
   b.AddFeed("acc", 1);
-  b.AddOp("fill_constant")
-      .Output("Out", {"one"})
-      .SetInt("dtype", 5)
-      .SetInts("shape", {1})
-      .SetFloat("value", 1.f)
-      .SetBool("force_cpu", false);
+  test::AddFillConstant(b, "one", 5, {1}, 1.f);
   AddWhile(b, "c", 1);
   b.AddFetch("acc", 0);
   mw::BlockDef& body = prog.AddBlock(0);

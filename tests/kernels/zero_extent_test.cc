@@ -105,6 +105,31 @@ CaseFn MatrixProduct(std::function<mw::OpDef(mw::OpDef)> attrs) {
   };
 }
 
+// A convolution (or its transpose) of no images by a 3 x 3 filter, depthwise
+// over 2 groups with `dw`; the int8 kernels read int8 filters and scales.
+CaseFn Convolution(int32_t stride, bool dw) {
+  return [stride, dw](PrecisionType p) {
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("Filter", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Output", {"y"})
+                       .SetInts("strides", {stride, stride})
+                       .SetInts("paddings", {1, 1})
+                       .SetInt("groups", dw ? 2 : 1)
+                       .SetInts("dilations", {1, 1});
+    if (p == PrecisionType::kInt8) {
+      op.SetBool("enable_int8", true)
+          .SetFloats("Input0_scale", {0.1f})
+          .SetFloats("Filter0_scale", {0.2f})
+          .SetFloats("Output0_scale", {0.3f});
+    }
+    return ZeroCase{op,
+                    {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
+                     Values("b", {2}), Out("y")}};
+  };
+}
+
 // The int8 recurrent kernels read int8 weights with one scale per column.
 mw::OpDef Int8Recurrence(mw::OpDef op, PrecisionType p, int columns) {
   if (p != PrecisionType::kInt8) return op;
@@ -125,8 +150,8 @@ mw::OpDef Same(mw::OpDef op) { return op; }
 
 std::map<std::string, CaseFn> Descriptions() {
   std::map<std::string, CaseFn> d;
-  for (const char* t : {"abs", "erf", "exp", "floor", "gelu", "log", "negative",
-                        "reciprocal", "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
+  for (const char* t : {"abs", "erf", "exp", "floor", "gelu", "log", "negative", "reciprocal",
+                        "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
     d[t] = Unary(Same);
   }
   d["elu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 1.f); });
@@ -402,27 +427,7 @@ std::map<std::string, CaseFn> Descriptions() {
         {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
-    const bool dw = std::string(t) == "depthwise_conv2d";
-    d[t] = [dw](PrecisionType p) {
-      mw::OpDef op = MakeOp("")
-                          .Input("Input", {"x"})
-                          .Input("Filter", {"w"})
-                          .Input("Bias", {"b"})
-                          .Output("Output", {"y"})
-                          .SetInts("strides", {1, 1})
-                          .SetInts("paddings", {1, 1})
-                          .SetInt("groups", dw ? 2 : 1)
-                          .SetInts("dilations", {1, 1});
-      if (p == PrecisionType::kInt8) {
-        op.SetBool("enable_int8", true)
-            .SetFloats("Input0_scale", {0.1f})
-            .SetFloats("Filter0_scale", {0.2f})
-            .SetFloats("Output0_scale", {0.3f});
-      }
-      return ZeroCase{op,
-                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
-                       Values("b", {2}), Out("y")}};
-    };
+    d[t] = Convolution(1, std::string(t) == "depthwise_conv2d");
   }
   d["sparse_conv2d"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
@@ -441,27 +446,7 @@ std::map<std::string, CaseFn> Descriptions() {
                      Int32s("d", {0, 0, 0, 0}), Out("y")}};
   };
   for (const char* t : {"conv2d_transpose", "depthwise_conv2d_transpose"}) {
-    const bool dw = std::string(t) == "depthwise_conv2d_transpose";
-    d[t] = [dw](PrecisionType p) {
-      mw::OpDef op = MakeOp("")
-                         .Input("Input", {"x"})
-                         .Input("Filter", {"w"})
-                         .Input("Bias", {"b"})
-                         .Output("Output", {"y"})
-                         .SetInts("strides", {2, 2})
-                         .SetInts("paddings", {1, 1})
-                         .SetInt("groups", dw ? 2 : 1)
-                         .SetInts("dilations", {1, 1});
-      if (p == PrecisionType::kInt8) {
-        op.SetBool("enable_int8", true)
-            .SetFloats("Input0_scale", {0.1f})
-            .SetFloats("Filter0_scale", {0.2f})
-            .SetFloats("Output0_scale", {0.3f});
-      }
-      return ZeroCase{op,
-                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
-                       Values("b", {2}), Out("y")}};
-    };
+    d[t] = Convolution(2, std::string(t) == "depthwise_conv2d_transpose");
   }
   for (const char* t : {"batch_norm", "sync_batch_norm"}) {
     d[t] = [](PrecisionType p) {
@@ -727,18 +712,18 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   d["lstm"] = [](PrecisionType p) {
     mw::OpDef op = MakeOp("")
-                        .Input("Input", {"x"})
-                        .Input("Weight", {"w"})
-                        .Input("Bias", {"b"})
-                        .Output("Hidden", {"y"})
-                        .Output("Cell", {"c"})
-                        .Output("BatchGate", {"g"})
-                        .Output("BatchCellPreAct", {"a"})
-                        .SetBool("use_peepholes", false)
-                        .SetBool("is_reverse", false)
-                        .SetString("gate_activation", "sigmoid")
-                        .SetString("cell_activation", "tanh")
-                        .SetString("candidate_activation", "tanh");
+                       .Input("Input", {"x"})
+                       .Input("Weight", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Hidden", {"y"})
+                       .Output("Cell", {"c"})
+                       .Output("BatchGate", {"g"})
+                       .Output("BatchCellPreAct", {"a"})
+                       .SetBool("use_peepholes", false)
+                       .SetBool("is_reverse", false)
+                       .SetString("gate_activation", "sigmoid")
+                       .SetString("cell_activation", "tanh")
+                       .SetString("candidate_activation", "tanh");
     return ZeroCase{Int8Recurrence(op, p, 8),
                     {{"x", {0, 8}, {{0}}, {}, PrecisionType::kFloat}, RecurrentWeight({2, 8}, p),
                      Values("b", {1, 8}), Out("y"), Out("c"), Out("g"), Out("a")}};
@@ -1495,8 +1480,7 @@ const std::map<std::string, std::string>& Refusals() {
       // Inputs that all hold no data leave the element type unknown.
       {"concat/def arm/any/NCHW", "Concat does not implement for the input type:1"},
       {"crf_decoding", "emission_dims[0] != 0 test error!"},
-      {"merge_lod_tensor",
-       "Check failed: in_true->IsInitialized() || in_false->IsInitialized(): "},
+      {"merge_lod_tensor", "Check failed: in_true->IsInitialized() || in_false->IsInitialized(): "},
       // A range from 1 to 1 is refused, not empty.
       {"range", "The step should be greater than 0 while start < end."},
       {"sequence_expand_as", "Check failed: (y_lod[0].size() > 1u): 1!>1 "},
