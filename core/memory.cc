@@ -20,6 +20,8 @@ void* TargetMalloc(TargetType target, size_t size) {
   if (!UsesHostMemory(target)) {
     LOG(FATAL) << "Unknown supported target " << TargetToStr(target);
   }
+  // The host services refuse 0 bytes.
+  if (size == 0) return nullptr;
   // Tensor sizes come from models and data: a size no memory holds is
   // refused before the allocator sees it.
   CheckDataSize(size, 1, SIZE_MAX, "tensor memory");

@@ -12,6 +12,7 @@ namespace zent {
 
 // Allocation, release and copy routed to a target's memory services. Only
 // host, x86 and ARM (all host memory) are served; other targets are fatal.
+// 0 bytes give null, which TargetFree accepts: a Buffer of 0 bytes is empty.
 MORVIK_API void* TargetMalloc(TargetType target, size_t size);
 MORVIK_API void TargetFree(TargetType target, void* data, std::string free_flag = "");
 void TargetCopy(TargetType target, void* dst, const void* src, size_t size);

@@ -33,7 +33,12 @@ bool Im2SequenceOp::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
   return true;
 }
 
-bool Im2SequenceOp::CheckShape() const { return true; }
+bool Im2SequenceOp::CheckShape() const {
+  const std::vector<int32_t>& p = param_.paddings;
+  CHECK(p.size() >= 4 && p[0] >= 0 && p[1] >= 0 && p[2] >= 0 && p[3] >= 0)
+      << "im2sequence: \"paddings\" needs 4 non-negative values";
+  return true;
+}
 
 bool Im2SequenceOp::InferShapeImpl() const {
   CHECK_OR_FALSE(param_.Out);

@@ -1,5 +1,6 @@
 // "im2sequence": Out [N x out_h x out_w, C x kh x kw], one row per window
-// position of each image of X [N, C, H, W].
+// position of each image of X [N, C, H, W]. CheckShape refuses negative
+// paddings.
 #pragma once
 
 #include <string>

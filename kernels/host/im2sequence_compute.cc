@@ -25,6 +25,7 @@ int64_t Product(int64_t a, int64_t b, const char* what) {
 
 void Im2SequenceIm2Col(const float* im, int64_t c, int64_t h, int64_t w,
                        const Im2SequenceWindow& win, int64_t out_h, int64_t out_w, float* dst) {
+  if (out_h == 0 || out_w == 0) return;
   const int64_t width = c * win.kh * win.kw;
   for (int64_t col = 0; col < width; ++col) {
     const int64_t w_off = col % win.kw;

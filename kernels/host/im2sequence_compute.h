@@ -16,7 +16,8 @@ namespace kernels {
 namespace host {
 
 // The window rows of one image `im` [c, h, w]: out_h x out_w rows of
-// c * kh * kw floats into `dst`, zeros where a window leaves the image.
+// c * kh * kw floats into `dst`, zeros where a window leaves the image;
+// nothing when out_h or out_w is 0.
 struct Im2SequenceWindow {
   int64_t kh, kw, stride_h, stride_w, pad_top, pad_left;
 };

@@ -45,9 +45,10 @@ void SequenceSoftmaxCompute::Run() {
   int64_t in_w = 1;
   for (size_t i = 1; i < dims.size(); ++i) in_w *= dims[i];
   CHECK_EQ(in_w, 1) << "input dims is not valid";
+  // The LoD's shape first: its last offsets are read below.
+  CheckLoD(lod, in_h, LoDRows::kAtMost, "X");
   const std::vector<uint64_t>& seq_offset = lod[0];
   CHECK_EQ(in_h, seq_offset.back()) << "input dims is not valid";
-  CheckLoD(lod, in_h, LoDRows::kAtMost, "X");
   CheckHolds<float>(x, "sequence_softmax X");
   CHECK_EQ(param.Out->numel(), x->numel())
       << "sequence_softmax: Out " << param.Out->dims() << " is not shaped as X";

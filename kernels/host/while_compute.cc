@@ -48,6 +48,15 @@ bool NamesVariable(const fbs::ProgramDescView& program, int block_idx, const std
   return false;
 }
 
+// The loop's condition, read before every pass since the body rewrites it:
+// one bool element (none at all is GetCondData's fault).
+bool LoopCondition(const TensorZent* cond, const std::string& name) {
+  CHECK(cond->precision() == PrecisionType::kBool && cond->numel() <= 1)
+      << "while: the condition " << name << " " << cond->dims() << " of "
+      << PrecisionToStr(cond->precision()) << " is not one bool element";
+  return GetCondData(cond);
+}
+
 }  // namespace
 
 bool GetCondData(const TensorZent* cond) {
@@ -77,12 +86,12 @@ void WhileCompute::PrepareForRun() {
 void WhileCompute::Run() {
   const operators::WhileParam& param = Param();
   const TensorZent* cond = param.cond;
-  if (!GetCondData(cond)) return;
+  if (!LoopCondition(cond, param.cond_name)) return;
   CHECK(body_names_cond_) << "the loop of block " << param.block_idx
                           << " cannot end: its body never names the condition " << param.cond_name;
   do {
     program_->Run();
-  } while (GetCondData(cond));
+  } while (LoopCondition(cond, param.cond_name));
 }
 
 }  // namespace host

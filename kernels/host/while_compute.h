@@ -1,5 +1,7 @@
 // Host kernel of "while": runs the body block's program, built once before
 // the first launch over the operator's scope, while the condition holds.
+// The condition must be one bool element at every pass, or the loop is
+// fatal.
 // GetCondData, the condition's truth value, is shared with
 // conditional_block.
 #pragma once

@@ -35,6 +35,7 @@ TEST(HostMemory, AlignmentAndRelease) {
 
 TEST(HostMemoryDeathTest, Failures) {
   EXPECT_DEATH(TargetMalloc(TARGET(kOpenCL), 16), "Unknown supported target opencl\n");
+  EXPECT_DEATH(TargetMalloc(TARGET(kOpenCL), 0), "Unknown supported target opencl\n");
   EXPECT_DEATH(TargetFree(TARGET(kCUDA), nullptr), "Unknown type\n");
   char c = 0;
   EXPECT_DEATH(TargetCopy(TARGET(kMetal), &c, &c, 1), "unsupported type\n");
@@ -132,9 +133,28 @@ TEST(Buffer, Borrowed) {
   EXPECT_EQ(b.target(), TARGET(kHost));
 }
 
-TEST(BufferDeathTest, ZeroSizeOnNewTarget) {
+// 0 bytes are an empty block on any host-memory target, whatever the
+// buffer held before.
+TEST(Buffer, ZeroBytesGiveAnEmptyBufferOnAnyTarget) {
+  for (TargetType target : {TARGET(kHost), TARGET(kX86), TARGET(kARM)}) {
+    SCOPED_TRACE(TargetToStr(target));
+    void* p = TargetMalloc(target, 0);
+    EXPECT_EQ(p, nullptr);
+    TargetFree(target, p);
+  }
   Buffer b;
-  EXPECT_DEATH(b.ResetLazy(TARGET(kARM), 0), "Check failed: size: ");
+  b.ResetLazy(TARGET(kARM), 0);
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_EQ(b.space(), 0u);
+  EXPECT_EQ(b.target(), TARGET(kARM));
+  b.ResetLazy(TARGET(kHost), 32);  // held memory is released for the empty block
+  ASSERT_NE(b.data(), nullptr);
+  b.ResetLazy(TARGET(kX86), 0);
+  EXPECT_EQ(b.data(), nullptr);
+  EXPECT_EQ(b.target(), TARGET(kX86));
+  b.ResetLazy(TARGET(kX86), 8);  // and it grows again from there
+  EXPECT_NE(b.data(), nullptr);
+  EXPECT_EQ(b.space(), 8u);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // and two deep, a test operator in the inner body), conditional blocks in
 // both modes on a condition made by comparisons and logical_and, and the
 // programs that must stop: a sub-block naming its own or an enclosing
-// block, a body that never names its condition, a condition without data.
+// block, a body that never names its condition, a condition without data
+// or other than one bool element.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "api/dizir_api.h"
 #include "tests/runtime/test_ops.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
+#include "tests/support/predictor_io.h"
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/loops.h"
 
@@ -265,6 +268,58 @@ TEST(ControlFlowFaultsModel, ProgramsThatCannotRunStopWithTheirMessage) {
   EXPECT_DEATH(RunOnce(EndlessLoop(), 2),
                "the loop of block 1 cannot end: its body never names the condition cond");
   EXPECT_DEATH(RunOnce(EmptyCondition(), 0, 0), "the condition \\{0\\} holds no data");
+}
+
+// while (c) { acc += 1; c = acc < 1 }, c fed by the application; with
+// `to_float` the body rewrites c as the float 1 instead.
+std::string FedConditionLoop(bool to_float) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("c", mw::var_type::kBool, {-1});
+  b.AddTensorVar("acc", mw::var_type::kFP32, {1});
+  b.AddTensorVar("one", mw::var_type::kFP32, {1});
+  b.AddFeed("c", 0);
+  b.AddFeed("acc", 1);
+  test::AddFillConstant(b, "one", 5, {1}, 1.f);
+  AddWhile(b, "c", 1);
+  b.AddFetch("acc", 0);
+  mw::BlockDef& body = prog.AddBlock(0);
+  AddIncrement(body, "acc", "acc", 1.f);
+  if (to_float) {
+    body.AddOp("assign").Input("X", {"one"}).Output("Out", {"c"});
+  } else {
+    body.AddOp("less_than")
+        .Input("X", {"acc"})
+        .Input("Y", {"one"})
+        .Output("Out", {"c"})
+        .SetInt("axis", -1)
+        .SetBool("force_cpu", false);
+  }
+  return Bytes(prog);
+}
+
+// Runs the loop on the condition `c` (of T) from acc = 0; returns acc.
+template <typename T>
+float RunFedCondition(bool to_float, const std::vector<T>& c) {
+  DizirPredictor predictor(FedConditionLoop(to_float), true);
+  test::FeedInput<T>(predictor, 0, c, {static_cast<int64_t>(c.size())});
+  SetF32(&predictor, 1, 0.f);
+  predictor.Run();
+  return predictor.GetOutput(0)->data<float>()[0];
+}
+
+TEST(ControlFlowFaultsModel, TheConditionIsOneBoolElementAtEveryPass) {
+  EXPECT_EQ(RunFedCondition<bool>(false, {true}), 1.f);
+  EXPECT_EQ(RunFedCondition<bool>(false, {false}), 0.f);
+  // A float 1 reads as false by its first byte, 2 as true: neither is a loop
+  // condition, nor are two bools; nor a condition the body makes a float.
+  EXPECT_DEATH(RunFedCondition<float>(false, {1.f}),
+               "while: the condition c \\{1\\} of float is not one bool element");
+  EXPECT_DEATH(RunFedCondition<bool>(false, {false, true}),
+               "while: the condition c \\{2\\} of bool is not one bool element");
+  EXPECT_DEATH(RunFedCondition<bool>(true, {true}),
+               "while: the condition c \\{1\\} of float is not one bool element");
 }
 
 TEST(ControlFlowFaultsModel, ALoopThatDoesNotRunNeedsNoWayOut) {

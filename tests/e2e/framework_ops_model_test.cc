@@ -2,7 +2,8 @@
 // the light predictor three times with changing inputs: layout to NHWC (ARM)
 // and layout_once back, cast float -> int32 (host), write_back of the NHWC
 // tensor over a variable an earlier cast wrote, lod_array_length of an empty
-// array. A model with io_copy, which has no kernel, stops at its first run.
+// array; the same on an empty batch. A model with io_copy, which has no
+// kernel, stops at its first run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,6 +114,21 @@ TEST(FrameworkOpsModel, RunsThroughThePredictor) {
     EXPECT_EQ(len->precision(), PrecisionType::kInt64);
     EXPECT_EQ(Values<int64_t>(len), std::vector<int64_t>({0}));
   }
+}
+
+// A batch of no images: every output is empty and shaped as the batch
+// says (the ARM layout output asks for 0 bytes of ARM memory).
+TEST(FrameworkOpsModel, AnEmptyBatchGivesEmptyOutputs) {
+  DizirPredictor predictor(ModelBytes(), true);
+  TensorZent* in = predictor.GetInput(0);
+  in->Resize({0, kC, kH, kW});
+  in->mutable_data<float>();
+  predictor.Run();
+  EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({0, kH, kW, kC}));
+  EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({0, kC, kH, kW}));
+  EXPECT_EQ(predictor.GetOutput(2)->dims(), DDim({0, kC, kH, kW}));
+  EXPECT_EQ(predictor.GetOutput(3)->dims(), DDim({0, kH, kW, kC}));
+  EXPECT_EQ(Values<int64_t>(predictor.GetOutput(4)), std::vector<int64_t>({0}));
 }
 
 std::string IoCopyBytes() {

@@ -3,7 +3,8 @@
 // each side processed and merged back (per row under a LoD level, and per
 // sequence); CRF decoding of emissions; CTC alignment of 64-bit tokens in
 // both modes; an image cut into window rows feeding fc, whose output keeps
-// the per-image LoD. Checked against plain loops as the inputs change.
+// the per-image LoD, and windows that find no position in the image.
+// Checked against plain loops as the inputs change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,6 +340,69 @@ TEST(Im2SequenceFcModel, WindowRowsProjectedPerImage) {
     EXPECT_EQ(proj->dims(), DDim({n * out_h * out_w, kOut}));
     EXPECT_EQ(proj->lod(), LoD{offsets});
     EXPECT_EQ(ElementsOf<float>(proj), want);
+  }
+}
+
+// im2sequence alone on X [1, kC, kH, kW]; paddings as the attribute lists
+// them (top, left, bottom, right).
+std::string Im2SeqOnlyBytes(const std::vector<int32_t>& kernels,
+                            const std::vector<int32_t>& paddings) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("img", mw::var_type::kFP32, {-1, kC, kH, kW});
+  b.AddTensorVar("seq", mw::var_type::kFP32, {-1, -1});
+  b.AddFeed("img", 0);
+  b.AddOp("im2sequence")
+      .Input("X", {"img"})
+      .Output("Out", {"seq"})
+      .SetInts("kernels", kernels)
+      .SetInts("strides", {1, 1})
+      .SetInts("paddings", paddings);
+  b.AddFetch("seq", 0);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+const TensorZent* RunIm2SeqOnly(DizirPredictor& predictor) {
+  FeedInput<float>(predictor, 0, test::SmallInts(kC * kH * kW, 3), {1, kC, kH, kW});
+  predictor.Run();
+  return predictor.GetOutput(0);
+}
+
+// A window wider than the padded image, beside a padded height of about
+// 2^31 rows: no window position across, so no rows and no work at all
+// (not c * kh * kw * out_h steps that write nothing).
+TEST(Im2SequenceFcModel, NoWindowPositionGivesTheEmptySequenceAtOnce) {
+  struct Case {
+    const char* label;
+    std::vector<int32_t> kernels, paddings;
+    int64_t width;
+  };
+  const Case cases[] = {
+      {"huge kernel", {1, 1 << 30}, {0, 0, 0, 0}, kC * (int64_t{1} << 30)},
+      {"huge padding", {2, kW + 1}, {1 << 30, 0, 1 << 30, 0}, kC * 2 * (kW + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DizirPredictor predictor(Im2SeqOnlyBytes(c.kernels, c.paddings), true);
+    const TensorZent* seq = RunIm2SeqOnly(predictor);
+    EXPECT_EQ(seq->dims(), DDim({0, c.width}));
+    EXPECT_EQ(seq->lod(), (LoD{{0, 0}}));
+  }
+}
+
+TEST(Im2SequenceFcModel, NegativePaddingsAreFatal) {
+  for (const std::vector<int32_t>& paddings :
+       {std::vector<int32_t>{-1, 0, 0, 0}, std::vector<int32_t>{0, 0, 0, -2}}) {
+    SCOPED_TRACE(::testing::PrintToString(paddings));
+    EXPECT_DEATH(
+        {
+          DizirPredictor predictor(Im2SeqOnlyBytes({2, 2}, paddings), true);
+          RunIm2SeqOnly(predictor);
+        },
+        "im2sequence: \"paddings\" needs 4 non-negative values");
   }
 }
 

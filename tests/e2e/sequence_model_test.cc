@@ -2,7 +2,8 @@
 // on the public input: sequence_conv -> sequence_pool MAX -> fc -> softmax;
 // sequence_pad -> sequence_unpad beside sequence_mask and
 // sequence_expand_as; sequence_softmax, shape, assign_value and
-// sequence_expand. Checked against plain loops as the sequences change.
+// sequence_expand (also on values near 100, and a LoD level without
+// offsets). Checked against plain loops as the sequences change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -239,10 +240,17 @@ TEST(SequenceGlueModel, RunsThroughThePredictor) {
   test::LogRecorder log;
   DizirPredictor predictor(GlueBytes(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
-  for (const std::vector<uint64_t>& lod :
-       {std::vector<uint64_t>{0, 2, 5}, std::vector<uint64_t>{0, 4, 4}, {0, 1, 2}}) {
+  // Values near 100 overflow a float exponential unless each sequence's
+  // maximum is subtracted first.
+  struct Case {
+    std::vector<uint64_t> lod;
+    float lo, hi;
+  };
+  for (const Case& c : {Case{{0, 2, 5}, -2.f, 2.f}, Case{{0, 4, 4}, -2.f, 2.f},
+                        Case{{0, 1, 2}, -2.f, 2.f}, Case{{0, 3, 8}, 96.f, 104.f}}) {
+    const std::vector<uint64_t>& lod = c.lod;
     const auto rows = static_cast<int64_t>(lod.back());
-    const std::vector<float> x = test::RandomFloats(static_cast<size_t>(rows), 9, -2.f, 2.f);
+    const std::vector<float> x = test::RandomFloats(static_cast<size_t>(rows), 9, c.lo, c.hi);
     test::FeedInput(predictor, 0, x, {rows, 1});
     predictor.GetInput(0)->set_lod({lod});
     predictor.Run();
@@ -262,6 +270,22 @@ TEST(SequenceGlueModel, RunsThroughThePredictor) {
                                                                static_cast<int32_t>(rows), 1}));
     EXPECT_EQ(predictor.GetOutput(2)->dims(), DDim({rows, 1}));
     EXPECT_EQ(ElementsOf<float>(predictor.GetOutput(2)), want_expanded);
+  }
+}
+
+// A LoD level without offsets (not even the 0 that opens it) is refused
+// before any offset is read.
+TEST(SequenceGlueModel, ALoDLevelWithoutOffsetsIsFatal) {
+  for (const LoD& lod : {LoD{{}}, LoD{{0, 1}, {}}}) {
+    SCOPED_TRACE(::testing::PrintToString(lod));
+    EXPECT_DEATH(
+        {
+          DizirPredictor predictor(GlueBytes(), true);
+          test::FeedInput<float>(predictor, 0, {1.f, 2.f}, {2, 1});
+          predictor.GetInput(0)->set_lod(lod);
+          predictor.Run();
+        },
+        "LoD of X, level " + std::to_string(lod.size() - 1) + ": no offsets");
   }
 }
 

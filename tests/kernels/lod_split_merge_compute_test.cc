@@ -1,6 +1,6 @@
 // split_lod_tensor (ARM) and merge_lod_tensor (host) through the registry:
 // the stated examples, merge(split(x)) == x over masks and LoDs with empty
-// sequences at levels 0 and 1, and the fatal rows.
+// sequences at levels 0 and 1, split at levels 0 to 3, and the fatal rows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -163,6 +163,10 @@ TEST(LodSplitMergeCompute, MergeUndoesSplit) {
       {9, {{0, 2, 5}, {0, 1, 3, 4, 6, 9}}, {0, 1, 1, 0, 1}, 1},
       {7, {{0, 3, 4}, {0, 2, 2, 5, 7}}, {1, 0, 1, 0}, 1},
       {7, {{0, 3, 4}, {0, 2, 2, 5, 7}}, {0, 1}, 0},
+      // Two or three outer levels of X go back in front, coarsest first.
+      {8, {{0, 1, 3}, {0, 2, 3, 5}, {0, 1, 3, 3, 6, 8}}, {1, 0, 0, 1, 0}, 2},
+      {7, {{0, 2}, {0, 1, 3}, {0, 2, 3, 4}, {0, 2, 2, 5, 7}}, {0, 1, 1}, 2},
+      {7, {{0, 2}, {0, 1, 3}, {0, 2, 3, 4}, {0, 2, 2, 5, 7}}, {1, 0, 1, 0}, 3},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];

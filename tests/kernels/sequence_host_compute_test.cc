@@ -1,8 +1,10 @@
 // The host sequence kernels from the registry: pad then unpad for every
-// element type, expand, softmax and mask examples, and the inputs they
-// refuse.
+// element type, expand, softmax (also on values whose exponentials
+// overflow a float) and mask examples, and the inputs they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -156,6 +158,30 @@ TEST(SequenceSoftmaxCompute, SoftmaxInsideEachSequence) {
   test::HostKernelFor("sequence_softmax", kHostFloat, p)->Launch();
   EXPECT_TRUE(test::ExpectNear(std::vector<double>{0.5, 0.5, 1.0 / 3, 1.0 / 3, 1.0 / 3, 1.0},
                                Values<float>(out), 1e-6));
+}
+
+// Values near 100, whose float exponentials overflow unless each
+// sequence's maximum is subtracted first, against softmax in double.
+TEST(SequenceSoftmaxCompute, LargeValuesMatchADoubleReference) {
+  const std::vector<uint64_t> lod = {0, 1, 4, 4, 11, 13};
+  const auto rows = static_cast<int64_t>(lod.back());
+  const std::vector<float> x = test::RandomFloats(static_cast<size_t>(rows), 5, 96.f, 104.f);
+  TensorZent in, out;
+  SetTensor<float>(&in, {rows, 1}, x);
+  in.set_lod({lod});
+  test::PrepareOutput(&out, {rows, 1});
+  operators::SequenceSoftmaxParam p;
+  p.X = &in;
+  p.Out = &out;
+  test::HostKernelFor("sequence_softmax", kHostFloat, p)->Launch();
+  std::vector<double> want;
+  for (size_t s = 0; s + 1 < lod.size(); ++s) {
+    double top = -1e300, sum = 0;
+    for (uint64_t r = lod[s]; r < lod[s + 1]; ++r) top = std::max(top, double{x[r]});
+    for (uint64_t r = lod[s]; r < lod[s + 1]; ++r) sum += std::exp(x[r] - top);
+    for (uint64_t r = lod[s]; r < lod[s + 1]; ++r) want.push_back(std::exp(x[r] - top) / sum);
+  }
+  EXPECT_TRUE(test::ExpectNear(want, Values<float>(out), 1e-6));
 }
 
 TEST(SequenceMaskCompute, MasksLengthsToTheWidth) {

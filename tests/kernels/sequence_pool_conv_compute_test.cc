@@ -1,8 +1,9 @@
 // The ARM sequence kernels from the registry: sequence_pool's outputs and
-// LoD, sequence_conv against a naive windowed sum, sequence_expand_as, and
-// the malformed LoDs they refuse.
+// LoD, every pool type against plain loops, sequence_conv against a naive
+// windowed sum, sequence_expand_as, and the malformed LoDs they refuse.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,69 @@ TEST(SequencePoolCompute, OutputLoDAndIndices) {
     if (c.named_index) {
       EXPECT_EQ(index.precision(), PrecisionType::kInt64);
       EXPECT_EQ(Values<int64_t>(index), c.want_index);
+    }
+  }
+}
+
+// Every pool type through the kernel's dispatch at widths 1, 3 and 17, on
+// one and two LoD levels with empty and one-row sequences, against plain
+// per-column loops: each type gives values no other type gives here.
+TEST(SequencePoolCompute, EveryTypeAtEveryWidthMatchesPlainLoops) {
+  const std::vector<LoD> lods = {{{0, 3, 3, 4, 8}}, {{0, 1, 3}, {0, 2, 2, 7}}};
+  for (const char* type : {"SUM", "AVERAGE", "SQRT", "MAX", "MIN", "FIRST", "LAST"}) {
+    for (int64_t width : {1, 3, 17}) {
+      for (const LoD& lod : lods) {
+        const std::string t = type;
+        SCOPED_TRACE(t + " width " + std::to_string(width) + " levels " +
+                     std::to_string(lod.size()));
+        const std::vector<uint64_t>& level = lod.back();
+        const auto rows = static_cast<int64_t>(level.back());
+        const auto seqs = static_cast<int64_t>(level.size()) - 1;
+        // Distinct small integers, so no two rows tie.
+        std::vector<float> x(static_cast<size_t>(rows * width));
+        for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>((i * 7) % 23) - 11.f;
+        std::vector<double> want;
+        std::vector<int64_t> want_index;
+        for (int64_t s = 0; s < seqs; ++s) {
+          const auto b = static_cast<int64_t>(level[s]);
+          const auto e = static_cast<int64_t>(level[s + 1]);
+          for (int64_t j = 0; j < width; ++j) {
+            if (b == e) {
+              want.push_back(-5.0);
+              want_index.push_back(-1);
+              continue;
+            }
+            double sum = 0;
+            int64_t top = b, bottom = b;
+            for (int64_t r = b; r < e; ++r) {
+              sum += x[r * width + j];
+              if (x[r * width + j] > x[top * width + j]) top = r;
+              if (x[r * width + j] < x[bottom * width + j]) bottom = r;
+            }
+            const double len = static_cast<double>(e - b);
+            const int64_t pick = t == "MAX" ? top : t == "MIN" ? bottom : t == "FIRST" ? b : e - 1;
+            want.push_back(t == "SUM"       ? sum
+                           : t == "AVERAGE" ? sum / len
+                           : t == "SQRT"    ? sum / std::sqrt(len)
+                                            : double{x[pick * width + j]});
+            want_index.push_back(pick);
+          }
+        }
+        TensorZent in, out, index;
+        SetTensor<float>(&in, {rows, width}, x);
+        in.set_lod(lod);
+        test::PrepareOutput(&out, {seqs, width});
+        index.Resize({seqs, width});
+        operators::SequencePoolParam p;
+        p.X = &in;
+        p.Out = &out;
+        p.MaxIndex = &index;
+        p.pool_type = type;
+        p.pad_value = -5.f;
+        test::ArmKernel("sequence_pool", PrecisionType::kFloat, p)->Launch();
+        EXPECT_TRUE(test::ExpectNear(want, Values<float>(out), 1e-6));
+        if (t == "MAX" || t == "MIN") EXPECT_EQ(Values<int64_t>(index), want_index);
+      }
     }
   }
 }

@@ -1,8 +1,9 @@
-// Every registered kernel on operands with a zero extent: it either does
-// nothing (its outputs keep zero elements) or stops with the library's fatal
-// message; it never reads or writes memory it does not have. The kernels
-// come from the registry's listing, so a new op type fails here until it
-// has its row in Descriptions().
+// Every registered kernel on operands with a zero extent: it does nothing
+// (its outputs keep zero elements), or, where Refusals() lists it, stops
+// with its own fatal message; it never reads or writes memory it does not
+// have. The kernels come from the registry's listing, so a new op type
+// fails here until it has its row in Descriptions() (an "op/alias" row
+// serves one kernel whose operands differ).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "operators/params/framework.h"
 #include "operators/params/grid.h"
 #include "operators/params/reduce.h"
+#include "operators/params/sort.h"
 #include "operators/params/norm.h"
 #include "operators/params/tensor_info.h"
 
@@ -52,6 +55,7 @@ struct ZeroCase {
   std::vector<std::string> arrays = {};  // tensor-array variables (feed, fetch)
   std::function<void(test::OpHarness*, KernelBase*)> bind = nullptr;
   std::string result = "";
+  std::string index = "i";  // the operand whose type an alias's "_int32"/"_int64" names
 };
 using CaseFn = std::function<ZeroCase(PrecisionType p)>;
 
@@ -88,6 +92,55 @@ CaseFn Binary(std::function<mw::OpDef(mw::OpDef)> attrs, std::vector<int64_t> y_
   };
 }
 
+CaseFn MatrixProduct(std::function<mw::OpDef(mw::OpDef)> attrs) {
+  return [attrs](PrecisionType p) {
+    mw::OpDef op = attrs(MakeOp("").Input("X", {"x"}).Input("Y", {"y"}).Output("Out", {"z"}));
+    if (p == PrecisionType::kInt8) {
+      op.SetBool("enable_int8", true)
+          .SetFloats("X0_scale", {0.1f})
+          .SetFloats("Y0_scale", {0.1f})
+          .SetFloats("Out0_scale", {0.1f});
+    }
+    return ZeroCase{op, {Empty("x", {0, 3, 4}, p), Values("y", {4, 5}, p), Out("z")}};
+  };
+}
+
+// A convolution (or its transpose) of no images by a 3 x 3 filter, depthwise
+// over 2 groups with `dw`; the int8 kernels read int8 filters and scales.
+CaseFn Convolution(int32_t stride, bool dw) {
+  return [stride, dw](PrecisionType p) {
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("Filter", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Output", {"y"})
+                       .SetInts("strides", {stride, stride})
+                       .SetInts("paddings", {1, 1})
+                       .SetInt("groups", dw ? 2 : 1)
+                       .SetInts("dilations", {1, 1});
+    if (p == PrecisionType::kInt8) {
+      op.SetBool("enable_int8", true)
+          .SetFloats("Input0_scale", {0.1f})
+          .SetFloats("Filter0_scale", {0.2f})
+          .SetFloats("Output0_scale", {0.3f});
+    }
+    return ZeroCase{op,
+                    {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
+                     Values("b", {2}), Out("y")}};
+  };
+}
+
+// The int8 recurrent kernels read int8 weights with one scale per column.
+mw::OpDef Int8Recurrence(mw::OpDef op, PrecisionType p, int columns) {
+  if (p != PrecisionType::kInt8) return op;
+  return op.SetBool("enable_int8", true)
+      .SetInt("bit_length", 8)
+      .SetFloats("Weight0_scale", std::vector<float>(static_cast<size_t>(columns), 0.1f));
+}
+TensorSpec RecurrentWeight(std::vector<int64_t> dims, PrecisionType p) {
+  return Values("w", std::move(dims), p == PrecisionType::kInt8 ? p : PrecisionType::kFloat);
+}
+
 TensorSpec Int32s(const std::string& name, std::vector<double> values) {
   return {
       name, {static_cast<int64_t>(values.size())}, {}, std::move(values), PrecisionType::kInt32};
@@ -97,10 +150,11 @@ mw::OpDef Same(mw::OpDef op) { return op; }
 
 std::map<std::string, CaseFn> Descriptions() {
   std::map<std::string, CaseFn> d;
-  for (const char* t : {"abs", "elu", "erf", "exp", "floor", "gelu", "log", "negative",
-                        "reciprocal", "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
+  for (const char* t : {"abs", "erf", "exp", "floor", "gelu", "log", "negative", "reciprocal",
+                        "relu", "rsqrt", "sigmoid", "sqrt", "square", "tanh"}) {
     d[t] = Unary(Same);
   }
+  d["elu"] = Unary([](mw::OpDef op) { return op.SetFloat("alpha", 1.f); });
   d["sin"] = Unary(Same);
   d["cos"] = Unary(Same);
   d["cos_sim"] = [](PrecisionType p) {
@@ -257,14 +311,16 @@ std::map<std::string, CaseFn> Descriptions() {
       Unary([](mw::OpDef op) { return op.SetInt64s("shifts", {1}).SetInt64s("axis", {0}); });
   d["tril_triu"] =
       Unary([](mw::OpDef op) { return op.SetInt("diagonal", 0).SetBool("lower", true); });
-  d["unfold"] = Unary(
-      [](mw::OpDef op) {
-        return op.SetInts("kernel_sizes", {2, 2})
-            .SetInts("strides", {1, 1})
-            .SetInts("paddings", {0, 0, 0, 0})
-            .SetInts("dilations", {1, 1});
-      },
-      {0, 2, 3, 3});
+  d["unfold"] = [](PrecisionType p) {
+    return ZeroCase{MakeOp("")
+                        .Input("X", {"x"})
+                        .Output("Y", {"y"})
+                        .SetInts("kernel_sizes", {2, 2})
+                        .SetInts("strides", {1, 1})
+                        .SetInts("paddings", {0, 0, 0, 0})
+                        .SetInts("dilations", {1, 1}),
+                    {Empty("x", {0, 2, 3, 3}, p), Out("y")}};
+  };
   d["sampling_id"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
                         .Input("X", {"x"})
@@ -347,18 +403,14 @@ std::map<std::string, CaseFn> Descriptions() {
                         "fusion_elementwise_max_activation", "fusion_elementwise_min_activation"}) {
     d[t] = Binary([](mw::OpDef op) { return op.SetInt("axis", -1).SetString("act_type", "relu"); });
   }
-  d["matmul"] = Binary(
-      [](mw::OpDef op) {
-        return op.SetBool("transpose_X", false)
-            .SetBool("transpose_Y", false)
-            .SetFloat("alpha", 1.f);
-      },
-      {4, 5});
-  d["matmul_v2"] = Binary(
-      [](mw::OpDef op) { return op.SetBool("trans_x", false).SetBool("trans_y", false); }, {4, 5});
-  d["mul"] = Binary(
-      [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); },
-      {4, 5});
+  // Products of no rows by a Y [4, 5] that holds its values.
+  d["matmul"] = MatrixProduct([](mw::OpDef op) {
+    return op.SetBool("transpose_X", false).SetBool("transpose_Y", false).SetFloat("alpha", 1.f);
+  });
+  d["matmul_v2"] = MatrixProduct(
+      [](mw::OpDef op) { return op.SetBool("trans_x", false).SetBool("trans_y", false); });
+  d["mul"] = MatrixProduct(
+      [](mw::OpDef op) { return op.SetInt("x_num_col_dims", 2).SetInt("y_num_col_dims", 1); });
   for (const char* t : {"calib", "calib_once"}) {
     d[t] = [](PrecisionType p) {
       return ZeroCase{MakeOp("").Input("Input", {"x"}).Output("Out", {"y"}).SetFloat("scale", 0.5f),
@@ -375,20 +427,7 @@ std::map<std::string, CaseFn> Descriptions() {
         {Empty("a", {0, 3}, p), Empty("b", {0, 3}, p), Empty("c", {0, 3}, p), Out("y")}};
   };
   for (const char* t : {"conv2d", "depthwise_conv2d"}) {
-    const bool dw = std::string(t) == "depthwise_conv2d";
-    d[t] = [dw](PrecisionType p) {
-      return ZeroCase{MakeOp("")
-                          .Input("Input", {"x"})
-                          .Input("Filter", {"w"})
-                          .Input("Bias", {"b"})
-                          .Output("Output", {"y"})
-                          .SetInts("strides", {1, 1})
-                          .SetInts("paddings", {1, 1})
-                          .SetInt("groups", dw ? 2 : 1)
-                          .SetInts("dilations", {1, 1}),
-                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}),
-                       Values("b", {2}), Out("y")}};
-    };
+    d[t] = Convolution(1, std::string(t) == "depthwise_conv2d");
   }
   d["sparse_conv2d"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("")
@@ -407,27 +446,7 @@ std::map<std::string, CaseFn> Descriptions() {
                      Int32s("d", {0, 0, 0, 0}), Out("y")}};
   };
   for (const char* t : {"conv2d_transpose", "depthwise_conv2d_transpose"}) {
-    const bool dw = std::string(t) == "depthwise_conv2d_transpose";
-    d[t] = [dw](PrecisionType p) {
-      mw::OpDef op = MakeOp("")
-                         .Input("Input", {"x"})
-                         .Input("Filter", {"w"})
-                         .Input("Bias", {"b"})
-                         .Output("Output", {"y"})
-                         .SetInts("strides", {2, 2})
-                         .SetInts("paddings", {1, 1})
-                         .SetInt("groups", dw ? 2 : 1)
-                         .SetInts("dilations", {1, 1});
-      if (p == PrecisionType::kInt8) {
-        op.SetBool("enable_int8", true)
-            .SetFloats("Input0_scale", {0.1f})
-            .SetFloats("Filter0_scale", {0.2f})
-            .SetFloats("Output0_scale", {0.3f});
-      }
-      return ZeroCase{op,
-                      {Empty("x", {0, 2, 5, 5}, p), Values("w", {2, dw ? 1 : 2, 3, 3}, p),
-                       Values("b", {2}), Out("y")}};
-    };
+    d[t] = Convolution(2, std::string(t) == "depthwise_conv2d_transpose");
   }
   for (const char* t : {"batch_norm", "sync_batch_norm"}) {
     d[t] = [](PrecisionType p) {
@@ -677,35 +696,37 @@ std::map<std::string, CaseFn> Descriptions() {
                      Out("r"), Out("y")}};
   };
   d["gru"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("")
-                        .Input("Input", {"x"})
-                        .Input("Weight", {"w"})
-                        .Output("BatchGate", {"g"})
-                        .Output("BatchResetHiddenPrev", {"r"})
-                        .Output("BatchHidden", {"bh"})
-                        .Output("Hidden", {"y"})
-                        .SetString("gate_activation", "sigmoid")
-                        .SetString("activation", "tanh")
-                        .SetBool("is_reverse", false),
-                    {{"x", {0, 6}, {{0}}, {}, p}, Values("w", {2, 6}), Out("g"), Out("r"),
-                     Out("bh"), Out("y")}};
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("Weight", {"w"})
+                       .Output("BatchGate", {"g"})
+                       .Output("BatchResetHiddenPrev", {"r"})
+                       .Output("BatchHidden", {"bh"})
+                       .Output("Hidden", {"y"})
+                       .SetString("gate_activation", "sigmoid")
+                       .SetString("activation", "tanh")
+                       .SetBool("is_reverse", false);
+    return ZeroCase{Int8Recurrence(op, p, 6),
+                    {{"x", {0, 6}, {{0}}, {}, PrecisionType::kFloat}, RecurrentWeight({2, 6}, p),
+                     Out("g"), Out("r"), Out("bh"), Out("y")}};
   };
   d["lstm"] = [](PrecisionType p) {
-    return ZeroCase{MakeOp("")
-                        .Input("Input", {"x"})
-                        .Input("Weight", {"w"})
-                        .Input("Bias", {"b"})
-                        .Output("Hidden", {"y"})
-                        .Output("Cell", {"c"})
-                        .Output("BatchGate", {"g"})
-                        .Output("BatchCellPreAct", {"a"})
-                        .SetBool("use_peepholes", false)
-                        .SetBool("is_reverse", false)
-                        .SetString("gate_activation", "sigmoid")
-                        .SetString("cell_activation", "tanh")
-                        .SetString("candidate_activation", "tanh"),
-                    {{"x", {0, 8}, {{0}}, {}, p}, Values("w", {2, 8}), Values("b", {1, 8}),
-                     Out("y"), Out("c"), Out("g"), Out("a")}};
+    mw::OpDef op = MakeOp("")
+                       .Input("Input", {"x"})
+                       .Input("Weight", {"w"})
+                       .Input("Bias", {"b"})
+                       .Output("Hidden", {"y"})
+                       .Output("Cell", {"c"})
+                       .Output("BatchGate", {"g"})
+                       .Output("BatchCellPreAct", {"a"})
+                       .SetBool("use_peepholes", false)
+                       .SetBool("is_reverse", false)
+                       .SetString("gate_activation", "sigmoid")
+                       .SetString("cell_activation", "tanh")
+                       .SetString("candidate_activation", "tanh");
+    return ZeroCase{Int8Recurrence(op, p, 8),
+                    {{"x", {0, 8}, {{0}}, {}, PrecisionType::kFloat}, RecurrentWeight({2, 8}, p),
+                     Values("b", {1, 8}), Out("y"), Out("c"), Out("g"), Out("a")}};
   };
   // rnn over no time steps (State keeps the initial states).
   d["rnn"] = [](PrecisionType p) {
@@ -1043,7 +1064,7 @@ std::map<std::string, CaseFn> Descriptions() {
   };
   d["gather_nd"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"i"}).Output("Out", {"y"}),
-                    {Empty("x", {0, 3}, p), Empty("i", {2, 1}, PrecisionType::kInt64), Out("y")}};
+                    {Empty("x", {0, 3}, p), Empty("i", {0, 1}, PrecisionType::kInt64), Out("y")}};
   };
   for (const char* t : {"lookup_table", "lookup_table_v2", "lookup_table_dequant"}) {
     d[t] = [t](PrecisionType p) {
@@ -1104,9 +1125,11 @@ std::map<std::string, CaseFn> Descriptions() {
     d[t] = [t](PrecisionType) {
       const std::vector<int64_t> dims =
           std::string(t) == "one_hot" ? std::vector<int64_t>{0, 1} : std::vector<int64_t>{0};
-      return ZeroCase{
+      ZeroCase c{
           MakeOp("").Input("X", {"x"}).Output("Out", {"y"}).SetInt("depth", 3).SetInt("dtype", 5),
           {Empty("x", dims, PrecisionType::kInt64), Out("y")}};
+      c.index = "x";
+      return c;
     };
   }
   d["where_index"] = [](PrecisionType p) {
@@ -1229,6 +1252,16 @@ std::map<std::string, CaseFn> Descriptions() {
     return c;
   };
   d["reverse"] = Unary([](mw::OpDef op) { return op.SetInts("axis", {0, -1}); });
+  d["reverse/def_tensor_array"] = [](PrecisionType p) {
+    ZeroCase c{MakeOp(""), {}};
+    c.bind = [p](test::OpHarness* h, KernelBase* k) {
+      operators::ReverseParam param;
+      param.X_array = h->AddTensorArray("arr", {Empty("e", {0, 3}, p)});
+      param.Out_array = h->AddTensorArray("out");
+      k->SetParam(param);
+    };
+    return c;
+  };
   d["index_select"] = [](PrecisionType p) {
     return ZeroCase{MakeOp("").Input("X", {"x"}).Input("Index", {"n"}).Output("Out", {"y"}).SetInt(
                         "dim", 1),
@@ -1304,6 +1337,11 @@ PrecisionType Elements(const KernelKey& key) {
       key.op_type.rfind("logical_", 0) == 0) {
     return PrecisionType::kBool;
   }
+  // floordiv's float-place kernel named "def" divides int32 elements.
+  if (key.op_type == "elementwise_floordiv" && key.alias == "def" &&
+      key.place.precision == PrecisionType::kFloat) {
+    return PrecisionType::kInt32;
+  }
   static const std::map<std::string, PrecisionType> by_alias = {
       {"fp32", PrecisionType::kFloat},
       {"int64", PrecisionType::kInt64},
@@ -1344,11 +1382,36 @@ PrecisionType Elements(const KernelKey& key) {
       {"argsort_int64", PrecisionType::kInt64},
       {"flip_fp32", PrecisionType::kFloat},
       {"flip_i64", PrecisionType::kInt64},
-      {"int8", PrecisionType::kInt8}};
+      {"int8", PrecisionType::kInt8},
+      // Elements, then indices.
+      {"int8_int64", PrecisionType::kInt8},
+      {"int8_int32", PrecisionType::kInt8},
+      {"float_int32", PrecisionType::kFloat},
+      {"float32_int64", PrecisionType::kFloat},
+      {"int32_int32", PrecisionType::kInt32},
+      {"int32_int64", PrecisionType::kInt32},
+      {"int64_int32", PrecisionType::kInt64},
+      {"int64_int64", PrecisionType::kInt64},
+      {"ids_int32", PrecisionType::kFloat},
+      {"ids_int64", PrecisionType::kFloat},
+      {"one_hot_v2_int32", PrecisionType::kInt32}};
   auto it = by_alias.find(key.alias);
   if (it != by_alias.end()) return it->second;
   const PrecisionType p = key.place.precision;
   return p == PrecisionType::kAny ? PrecisionType::kFloat : p;
+}
+
+// The index type an alias names last ("float_int32": int32 indices);
+// kUnk when it names none.
+PrecisionType Indices(const KernelKey& key) {
+  const std::string& a = key.alias;
+  auto ends = [&a](const char* tail) {
+    const std::string t = tail;
+    return a.size() > t.size() && a.compare(a.size() - t.size(), t.size(), t) == 0;
+  };
+  if (ends("_int32")) return PrecisionType::kInt32;
+  if (ends("_int64")) return PrecisionType::kInt64;
+  return PrecisionType::kUnk;
 }
 
 // Exits 3 when the output `name` holds elements, else 0 after printing a
@@ -1369,6 +1432,11 @@ PrecisionType Elements(const KernelKey& key) {
 void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
   ZeroCase c = fn(Elements(key));
   c.op.type = key.op_type;
+  if (Indices(key) != PrecisionType::kUnk) {
+    for (TensorSpec& t : c.tensors) {
+      if (t.name == c.index) t.precision = Indices(key);
+    }
+  }
   test::OpHarness h(c.op);
   for (const TensorSpec& t : c.tensors) h.AddTensor(t);
   if (c.bind) {
@@ -1400,30 +1468,73 @@ void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
   ExitEmpty(h, c.op.outputs.front().arguments->front());
 }
 
-bool NothingDoneOrFatal(int status) {
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
-         (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+// The kernels (op type, "op/alias" or "op/alias place") whose text refuses
+// a zero extent, with the fatal line each gives; every other kernel does
+// nothing.
+const std::map<std::string, std::string>& Refusals() {
+  static const std::map<std::string, std::string> r = {
+      // An argmax over an axis of no elements has nothing to pick.
+      {"arg_max", "arg_max: axis 0 of X {0,3,4} has no element to pick"},
+      {"beam_search_decode",
+       "Check failed: (step_num > 0UL): 0!>0 beam search steps should be larger than 0"},
+      // Inputs that all hold no data leave the element type unknown.
+      {"concat/def arm/any/NCHW", "Concat does not implement for the input type:1"},
+      {"crf_decoding", "emission_dims[0] != 0 test error!"},
+      {"merge_lod_tensor", "Check failed: in_true->IsInitialized() || in_false->IsInitialized(): "},
+      // A range from 1 to 1 is refused, not empty.
+      {"range", "The step should be greater than 0 while start < end."},
+      {"sequence_expand_as", "Check failed: (y_lod[0].size() > 1u): 1!>1 "},
+      {"sequence_pad",
+       "The size of SequencePadOp Input(X)'s lod info can't be less than 2. But the size we "
+       "received is 1"},
+      {"while", "the condition {0,3,4} holds no data"},
+  };
+  return r;
+}
+
+// The refusal of `key` ("" when it has none); records which rows were used.
+std::string RefusalOf(const KernelKey& key, std::set<std::string>* used) {
+  for (const std::string& name : {key.op_type + "/" + key.alias + " " + key.place.DebugString(),
+                                  key.op_type + "/" + key.alias, key.op_type}) {
+    auto it = Refusals().find(name);
+    if (it != Refusals().end()) {
+      used->insert(name);
+      return it->second;
+    }
+  }
+  return "";
 }
 
 TEST(ZeroExtentDeathTest, EveryRegisteredKernelDoesNothingOrStops) {
   const KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
   const std::map<std::string, CaseFn> descriptions = Descriptions();
+  std::set<std::string> used;
   int kernels = 0;
   for (const std::string& op_type : registry.OpTypes()) {
-    auto it = descriptions.find(op_type);
-    if (it == descriptions.end()) {
+    if (descriptions.count(op_type) == 0) {
       ADD_FAILURE() << op_type << " has kernels but no row in Descriptions()";
       continue;
     }
     for (const KernelKey& key : registry.Keys(op_type)) {
       if (key.test_only) continue;
       SCOPED_TRACE(op_type + "/" + key.alias + " " + key.place.DebugString());
-      EXPECT_EXIT(RunZeroExtent(key, it->second), NothingDoneOrFatal,
-                  "zero extent: nothing done|\\[F ");
+      auto own = descriptions.find(op_type + "/" + key.alias);
+      const CaseFn& fn = own != descriptions.end() ? own->second : descriptions.at(op_type);
+      const std::string refusal = RefusalOf(key, &used);
+      if (refusal.empty()) {
+        EXPECT_EXIT(RunZeroExtent(key, fn), ::testing::ExitedWithCode(0),
+                    "zero extent: nothing done");
+      } else {
+        EXPECT_EXIT(RunZeroExtent(key, fn), ::testing::KilledBySignal(SIGABRT),
+                    test::LiteralPattern(refusal));
+      }
       ++kernels;
     }
   }
   EXPECT_GT(kernels, 40);
+  for (const auto& row : Refusals()) {
+    EXPECT_EQ(used.count(row.first), 1u) << row.first << " names no registered kernel";
+  }
 }
 
 }  // namespace

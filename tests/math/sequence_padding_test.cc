@@ -1,12 +1,15 @@
 // Packing LoD sequences into padded slots and back: both layouts, every
-// element type, a pad step, scaling by the length, and the size checks.
+// element type, a pad step, scaling by the length, and the size and offset
+// checks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "backends/host/math/sequence_padding.h"
 #include "core/context.h"
+#include "tests/support/op_harness.h"
 
 namespace morvik {
 namespace zent {
@@ -156,6 +159,41 @@ TEST(SequencePaddingDeathTest, SizesAreChecked) {
           SequencePaddingFunctor<float>()(Ctx(), seq, &padded, value, c.pad_seq_len, 0, false, 0);
         },
         c.fatal);
+  }
+}
+
+// Offsets that pass the last-offset rule but would move rows the packed
+// tensor does not have (a sequence of 9 of its 7 rows), or that do not
+// start at row 0: both directions refuse them before copying.
+TEST(SequencePaddingDeathTest, EveryOffsetIsChecked) {
+  struct Case {
+    const char* label;
+    LoD lod;
+    std::vector<int64_t> padded_dims;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"decreasing", {{0, 9, 7}}, {2, 9, 1},
+       "LoD of the packed tensor, level 0: offset 2 is 7, below offset 1 (9)"},
+      {"not from 0", {{2, 7}}, {1, 5, 1},
+       "LoD of the packed tensor, level 0: the first offset is not 0"},
+  };
+  for (const Case& c : cases) {
+    for (bool unpad : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (unpad ? " unpad" : " pad"));
+      EXPECT_DEATH(
+          {
+            TensorZent seq = Tensor<float>({7, 1}, {1, 2, 3, 4, 5, 6, 7}, c.lod);
+            TensorZent padded = Tensor<float>(c.padded_dims, {});
+            if (unpad) {
+              SequenceUnpaddingFunctor<float>()(Ctx(), padded, &seq, -1, 0, false, 0);
+            } else {
+              const TensorZent zero = Tensor<float>({1}, {0});
+              SequencePaddingFunctor<float>()(Ctx(), seq, &padded, zero, -1, 0, false, 0);
+            }
+          },
+          test::LiteralPattern(c.fatal));
+    }
   }
 }
 

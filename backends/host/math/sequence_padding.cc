@@ -5,6 +5,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/lod_check.h"
 #include "utils/arm_semantics.h"
 #include "utils/logging.h"
 
@@ -103,6 +104,12 @@ void CopyValidData(TensorZent* dst, const TensorZent* src, const std::vector<uin
   const int64_t padded_need = seqs * pad_seq_len * w;
   const TensorZent* packed = direction == 0 ? src : dst;
   const TensorZent* padded = direction == 0 ? dst : src;
+  // Every offset, not only the last: from 0, never decreasing, within the
+  // packed rows.
+  if (!seq_offset.empty()) {
+    const int64_t packed_rows = packed->dims().empty() ? 0 : packed->dims()[0];
+    CheckLoD({seq_offset}, packed_rows, LoDRows::kAtMost, "the packed tensor");
+  }
   CheckRoom(packed, packed_need, "packed");
   CheckRoom(padded, padded_need, "padded");
   T* out = dst->mutable_data<T>();

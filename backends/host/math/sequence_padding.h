@@ -14,7 +14,8 @@
 // lod_level (converted to absolute offsets). A pad_seq_len of -1 is the
 // longest sequence. With norm_by_times every copied step is scaled by
 // 1 / its sequence's length (integers truncated toward zero). The callers
-// check the LoD itself (core/lod_check.h); the functors check the sizes.
+// check the LoD itself (core/lod_check.h); the functors check the sizes and
+// every offset of the level they copy by.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +38,10 @@ void CheckDims(const DDim& seq_tensor_dims, const DDim& pad_tensor_dims,
                const std::vector<uint64_t>& seq_offset);
 
 // Copies the valid steps packed -> padded (direction 0) or padded -> packed
-// (direction 1); dst takes storage of T for its dims. Fatal when a sequence
-// is longer than pad_seq_len or a tensor holds fewer elements than the
-// steps it gives or takes.
+// (direction 1); dst takes storage of T for its dims. Fatal when the
+// offsets do not start at 0, decrease or pass the packed rows (dims[0]),
+// when a sequence is longer than pad_seq_len or a tensor holds fewer
+// elements than the steps it gives or takes.
 template <typename T>
 void CopyValidData(TensorZent* dst, const TensorZent* src, const std::vector<uint64_t>& seq_offset,
                    int pad_seq_len, int step_width, bool norm_by_times, int direction, int layout);
