@@ -14,11 +14,9 @@ void InputShapes::Watch(const OpZent& op) {
   const Scope* scope = op.scope();
   if (scope == nullptr || op.op_info() == nullptr) return;
   std::vector<const Variable*> vars;
-  for (const auto& arg : op.op_info()->inputs()) {
-    for (const std::string& name : arg.second) {
-      const Variable* var = scope->FindVar(name);
-      if (var != nullptr) vars.push_back(var);
-    }
+  for (const std::string& name : op.op_info()->input_vars()) {
+    const Variable* var = scope->FindVar(name);
+    if (var != nullptr) vars.push_back(var);
   }
   // A variable listed under two arguments is watched once.
   std::sort(vars.begin(), vars.end());
