@@ -17,19 +17,22 @@ bool TopkV2Op::CheckShape() const {
 }
 
 bool TopkV2Op::InferShapeImpl() const {
+  // The axis normalised for this input; the record (and the kernel's copy)
+  // keeps the attribute. The copy keeps the name the check texts show.
+  TopkParam param_ = this->param_;
   DDim out_dims = param_.X->dims();
   const int r = static_cast<int>(out_dims.size());
   const bool axis_valid = param_.axis >= -r && param_.axis < r;
   CHECK_EQ(axis_valid, true) << "the axis of topk_v2 must be [" << -r << ", " << r
                              << "but you set axis is" << param_.axis;
-  const int axis = param_.axis < 0 ? param_.axis + r : param_.axis;
+  if (param_.axis < 0) param_.axis += r;
   // k may come from a tensor and change between runs: checked every time.
   const int k =
       param_.k_is_tensor ? ReadFirstInt32(param_.KTensor, "K of top_k_v2") : param_.K;
   CHECK_GE(k, 0) << "k of topk_v2 must not be negative";
-  CHECK_GE(out_dims[axis], k) << "input of topk_v2 op must have >=" << k << " columns in axis of "
-                              << out_dims[axis];
-  out_dims[axis] = k;
+  CHECK_GE(out_dims[param_.axis], k)
+      << "input of topk_v2 op must have >=" << k << " columns in axis of " << out_dims[param_.axis];
+  out_dims[param_.axis] = k;
   for (TensorZent* out : {param_.Out, param_.Indices}) {
     out->Resize(out_dims);
     if (out != param_.X) out->set_lod(param_.X->lod());
