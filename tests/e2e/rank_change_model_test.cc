@@ -14,6 +14,7 @@
 
 #include "api/dizir_api.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/op_harness.h"
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
@@ -179,11 +180,7 @@ std::vector<Output> GlobalMax(const std::vector<float>& x, const std::vector<int
   return {out};
 }
 
-mw::OpDef Op(const std::string& type) {
-  mw::OpDef op;
-  op.type = type;
-  return op;
-}
+using test::MakeOp;
 
 TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
   test::ScopedDevice dev;
@@ -191,7 +188,7 @@ TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
   const std::vector<int64_t> w = {1, -1, 2, 0, 1, 1, -2, 3, 0, 1, 2, -1};  // [4, 3]
   const std::vector<RankCase> cases = {
       {"top_k_v2 axis -1",
-       Op("top_k_v2")
+       MakeOp("top_k_v2")
            .Input("X", {"x"})
            .Output("Out", {"y"})
            .Output("Indices", {"i"})
@@ -202,7 +199,7 @@ TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
        {{2, 5}, {2, 3, 4}, {6}, {2, 5}},
        [](const std::vector<float>& x, const std::vector<int64_t>& d) { return TopRows(x, d, 2); }},
       {"index_select dim -1",
-       Op("index_select")
+       MakeOp("index_select")
            .Input("X", {"x"})
            .Input("Index", {"n"})
            .Output("Out", {"y"})
@@ -214,7 +211,7 @@ TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
          return GatherLast(x, d, index);
        }},
       {"index_select with an Index of [N, 1]",
-       Op("index_select")
+       MakeOp("index_select")
            .Input("X", {"x"})
            .Input("Index", {"n"})
            .Output("Out", {"y"})
@@ -226,13 +223,13 @@ TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
          return GatherLast(x, d, index);
        }},
       {"unbind axis -1",
-       Op("unbind").Input("X", {"x"}).Output("Out", {"a", "b"}).SetInt("axis", -1),
+       MakeOp("unbind").Input("X", {"x"}).Output("Out", {"a", "b"}).SetInt("axis", -1),
        {},
        {"a", "b"},
        {{3, 2}, {2, 3, 2}, {2}},
        UnbindLast},
       {"fc in its matmul form",
-       Op("fc")
+       MakeOp("fc")
            .Input("Input", {"x"})
            .Input("W", {"w"})
            .Output("Out", {"y"})
@@ -245,7 +242,7 @@ TEST(RankChangeModel, DerivedAxesAndColumnsFollowEveryRun) {
          return MatmulLast(x, d, w, 3);
        }},
       {"global pool2d",
-       Op("pool2d")
+       MakeOp("pool2d")
            .Input("X", {"x"})
            .Output("Out", {"y"})
            .SetString("pooling_type", "max")

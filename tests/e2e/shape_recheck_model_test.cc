@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/dizir_api.h"
+#include "tests/support/op_harness.h"
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
@@ -108,13 +109,11 @@ void ExpectRefusedOnTheSecondRun(const Case& c) {
       "accepted shapes ran.*" + c.message);
 }
 
-mw::OpDef Op(const std::string& type) {
-  mw::OpDef op;
-  op.type = type;
-  return op;
-}
+using test::MakeOp;
 
-mw::OpDef XOut(const std::string& type) { return Op(type).Input("X", {"x"}).Output("Out", {"y"}); }
+mw::OpDef XOut(const std::string& type) {
+  return MakeOp(type).Input("X", {"x"}).Output("Out", {"y"});
+}
 
 const char kAxisInRank[] =
     "param_.axis >= -static_cast<int>\\(x_rank\\) && param_.axis < static_cast<int>\\(x_rank\\) "
@@ -125,7 +124,7 @@ TEST(ShapeRecheckModel, AxesOutsideTheRankOfALaterInput) {
   test::ScopedDevice dev;
   const std::vector<Case> cases = {
       {"index_select dim 1",
-       Op("index_select")
+       MakeOp("index_select")
            .Input("X", {"x"})
            .Input("Index", {"i"})
            .Output("Out", {"y"})
@@ -161,12 +160,12 @@ TEST(ShapeRecheckModel, AxesOutsideTheRankOfALaterInput) {
        {"y"},
        "axis: 1, x_dims: \\{3\\}"},
       {"unbind axis 1",
-       Op("unbind").Input("X", {"x"}).Output("Out", {"a", "b"}).SetInt("axis", 1),
+       MakeOp("unbind").Input("X", {"x"}).Output("Out", {"a", "b"}).SetInt("axis", 1),
        {Dims("x", {2, 2}, {2})},
        {"a", "b"},
        Soft(kAxisInRank)},
       {"split axis 1",
-       Op("split")
+       MakeOp("split")
            .Input("X", {"x"})
            .Output("Out", {"a", "b"})
            .SetInt("axis", 1)
@@ -206,12 +205,12 @@ TEST(ShapeRecheckModel, AxesOutsideTheRankOfALaterInput) {
        {"y"},
        "The number of expand_times size must be qual to the rank of Input\\(X\\)."},
       {"expand_as",
-       Op("expand_as").Input("X", {"x"}).Input("target_tensor", {"t"}).Output("Out", {"y"}),
+       MakeOp("expand_as").Input("X", {"x"}).Input("target_tensor", {"t"}).Output("Out", {"y"}),
        {Same("x", {2, 3}), Dims("t", {4, 3}, {4, 3, 1})},
        {"y"},
        "The number of expand_times size must be qual to the rank of Input\\(X\\)."},
       {"slice rank 7",
-       Op("slice")
+       MakeOp("slice")
            .Input("Input", {"x"})
            .Output("Out", {"y"})
            .SetInts("axes", {0})
@@ -221,7 +220,7 @@ TEST(ShapeRecheckModel, AxesOutsideTheRankOfALaterInput) {
        {"y"},
        "The rank of input X should be less than 7"},
       {"strided_slice rank 7",
-       Op("strided_slice")
+       MakeOp("strided_slice")
            .Input("Input", {"x"})
            .Output("Out", {"y"})
            .SetInts("axes", {0})
@@ -239,7 +238,7 @@ TEST(ShapeRecheckModel, AxesOutsideTheRankOfALaterInput) {
 TEST(ShapeRecheckModel, LookupsOfALaterRankZeroIds) {
   test::ScopedDevice dev;
   const auto lookup = [](const std::string& type) {
-    return Op(type)
+    return MakeOp(type)
         .Input("W", {"w"})
         .Input("Ids", {"ids"})
         .Output("Out", {"y"})
@@ -268,14 +267,16 @@ TEST(ShapeRecheckModel, LookupsOfALaterRankZeroIds) {
 // Ranks and extents of images, matrices and their weights.
 TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
   test::ScopedDevice dev;
-  const mw::OpDef conv = Op("conv2d")
-                             .Input("Input", {"x"})
-                             .Input("Filter", {"w"})
-                             .Output("Output", {"y"})
-                             .SetInts("strides", {1, 1})
-                             .SetInts("paddings", {0, 0})
-                             .SetInts("dilations", {1, 1})
-                             .SetInt("groups", 1);
+  const auto conv = [](const std::string& type) {
+    return MakeOp(type)
+        .Input("Input", {"x"})
+        .Input("Filter", {"w"})
+        .Output("Output", {"y"})
+        .SetInts("strides", {1, 1})
+        .SetInts("paddings", {0, 0})
+        .SetInts("dilations", {1, 1})
+        .SetInt("groups", 1);
+  };
   const mw::OpDef pool = XOut("pool2d")
                              .SetString("pooling_type", "max")
                              .SetInts("ksize", {2, 2})
@@ -286,19 +287,12 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
       Soft("in_dims.size\\(\\) == 4 \\|\\| in_dims.size\\(\\) == 5 test error!");
   const std::vector<Case> cases = {
       {"conv2d",
-       conv,
+       conv("conv2d"),
        {Dims("x", {1, 1, 3, 3}, {1, 3, 3}), Same("w", {1, 1, 1, 1})},
        {"y"},
        rank_4_or_5},
       {"conv2d_transpose",
-       Op("conv2d_transpose")
-           .Input("Input", {"x"})
-           .Input("Filter", {"w"})
-           .Output("Output", {"y"})
-           .SetInts("strides", {1, 1})
-           .SetInts("paddings", {0, 0})
-           .SetInts("dilations", {1, 1})
-           .SetInt("groups", 1),
+       conv("conv2d_transpose"),
        {Dims("x", {1, 1, 3, 3}, {1, 3, 3}), Same("w", {1, 1, 1, 1})},
        {"y"},
        rank_4_or_5},
@@ -318,7 +312,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y", "m"},
        Soft("x_dims.size\\(\\) == 4 \\|\\| x_dims.size\\(\\) == 5 test error!")},
       {"batch_norm",
-       Op("batch_norm")
+       MakeOp("batch_norm")
            .Input("X", {"x"})
            .Input("Scale", {"s"})
            .Input("Bias", {"b"})
@@ -334,7 +328,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        "Input X must have 2 to 5 dimensions."},
       {"instance_norm",
-       Op("instance_norm")
+       MakeOp("instance_norm")
            .Input("X", {"x"})
            .Output("Y", {"y"})
            .Output("SavedMean", {"m"})
@@ -344,7 +338,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y", "m", "v"},
        "Input X must have 2 to 5 dimensions."},
       {"group_norm",
-       Op("group_norm")
+       MakeOp("group_norm")
            .Input("X", {"x"})
            .Output("Y", {"y"})
            .Output("Mean", {"m"})
@@ -387,7 +381,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        Soft("x_dims.size\\(\\) == 4 check failed!")},
       {"unfold",
-       Op("unfold")
+       MakeOp("unfold")
            .Input("X", {"x"})
            .Output("Y", {"y"})
            .SetInts("kernel_sizes", {1, 1})
@@ -398,12 +392,12 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        "Check failed: \\(x_dims.size\\(\\) == 4\\): 3!==4"},
       {"grid_sampler",
-       Op("grid_sampler").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
+       MakeOp("grid_sampler").Input("X", {"x"}).Input("Grid", {"g"}).Output("Output", {"y"}),
        {Same("x", {1, 1, 2, 2}), Dims("g", {1, 2, 2, 2}, {1, 2, 2})},
        {"y"},
        "Grid must have 4 dimensions."},
       {"affine_channel",
-       Op("affine_channel")
+       MakeOp("affine_channel")
            .Input("X", {"x"})
            .Input("Scale", {"s"})
            .Input("Bias", {"b"})
@@ -412,7 +406,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        Soft("x_dims.size\\(\\) == 4 test error!")},
       {"affine_grid",
-       Op("affine_grid")
+       MakeOp("affine_grid")
            .Input("Theta", {"x"})
            .Output("Output", {"y"})
            .SetInts("output_shape", {1, 1, 2, 2}),
@@ -420,7 +414,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        Soft("x_dims\\[1\\] == 2 && x_dims\\[2\\] == 3 test error!")},
       {"correlation",
-       Op("correlation")
+       MakeOp("correlation")
            .Input("Input1", {"a"})
            .Input("Input2", {"b"})
            .Output("Output", {"y"})
@@ -434,12 +428,12 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        "Input\\(X\\) of CorrelationOp must be 4 dims."},
       {"polygon_box_transform",
-       Op("polygon_box_transform").Input("Input", {"x"}).Output("Output", {"y"}),
+       MakeOp("polygon_box_transform").Input("Input", {"x"}).Output("Output", {"y"}),
        {Dims("x", {1, 2, 2, 2}, {1, 2, 2})},
        {"y"},
        "polygon_box_transform only support 4-D input."},
       {"mul",
-       Op("mul")
+       MakeOp("mul")
            .Input("X", {"x"})
            .Input("Y", {"w"})
            .Output("Out", {"y"})
@@ -449,7 +443,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        Soft("x_dims.size\\(\\) > static_cast<size_t>\\(param_.x_num_col_dims\\) check failed!")},
       {"matmul",
-       Op("matmul")
+       MakeOp("matmul")
            .Input("X", {"x"})
            .Input("Y", {"w"})
            .Output("Out", {"y"})
@@ -460,7 +454,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        "not supported x_dims\\(\\{2,4\\}\\) and y_dims\\(\\{3,2\\}\\)"},
       {"matmul_v2",
-       Op("matmul_v2")
+       MakeOp("matmul_v2")
            .Input("X", {"x"})
            .Input("Y", {"w"})
            .Output("Out", {"y"})
@@ -470,7 +464,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        "a rank-0 operand"},
       {"fc",
-       Op("fc")
+       MakeOp("fc")
            .Input("Input", {"x"})
            .Input("W", {"w"})
            .Output("Out", {"y"})
@@ -480,7 +474,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        Soft("input_dims.size\\(\\) > static_cast<size_t>\\(param_.in_num_col_dims\\) check "
             "failed!")},
       {"gru_unit",
-       Op("gru_unit")
+       MakeOp("gru_unit")
            .Input("Input", {"x"})
            .Input("HiddenPrev", {"h"})
            .Input("Weight", {"w"})
@@ -494,7 +488,7 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y", "g", "r"},
        Soft("input_size == frame_size \\* 3 check failed!")},
       {"inverse",
-       Op("inverse").Input("Input", {"x"}).Output("Output", {"y"}),
+       MakeOp("inverse").Input("Input", {"x"}).Output("Output", {"y"}),
        {Dims("x", {1, 1}, {1, 2}, kFP32, 1.f)},
        {"y"},
        Soft("input_dims\\[input_rank - 2\\] == input_dims\\[input_rank - 1\\] test error!")},
@@ -504,12 +498,16 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {"y"},
        Soft("param_.X->dims\\(\\).size\\(\\) > 1UL check failed!")},
       {"axpy",
-       Op("axpy").Input("Scale", {"s"}).Input("X", {"x"}).Input("Bias", {"b"}).Output("Out", {"y"}),
+       MakeOp("axpy")
+           .Input("Scale", {"s"})
+           .Input("X", {"x"})
+           .Input("Bias", {"b"})
+           .Output("Out", {"y"}),
        {Same("s", {1, 2}), Same("x", {1, 2, 2, 2}), Dims("b", {1, 2, 2, 2}, {1, 2, 2})},
        {"y"},
        Soft("x_dims == param_.Bias->dims\\(\\) test error!")},
       {"linspace",
-       Op("linspace")
+       MakeOp("linspace")
            .Input("Start", {"a"})
            .Input("Stop", {"b"})
            .Input("Num", {"n"})
@@ -527,12 +525,12 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
   test::ScopedDevice dev;
   const std::vector<Case> cases = {
       {"box_clip",
-       Op("box_clip").Input("Input", {"x"}).Input("ImInfo", {"i"}).Output("Output", {"y"}),
+       MakeOp("box_clip").Input("Input", {"x"}).Input("ImInfo", {"i"}).Output("Output", {"y"}),
        {Dims("x", {2, 4}, {2, 3}), Same("i", {1, 3}, kFP32, 8.f)},
        {"y"},
        Soft("input_dims\\[input_box_size - 1\\] == 4 test error!")},
       {"box_coder",
-       Op("box_coder")
+       MakeOp("box_coder")
            .Input("PriorBox", {"p"})
            .Input("TargetBox", {"t"})
            .Output("OutputBox", {"y"})
@@ -542,7 +540,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y"},
        Soft("prior_box_dims\\[1\\] == 4 test error!")},
       {"anchor_generator",
-       Op("anchor_generator")
+       MakeOp("anchor_generator")
            .Input("Input", {"x"})
            .Output("Anchors", {"y"})
            .Output("Variances", {"v"})
@@ -554,7 +552,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y", "v"},
        Soft("input_dims.size\\(\\) == 4 test error!")},
       {"roi_align",
-       Op("roi_align")
+       MakeOp("roi_align")
            .Input("X", {"x"})
            .Input("ROIs", {"r"})
            .Output("Out", {"y"})
@@ -566,7 +564,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y"},
        Soft("rois_dims\\[1\\] == 4 test error!")},
       {"yolo_box",
-       Op("yolo_box")
+       MakeOp("yolo_box")
            .Input("X", {"x"})
            .Input("ImgSize", {"s"})
            .Output("Boxes", {"y"})
@@ -579,7 +577,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y", "c"},
        Soft("dim_imgsize\\[1\\] == 2 test error!")},
       {"multiclass_nms",
-       Op("multiclass_nms")
+       MakeOp("multiclass_nms")
            .Input("BBoxes", {"b"})
            .Input("Scores", {"s"})
            .Output("Out", {"y"})
@@ -593,7 +591,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y"},
        Soft("score_size == 2 \\|\\| score_size == 3 test error!")},
       {"matrix_nms",
-       Op("matrix_nms")
+       MakeOp("matrix_nms")
            .Input("BBoxes", {"b"})
            .Input("Scores", {"s"})
            .Output("Out", {"y"})
@@ -610,7 +608,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y", "i"},
        Soft("score_size == 3 test error!")},
       {"roi_perspective_transform",
-       Op("roi_perspective_transform")
+       MakeOp("roi_perspective_transform")
            .Input("X", {"x"})
            .Input("ROIs", {"r"})
            .Output("Out", {"y"})
@@ -625,7 +623,7 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {"y", "m", "t", "i", "w"},
        "The format of input tensor must be NCHW."},
       {"gather_tree",
-       Op("gather_tree").Input("Ids", {"i"}).Input("Parents", {"p"}).Output("Out", {"y"}),
+       MakeOp("gather_tree").Input("Ids", {"i"}).Input("Parents", {"p"}).Output("Out", {"y"}),
        {Same("i", {2, 1, 1}, kInt32), Dims("p", {2, 1, 1}, {2, 1}, kInt32)},
        {"y"},
        "ids_dims: \\{2,1,1\\}, parents_dims: \\{2,1\\}"},
@@ -643,12 +641,12 @@ TEST(ShapeRecheckModel, SequencesOfALaterLod) {
        {"y", "m"},
        "sequence_pool: X has no LoD"},
       {"sequence_expand_as",
-       Op("sequence_expand_as").Input("X", {"x"}).Input("Y", {"r"}).Output("Out", {"y"}),
+       MakeOp("sequence_expand_as").Input("X", {"x"}).Input("Y", {"r"}).Output("Out", {"y"}),
        {Same("x", {2, 2}), Lod("r", {3, 1}, {{0, 1, 3}}, {{0, 3}})},
        {"y"},
        Soft("static_cast<size_t>\\(x_dims\\[0\\]\\) == y_lod\\[0\\].size\\(\\) - 1 check failed!")},
       {"sequence_expand",
-       Op("sequence_expand")
+       MakeOp("sequence_expand")
            .Input("X", {"x"})
            .Input("Y", {"r"})
            .Output("Out", {"y"})
@@ -658,7 +656,7 @@ TEST(ShapeRecheckModel, SequencesOfALaterLod) {
        {"y"},
        Soft("x_lod.size\\(\\) <= 1 test error!")},
       {"sequence_conv",
-       Op("sequence_conv")
+       MakeOp("sequence_conv")
            .Input("X", {"x"})
            .Input("Filter", {"w"})
            .Output("Out", {"y"})
@@ -669,12 +667,12 @@ TEST(ShapeRecheckModel, SequencesOfALaterLod) {
        {"y"},
        Soft("lod.size\\(\\) == 1UL check failed!")},
       {"sequence_unpad",
-       Op("sequence_unpad").Input("X", {"x"}).Input("Length", {"n"}).Output("Out", {"y"}),
+       MakeOp("sequence_unpad").Input("X", {"x"}).Input("Length", {"n"}).Output("Out", {"y"}),
        {Same("x", {2, 3, 1}), Dims("n", {2}, {2, 1}, kInt64, 1.f)},
        {"y"},
        "Rank of Length should be 1"},
       {"crf_decoding",
-       Op("crf_decoding")
+       MakeOp("crf_decoding")
            .Input("Emission", {"e"})
            .Input("Transition", {"w"})
            .Output("ViterbiPath", {"y"}),
@@ -682,7 +680,7 @@ TEST(ShapeRecheckModel, SequencesOfALaterLod) {
        {"y"},
        Soft("emission_dims.size\\(\\) == 2 test error!")},
       {"ctc_align",
-       Op("ctc_align")
+       MakeOp("ctc_align")
            .Input("Input", {"x"})
            .Output("Output", {"y"})
            .SetInt("blank", 0)
