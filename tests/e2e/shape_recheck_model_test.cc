@@ -21,6 +21,7 @@ namespace zent {
 namespace {
 
 namespace mw = model_writer;
+using mw::var_type::kBool;
 using mw::var_type::kFP32;
 using mw::var_type::kInt32;
 using mw::var_type::kInt64;
@@ -85,6 +86,11 @@ void FeedAll(DizirPredictor& predictor, const Case& c, bool refused) {
     const int col = static_cast<int>(i);
     if (f.type == kInt64) {
       test::FeedInput(predictor, col, std::vector<int64_t>(n, static_cast<int64_t>(f.value)), dims);
+    } else if (f.type == kBool) {
+      TensorZent* t = predictor.GetInput(col);
+      t->Resize(dims);
+      bool* data = t->mutable_data<bool>();
+      for (int64_t e = 0; e < n; ++e) data[e] = f.value != 0.f;
     } else if (f.type == kInt32) {
       test::FeedInput(predictor, col, std::vector<int32_t>(n, static_cast<int32_t>(f.value)), dims);
     } else {
@@ -296,6 +302,25 @@ TEST(ShapeRecheckModel, ImagesAndMatricesOfALaterShape) {
        {Dims("x", {1, 1, 3, 3}, {1, 3, 3}), Same("w", {1, 1, 1, 1})},
        {"y"},
        rank_4_or_5},
+      {"deformable_conv",
+       MakeOp("deformable_conv")
+           .Input("Input", {"x"})
+           .Input("Offset", {"o"})
+           .Input("Mask", {"m"})
+           .Input("Filter", {"w"})
+           .Output("Output", {"y"})
+           .SetInts("strides", {1, 1})
+           .SetInts("paddings", {0, 0})
+           .SetInts("dilations", {1, 1})
+           .SetInt("groups", 1)
+           .SetInt("deformable_groups", 1)
+           .SetInt("im2col_step", 1)
+           .SetBool("with_act", false)
+           .SetString("act_type", "relu"),
+       {Dims("x", {1, 1, 3, 3}, {1, 3, 3}), Same("o", {1, 2, 3, 3}), Same("m", {1, 1, 3, 3}),
+        Same("w", {1, 1, 1, 1})},
+       {"y"},
+       Soft("in_dims.size\\(\\) == 4 test error!")},
       {"pool2d",
        pool,
        {Dims("x", {1, 1, 4, 4}, {1, 4, 4})},
@@ -622,6 +647,69 @@ TEST(ShapeRecheckModel, DetectionInputsOfALaterShape) {
        {Dims("x", {1, 1, 4, 4}, {1, 4, 4}), {"r", kFP32, {1, 8}, {1, 8}, {{0, 1}}, {{0, 1}}}},
        {"y", "m", "t", "i", "w"},
        "The format of input tensor must be NCHW."},
+      {"decode_bboxes",
+       MakeOp("decode_bboxes")
+           .Input("Loc", {"l"})
+           .Input("Prior", {"p"})
+           .Output("Bbox", {"y"})
+           .SetInt("batch_num", 1)
+           .SetInt("num_priors", 1)
+           .SetInt("num_loc_classes", 1)
+           .SetBool("share_location", true)
+           .SetBool("variance_encoded_in_target", false)
+           .SetString("code_type", "center_size"),
+       {Dims("l", {1, 4}, {1, 1, 4}), Same("p", {2, 1, 4}, kFP32, 0.5f)},
+       {"y"},
+       "Check failed: \\(param_.loc_data->dims\\(\\).size\\(\\) == 2\\): 3!==2"},
+      {"where_index",
+       MakeOp("where_index").Input("Condition", {"x"}).Output("Out", {"y"}),
+       {Dims("x", {2}, {}, kFP32, 1.f)},
+       {"y"},
+       "Check failed: \\(param_.input->dims\\(\\).size\\(\\) >= 1\\): 0!>=1"},
+      {"generate_proposals",
+       MakeOp("generate_proposals")
+           .Input("Scores", {"s"})
+           .Input("BboxDeltas", {"d"})
+           .Input("ImInfo", {"i"})
+           .Input("Anchors", {"a"})
+           .Input("Variances", {"v"})
+           .Output("RpnRois", {"y"})
+           .Output("RpnRoiProbs", {"p"})
+           .Output("RpnRoisNum", {"n"})
+           .SetInt("pre_nms_topN", 4)
+           .SetInt("post_nms_topN", 2)
+           .SetFloat("nms_thresh", 0.5f)
+           .SetFloat("min_size", 0.f)
+           .SetFloat("eta", 1.f),
+       {Dims("s", {1, 1, 1, 1}, {1, 1, 1}), Same("d", {1, 4, 1, 1}), Same("i", {1, 3}, kFP32, 8.f),
+        Same("a", {1, 1, 1, 4}, kFP32, 2.f), Same("v", {1, 1, 1, 4}, kFP32, 1.f)},
+       {"y", "p", "n"},
+       Soft("scores_dims.size\\(\\) == 4 test error!")},
+      {"collect_fpn_proposals",
+       MakeOp("collect_fpn_proposals")
+           .Input("MultiLevelRois", {"r"})
+           .Input("MultiLevelScores", {"s"})
+           .Output("FpnRois", {"y"})
+           .SetInt("post_nms_topN", 1),
+       {{"r", kFP32, {1, 4}, {1, 5}, {{0, 1}}, {{0, 1}}}, Same("s", {1, 1}, kFP32, 1.f, {{0, 1}})},
+       {"y"},
+       Soft("dims\\[1\\] == 4 test error!")},
+      {"retinanet_detection_output",
+       MakeOp("retinanet_detection_output")
+           .Input("BBoxes", {"b"})
+           .Input("Scores", {"s"})
+           .Input("Anchors", {"a"})
+           .Input("ImInfo", {"i"})
+           .Output("Out", {"y"})
+           .SetFloat("score_threshold", 0.5f)
+           .SetInt("nms_top_k", 1)
+           .SetFloat("nms_threshold", 0.5f)
+           .SetFloat("nms_eta", 1.f)
+           .SetInt("keep_top_k", 1),
+       {Dims("b", {1, 1, 4}, {1, 1, 5}), Same("s", {1, 1, 1}), Same("a", {1, 4}),
+        Same("i", {1, 3}, kFP32, 8.f)},
+       {"y"},
+       Soft("bbox_dims\\[2\\] == 4 test error!")},
       {"gather_tree",
        MakeOp("gather_tree").Input("Ids", {"i"}).Input("Parents", {"p"}).Output("Out", {"y"}),
        {Same("i", {2, 1, 1}, kInt32), Dims("p", {2, 1, 1}, {2, 1}, kInt32)},
@@ -679,6 +767,42 @@ TEST(ShapeRecheckModel, SequencesOfALaterLod) {
        {{"e", kFP32, {3, 2}, {3, 2, 1}, {{0, 3}}, {{0, 3}}}, Same("w", {4, 2})},
        {"y"},
        Soft("emission_dims.size\\(\\) == 2 test error!")},
+      {"split_lod_tensor",
+       MakeOp("split_lod_tensor")
+           .Input("X", {"x"})
+           .Input("Mask", {"m"})
+           .Output("OutTrue", {"t"})
+           .Output("OutFalse", {"f"})
+           .SetInt("level", 0),
+       {Same("x", {2, 1}), Dims("m", {2, 1}, {2}, kBool, 1.f)},
+       {"t", "f"},
+       Soft("mask_dims.size\\(\\) == 2 test error!")},
+      {"merge_lod_tensor",
+       MakeOp("merge_lod_tensor")
+           .Input("X", {"x"})
+           .Input("Mask", {"m"})
+           .Input("InTrue", {"t"})
+           .Input("InFalse", {"f"})
+           .Output("Out", {"y"})
+           .SetInt("level", 0),
+       {Same("x", {2, 1}), Dims("m", {2, 1}, {2}, kBool, 1.f), Same("t", {2, 1}),
+        Same("f", {0, 1})},
+       {"y"},
+       Soft("mask_dims.size\\(\\) == 2 test error!")},
+      {"gru",
+       MakeOp("gru")
+           .Input("Input", {"x"})
+           .Input("Weight", {"w"})
+           .Output("BatchGate", {"g"})
+           .Output("BatchResetHiddenPrev", {"r"})
+           .Output("BatchHidden", {"b"})
+           .Output("Hidden", {"y"})
+           .SetString("gate_activation", "sigmoid")
+           .SetString("activation", "tanh")
+           .SetBool("is_reverse", false),
+       {{"x", kFP32, {2, 3}, {2, 4}, {{0, 2}}, {{0, 2}}}, Same("w", {1, 3})},
+       {"y", "g", "r", "b"},
+       Soft("input_size == frame_size \\* 3 check failed!")},
       {"ctc_align",
        MakeOp("ctc_align")
            .Input("Input", {"x"})
