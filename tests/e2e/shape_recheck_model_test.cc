@@ -1,8 +1,9 @@
-// Shapes that change between runs, through the predictor: every operator
-// whose shape check refuses some input shape runs once on an accepted
-// shape and then on a refused one, and the second run ends in that
-// operator's own fatal check (for a soft check, its information line and
-// "Check failed: op_->CheckShape()"), never in a memory error.
+// Shapes that change between runs, through the predictor: operators whose
+// shape check refuses some input shape, one per row, run once on an
+// accepted shape and then on a refused one, and the second run ends in
+// that operator's own fatal check (for a soft check, its information line
+// and "Check failed: op_->CheckShape()"), never in a memory error or a
+// message from further on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
