@@ -470,11 +470,14 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
     std::function<void()> run;
     std::string message;
   };
-  auto index_select = [](std::vector<int64_t> index, std::vector<int64_t> x_dims, int dim) {
+  // Index of dims {index.size()} unless `index_dims` says otherwise.
+  auto index_select = [](std::vector<int64_t> index, std::vector<int64_t> x_dims, int dim,
+                         std::vector<int64_t> index_dims = {}) {
+    if (index_dims.empty()) index_dims = {static_cast<int64_t>(index.size())};
     return [=] {
       TensorZent tx, ti, out;
       test::SetTensor(&tx, x_dims, std::vector<float>(Count(x_dims), 1.f));
-      test::SetTensor(&ti, {static_cast<int64_t>(index.size())}, index);
+      test::SetTensor(&ti, index_dims, index);
       out.Resize({static_cast<int64_t>(index.size()), 3});
       Index_selectParam p;
       p.X = &tx;
@@ -510,18 +513,7 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
        "4294967296!<4 index_select Index"},
       {"index_select rank shrunk", index_select({0}, {4, 3}, 2),
        "index_select dim 2 is outside [-2, 2)"},
-      {"index_select Index [2, 0]",
-       [] {
-         TensorZent tx, ti, out;
-         test::SetTensor(&tx, {4, 3}, std::vector<float>(12, 1.f));
-         test::SetTensor(&ti, {2, 0}, std::vector<int64_t>{});
-         out.Resize({2, 3});
-         Index_selectParam p;
-         p.X = &tx;
-         p.Index = &ti;
-         p.Out = &out;
-         test::HostKernelFor("index_select", kHostAnyNchw, p, "fp32")->Launch();
-       },
+      {"index_select Index [2, 0]", index_select({}, {4, 3}, 0, {2, 0}),
        "index_select Index {2,0} holds fewer than 2 indices"},
       {"top_k k above the extent", top_k(4), "top_k k 4 outside [0, 3]"},
       {"top_k_v2 K -1", top_k_v2(-1), "top_k_v2 k -1 outside [0, 3]"},
