@@ -1,9 +1,14 @@
 // OpZent: the base of every operator. An operator binds its description and
 // the scope's tensors into its parameter record (AttachImpl), hands a copy of
 // the record to each candidate kernel (BindParamToKernel), checks shapes on
-// the first run (CheckShape) and infers output shapes before every launch
-// (InferShapeImpl, through the shape cache of InferShapeCached). It does no
-// arithmetic itself.
+// the first run and whenever an input's dims or LoD have changed since
+// (CheckShape), and infers output shapes before every launch (InferShapeImpl,
+// through the shape cache of InferShapeCached). It does no arithmetic itself.
+//
+// Shape code leaves the record as attached: a value it derives from the
+// input dims (a normalised axis, a flattened shape) is a local, since the
+// kernels hold copies of the record taken when they were bound and the
+// next run may bring another rank.
 //
 // A derived operator:
 //
@@ -16,7 +21,7 @@
 //     void BindParamToKernel(KernelBase* kernel) override { kernel->SetParam(param_); }
 //     bool AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) override { ... }
 //    private:
-//     mutable operators::FooParam param_;  // mutable when shape code edits it
+//     operators::FooParam param_;
 //   };
 //   MORVIK_REGISTER_OPERATORS(foo_op) { RegisterOperator<FooOp>("foo"); }
 //
@@ -83,8 +88,9 @@ class OpZent : public Registry {
   OpZent(const OpZent&) = delete;
   OpZent& operator=(const OpZent&) = delete;
 
-  // Are the bound tensors and shapes acceptable? Called once, on the first
-  // run; false is fatal there.
+  // Are the bound tensors and shapes acceptable? Called on the first run
+  // and again before any run whose input variables' dims or LoD differ
+  // from those it last saw; false is fatal. InferShapeImpl may rely on it.
   virtual bool CheckShape() const { return true; }
   // Sets output dims and LoD; its result is ignored.
   virtual bool InferShapeImpl() const { return true; }

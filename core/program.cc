@@ -95,17 +95,21 @@ std::unique_ptr<KernelBase> ChooseDefaultKernel(OpZent* op, const std::string& t
 
 Instruction::Instruction(std::shared_ptr<OpZent> op, std::unique_ptr<KernelBase> kernel)
     : op_(std::move(op)), kernel_(std::move(kernel)) {
-  if (op_ != nullptr) is_feed_fetch_ = op_->op_type() == "feed" || op_->op_type() == "fetch";
+  if (op_ == nullptr) return;
+  is_feed_fetch_ = op_->op_type() == "feed" || op_->op_type() == "fetch";
+  checked_inputs_.Watch(*op_);
 }
 
 void Instruction::Run() {
   CHECK(op_) << "op null";
   CHECK(kernel_) << "kernel null";
-  if (first_run_) {
+  if (op_->RunsOnce() && has_run_) return;
+  // Shape inference relies on the check having seen these very inputs.
+  if (first_run_ || checked_inputs_.Changed()) {
     first_run_ = false;
     CHECK(op_->CheckShape());
+    checked_inputs_.Record();
   }
-  if (op_->RunsOnce() && has_run_) return;
   op_->InferShapeCached();
   kernel_->Launch();
   has_run_ = true;

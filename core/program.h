@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/input_shapes.h"
 #include "core/kernel.h"
 #include "core/op_zent.h"
 #include "core/scope.h"
@@ -37,9 +38,10 @@ class Instruction {
  public:
   Instruction(std::shared_ptr<OpZent> op, std::unique_ptr<KernelBase> kernel);
 
-  // The first run checks shapes; every run infers shapes (through the
-  // cache) and launches the kernel, except for run-once operators after
-  // their first launch.
+  // Checks shapes on the first run and again whenever the dims or LoD of
+  // an input variable differ from those of the last check (a failed check
+  // is fatal); infers shapes (through the cache) and launches the kernel.
+  // A run-once operator does nothing after its first launch.
   void Run();
 
   const OpZent* op() const { return op_.get(); }
@@ -51,6 +53,8 @@ class Instruction {
   std::shared_ptr<OpZent> op_;
   std::unique_ptr<KernelBase> kernel_;
   bool is_feed_fetch_{false};
+  // The operator's input variables as its last shape check saw them.
+  InputShapes checked_inputs_;
   bool first_run_{true};
   bool has_run_{false};
 };

@@ -14,6 +14,15 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
+namespace {
+
+// -1 flattens at the last dimension of the input.
+int32_t ColumnDims(int32_t in_num_col_dims, const DDim& input_dims) {
+  return in_num_col_dims == -1 ? static_cast<int32_t>(input_dims.size()) - 1 : in_num_col_dims;
+}
+
+}  // namespace
+
 bool VRXFcOp::CheckShape() const {
   CHECK_OR_FALSE(param_.input);
   CHECK_OR_FALSE(param_.output);
@@ -32,22 +41,20 @@ bool VRXFcOp::CheckShape() const {
       CHECK_EQ_OR_FALSE(bias_dims[1], w_dims_1);
     }
   }
-  if (param_.in_num_col_dims == -1) {
-    param_.in_num_col_dims = static_cast<int32_t>(input_dims.size()) - 1;
-  }
-  CHECK_GT_OR_FALSE(input_dims.size(), static_cast<size_t>(param_.in_num_col_dims));
-  param_.in_mat_dims = FlattenDimsTo2D(input_dims, param_.in_num_col_dims).data();
-  CHECK_EQ_OR_FALSE(param_.in_mat_dims[1], w_dims_0);
+  const int32_t in_num_col_dims = ColumnDims(param_.in_num_col_dims, input_dims);
+  CHECK_GT_OR_FALSE(input_dims.size(), static_cast<size_t>(in_num_col_dims));
+  const DDim in_mat_dims = FlattenDimsTo2D(input_dims, in_num_col_dims);
+  CHECK_EQ_OR_FALSE(in_mat_dims[1], w_dims_0);
   return true;
 }
 
 bool VRXFcOp::InferShapeImpl() const {
   const DDim& input_dims = param_.input->dims();
-  CHECK_GE(param_.in_num_col_dims, 0)
-      << "__vrx__fc: in_num_col_dims is still negative; CheckShape has not run";
-  CHECK_LE(static_cast<size_t>(param_.in_num_col_dims), input_dims.size());
-  std::vector<int64_t> out(input_dims.data().begin(),
-                           input_dims.data().begin() + param_.in_num_col_dims);
+  const int32_t in_num_col_dims = ColumnDims(param_.in_num_col_dims, input_dims);
+  CHECK(in_num_col_dims >= 0 && static_cast<size_t>(in_num_col_dims) <= input_dims.size())
+      << "__vrx__fc: in_num_col_dims " << param_.in_num_col_dims << " does not fit the input "
+      << input_dims;
+  std::vector<int64_t> out(input_dims.data().begin(), input_dims.data().begin() + in_num_col_dims);
   out.push_back(param_.transpose_w ? param_.w->dims()[0] : param_.w->dims()[1]);
   param_.output->Resize(out);
   if (param_.output != param_.input) param_.output->set_lod(param_.input->lod());

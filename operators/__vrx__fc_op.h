@@ -12,8 +12,8 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-// CheckShape normalises in_num_col_dims and records in_mat_dims for the
-// shape inference, so the record is mutable.
+// An in_num_col_dims of -1 flattens at the last dimension of each run's
+// input; the record keeps -1.
 class VRXFcOp : public OpZent {
  public:
   explicit VRXFcOp(const std::string& type) : OpZent(type) {}
@@ -26,7 +26,7 @@ class VRXFcOp : public OpZent {
   const VRXFcParam& param() const { return param_; }
 
  private:
-  mutable VRXFcParam param_;
+  VRXFcParam param_;
 };
 
 }  // namespace operators

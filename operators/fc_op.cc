@@ -73,8 +73,6 @@ bool FcOpZent::CheckShape() const {
   } else {
     CHECK_GT_OR_FALSE(input_dims.size(), static_cast<size_t>(param_.in_num_col_dims));
   }
-
-  param_.in_mat_dims = FlattenDimsTo2D(input_dims, param_.in_num_col_dims);
   return true;
 }
 
@@ -83,11 +81,12 @@ bool FcOpZent::InferShapeImpl() const {
   const DDim& w_dims = param_.w_dims.empty() ? param_.w->dims() : param_.w_dims;
   const int64_t w_dims_1 = param_.padding_weights ? w_dims[1] - 4 : w_dims[1];
 
-  if (IsMatmulForm(param_.op_type)) {
-    param_.in_num_col_dims = static_cast<int32_t>(input_dims.size()) - 1;
-  }
+  // The "matmul" forms flatten at the last dimension of this run's input.
+  const int32_t in_num_col_dims = IsMatmulForm(param_.op_type)
+                                      ? static_cast<int32_t>(input_dims.size()) - 1
+                                      : param_.in_num_col_dims;
   std::vector<int64_t> out_dims;
-  for (int i = 0; i < param_.in_num_col_dims; ++i) out_dims.push_back(input_dims[i]);
+  for (int i = 0; i < in_num_col_dims; ++i) out_dims.push_back(input_dims[i]);
   out_dims.push_back(w_dims_1);
 
   param_.output->Resize(DDim(out_dims));

@@ -31,9 +31,7 @@ class FcOpZent : public OpZent {
   const FcParam& param() const { return param_; }
 
  private:
-  // CheckShape records in_mat_dims; a "matmul" form's shape inference sets
-  // in_num_col_dims.
-  mutable FcParam param_;
+  FcParam param_;
 };
 
 }  // namespace operators

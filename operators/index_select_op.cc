@@ -17,15 +17,13 @@ bool Index_selectOpZent::CheckShape() const {
 }
 
 bool Index_selectOpZent::InferShapeImpl() const {
-  // CheckShape ran on the first run only; a later X may have another rank.
   const int rank = static_cast<int>(param_.X->dims().size());
-  CHECK(param_.dim >= -rank && param_.dim < rank)
-      << "index_select dim " << param_.dim << " outside the rank " << rank << " of X";
-  if (param_.dim < 0) param_.dim += rank;
+  const int dim = param_.dim < 0 ? param_.dim + rank : param_.dim;
   CHECK(param_.Index) << "index_select lists no Index tensor";
-  CHECK_EQ(param_.Index->dims().size(), 1UL) << "\"Index\" must be 1-D";
+  // The count of indices is Index's first extent ([N] or [N, 1]).
+  CHECK(!param_.Index->dims().empty()) << "index_select: \"Index\" has rank 0";
   DDim out_dims = param_.X->dims();
-  out_dims[param_.dim] = param_.Index->dims()[0];
+  out_dims[dim] = param_.Index->dims()[0];
   param_.Out->Resize(out_dims);
   return true;
 }

@@ -10,7 +10,6 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-// Shape inference stores the normalised dim back into the record.
 class Index_selectOpZent : public OpZent {
  public:
   explicit Index_selectOpZent(const std::string& type) : OpZent(type) {}
@@ -24,7 +23,7 @@ class Index_selectOpZent : public OpZent {
   const Index_selectParam& param() const { return param_; }
 
  private:
-  mutable Index_selectParam param_;
+  Index_selectParam param_;
 };
 
 }  // namespace operators

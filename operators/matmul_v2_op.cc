@@ -31,8 +31,6 @@ bool MatMulV2OpZent::AttachImpl(const fbs::OpDescView& op_desc, Scope* scope) {
 
 namespace {
 
-// The shapes of later runs are not checked again: shape inference refuses
-// a rank-0 operand too.
 void CheckNoRankZero(const DDim& x_dims, const DDim& y_dims) {
   CHECK(!x_dims.empty() && !y_dims.empty())
       << "a rank-0 operand: not supported x_dims(" << x_dims << ") and y_dims(" << y_dims << ")";
@@ -74,7 +72,6 @@ bool MatMulV2OpZent::CheckShape() const {
 }
 
 bool MatMulV2OpZent::InferShapeImpl() const {
-  CheckNoRankZero(param_.X->dims(), param_.Y->dims());
   std::vector<int64_t> dim_x = param_.X->dims().Vectorize();
   std::vector<int64_t> dim_y = param_.Y->dims().Vectorize();
   const bool x_widened = dim_x.size() == 1;

@@ -37,8 +37,6 @@ bool Pad3dOpZent::CheckShape() const {
 
 bool Pad3dOpZent::InferShapeImpl() const {
   const DDim& x = param_.X->dims();
-  // CheckShape ran on the first run only.
-  CHECK_EQ(x.size(), 5UL) << "pad3d needs a five-dimensional input";
   const std::vector<int>& p = param_.paddings;
   if (param_.data_format == "NDHWC") {
     param_.Out->Resize(

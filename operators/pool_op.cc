@@ -98,25 +98,24 @@ bool PoolOpZent::InferShapeImpl() const {
   std::vector<int32_t>& paddings = *param_.paddings;
   UpdatePadding(&paddings, param_.global_pooling, param_.adaptive, param_.padding_algorithm,
                 x_dims, param_.strides, param_.ksize);
+  std::vector<int32_t> ksize = param_.ksize;
   if (param_.global_pooling) {
     // The window follows the input's rank; the strides and paddings do not.
     CHECK_EQ(x_dims.size(), param_.strides.size() + 2)
         << "pool2d: global pooling needs one stride per spatial dimension";
-    param_.ksize.resize(x_dims.size() - 2);
-    for (size_t i = 0; i < param_.ksize.size(); ++i) {
-      param_.ksize[i] = static_cast<int32_t>(x_dims[i + 2]);
-    }
+    ksize.resize(x_dims.size() - 2);
+    for (size_t i = 0; i < ksize.size(); ++i) ksize[i] = static_cast<int32_t>(x_dims[i + 2]);
   }
   std::vector<int64_t> output_shape{x_dims[0], x_dims[1]};
   if (param_.adaptive) {
-    output_shape.insert(output_shape.end(), param_.ksize.begin(), param_.ksize.end());
+    output_shape.insert(output_shape.end(), ksize.begin(), ksize.end());
   } else {
-    for (size_t i = 0; i < param_.ksize.size(); ++i) {
+    for (size_t i = 0; i < ksize.size(); ++i) {
       CHECK_LE(x_dims[i + 2], std::numeric_limits<int32_t>::max())
           << "pool2d: spatial extents must fit 32 bits, input " << x_dims;
-      output_shape.push_back(PoolOutputSize(static_cast<int32_t>(x_dims[i + 2]), param_.ksize[i],
-                                            paddings[2 * i], paddings[2 * i + 1],
-                                            param_.strides[i], param_.ceil_mode));
+      output_shape.push_back(PoolOutputSize(static_cast<int32_t>(x_dims[i + 2]), ksize[i],
+                                            paddings[2 * i], paddings[2 * i + 1], param_.strides[i],
+                                            param_.ceil_mode));
     }
   }
   param_.output->Resize(DDim(output_shape));

@@ -29,8 +29,7 @@ class PoolOpZent : public OpZent {
   const PoolParam& param() const { return param_; }
 
  private:
-  // The shape inference derives the window under global pooling.
-  mutable PoolParam param_;
+  PoolParam param_;
 };
 
 // The "paddings" attribute as the pooling operators keep it, shared with

@@ -30,7 +30,7 @@ bool SequenceExpandAsOpZent::CheckShape() const {
 
 bool SequenceExpandAsOpZent::InferShapeImpl() const {
   // Y's LoD sizes Out and pairs row i of X with sequence i: both are
-  // checked again, as they may have changed since CheckShape.
+  // checked here where they are read.
   const DDim& x_dims = param_.x->dims();
   const LoD& y_lod = param_.y->lod();
   CHECK_EQ(x_dims.size(), 2u) << "sequence_expand_as: X must have rank 2";

@@ -38,8 +38,8 @@ bool SequenceExpandOp::CheckShape() const {
 }
 
 bool SequenceExpandOp::InferShapeImpl() const {
-  // The LoDs may have changed since CheckShape: sizes are taken from them
-  // only once they are well formed and still pair up.
+  // Sizes are taken from the LoDs only once they are well formed and pair
+  // up, which is checked here where they are read.
   const TensorZent& x = *param_.X;
   const LoD& x_lod = x.lod();
   const LoD& y_lod = param_.Y->lod();

@@ -18,10 +18,10 @@ bool TileOp::CheckShape() const {
 }
 
 bool TileOp::InferShapeImpl() const {
-  param_.repeat_times = ReadTargetList(param_.RepeatTimes, param_.repeat_times_tensor,
-                                       param_.repeat_times, "RepeatTimes", "repeat_times_tensor");
+  std::vector<int> repeat_times =
+      ReadTargetList(param_.RepeatTimes, param_.repeat_times_tensor, param_.repeat_times,
+                     "RepeatTimes", "repeat_times_tensor");
   const std::vector<int64_t> x_dims = param_.X->dims().data();
-  std::vector<int> repeat_times = param_.repeat_times;
   if (repeat_times.empty()) repeat_times.assign(x_dims.size(), -1);
   CHECK_GE(x_dims.size(), 1) << "The rank of the input 'x' for tile op "
                              << "must be positive integers, but the value received is "

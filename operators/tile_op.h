@@ -1,7 +1,6 @@
 // tile: repeats X along each axis by the counts of the "RepeatTimes"
-// tensor, the "repeat_times_tensor" list or the attribute "repeat_times".
-// Shape inference stores the counts it used back into the record, so the
-// operator keeps a mutable record of its own.
+// tensor, the "repeat_times_tensor" list or the attribute "repeat_times",
+// read again for every shape inference and by the kernel for every run.
 #pragma once
 
 #include <string>
@@ -26,7 +25,7 @@ class TileOp : public OpZent {
   const TileParam& param() const { return param_; }
 
  private:
-  mutable TileParam param_;
+  TileParam param_;
 };
 
 }  // namespace operators

@@ -17,6 +17,9 @@ bool TopkV2Op::CheckShape() const {
 }
 
 bool TopkV2Op::InferShapeImpl() const {
+  // The axis normalised for this input; the record (and the kernel's copy)
+  // keeps the attribute. The copy keeps the name the check texts show.
+  TopkParam param_ = this->param_;
   DDim out_dims = param_.X->dims();
   const int r = static_cast<int>(out_dims.size());
   const bool axis_valid = param_.axis >= -r && param_.axis < r;
@@ -28,8 +31,7 @@ bool TopkV2Op::InferShapeImpl() const {
       param_.k_is_tensor ? ReadFirstInt32(param_.KTensor, "K of top_k_v2") : param_.K;
   CHECK_GE(k, 0) << "k of topk_v2 must not be negative";
   CHECK_GE(out_dims[param_.axis], k)
-      << "input of topk_v2 op must have >=" << k << " columns in axis of "
-      << out_dims[param_.axis];
+      << "input of topk_v2 op must have >=" << k << " columns in axis of " << out_dims[param_.axis];
   out_dims[param_.axis] = k;
   for (TensorZent* out : {param_.Out, param_.Indices}) {
     out->Resize(out_dims);

@@ -10,7 +10,6 @@ namespace morvik {
 namespace zent {
 namespace operators {
 
-// Shape inference stores the normalised axis back into the record.
 class TopkV2Op : public OpZent {
  public:
   explicit TopkV2Op(const std::string& type) : OpZent(type) {}
@@ -24,7 +23,7 @@ class TopkV2Op : public OpZent {
   const TopkParam& param() const { return param_; }
 
  private:
-  mutable TopkParam param_;
+  TopkParam param_;
 };
 
 }  // namespace operators

@@ -23,15 +23,12 @@ bool UnbindOp::CheckShape() const {
 bool UnbindOp::InferShapeImpl() const {
   const DDim& x_dims = param_.x->dims();
   const int rank = static_cast<int>(x_dims.size());
-  // The axis indexes the dims below (CheckShape has run on the first pass).
-  CHECK(param_.axis >= -rank && param_.axis < rank)
-      << "unbind: axis " << param_.axis << " outside a rank of " << rank;
-  if (param_.axis < 0) param_.axis += rank;
-  const int64_t extent = x_dims[param_.axis];
+  const int axis = param_.axis < 0 ? param_.axis + rank : param_.axis;
+  const int64_t extent = x_dims[axis];
   CHECK(static_cast<int64_t>(param_.output.size()) <= extent)
       << "unbind: " << param_.output.size() << " outputs for an axis extent of " << extent;
   std::vector<int64_t> out_dims = x_dims.data();
-  out_dims.erase(out_dims.begin() + param_.axis);
+  out_dims.erase(out_dims.begin() + axis);
   for (TensorZent* out : param_.output) out->Resize(out_dims);
   return true;
 }

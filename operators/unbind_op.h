@@ -27,7 +27,7 @@ class UnbindOp : public OpZent {
   const UnbindParam& param() const { return param_; }
 
  private:
-  mutable UnbindParam param_;
+  UnbindParam param_;
 };
 
 }  // namespace operators

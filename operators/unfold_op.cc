@@ -39,7 +39,7 @@ bool UnfoldOpZent::CheckShape() const {
 }
 
 bool UnfoldOpZent::InferShapeImpl() const {
-  // X's shape may change between runs: the rank is checked on every one.
+  // The rank is checked where the extents are read.
   const DDim& x_dims = param_.X->dims();
   CHECK_EQ(x_dims.size(), 4);
   const std::vector<int32_t>& kernel_sizes = param_.kernel_sizes;

@@ -38,7 +38,7 @@ void ArgsortCompute<T>::Run() {
   CheckHolds<T>(x, "argsort X");
   const DDim& dims = x->dims();
   const int rank = static_cast<int>(dims.size());
-  // CheckShape saw the first run's rank only.
+  // The record keeps the attribute's axis; this run's rank normalises it.
   const int axis = NormalizedAxis(param.axis, rank, "argsort axis");
   const int64_t before = dims.count(0, axis);
   const int64_t len = dims[axis];

@@ -58,7 +58,7 @@ void CumsumCompute<T, P>::Run() {
     ScanLine(in, out, n, 1, param.exclusive, param.reverse);
     return;
   }
-  // The shapes may have changed since the operator checked the axis.
+  // The record keeps the attribute's axis; this run's rank normalises it.
   const int axis = NormalizedAxis(param.axis, rank, "cumsum axis");
   const int64_t outer = dims.count(0, axis);
   const int64_t mid = dims[axis];

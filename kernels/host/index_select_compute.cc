@@ -22,13 +22,17 @@ void Index_selectCompute<T>::Run() {
   CheckHolds<int64_t>(index, "index_select Index");
   const DDim& dims = x->dims();
   const int rank = static_cast<int>(dims.size());
-  // The kernel's copy keeps the attribute's value; a later X may have
-  // another rank.
+  // The record keeps the attribute's dim; this run's rank normalises it.
   const int dim = NormalizedAxis(param.dim, rank, "index_select dim");
   const int64_t outer = dims.count(0, dim);
   const int64_t extent = dims[dim];
   const int64_t inner = dims.count(dim + 1, rank);
-  const int64_t k = index->numel();
+  // The count is Index's first extent, as the operator sizes Out ([N] or
+  // [N, 1]).
+  CHECK(!index->dims().empty()) << "index_select: \"Index\" has rank 0";
+  const int64_t k = index->dims()[0];
+  CHECK(k >= 0 && k <= index->numel())
+      << "index_select Index " << index->dims() << " holds fewer than " << k << " indices";
   const int64_t* idx = index->data<int64_t>();
   for (int64_t j = 0; j < k; ++j) {
     CheckIndexAt(idx, j, extent, "index_select Index must name a slice of X");

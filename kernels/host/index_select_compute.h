@@ -1,6 +1,6 @@
 // "index_select" on the host: Out[o][j][e] = X[o][Index[j]][e] along "dim",
-// elements copied as T, Index read as int64 and each index checked to lie
-// in [0, extent) (fatal).
+// elements copied as T. Index holds int64 values, as many as its first
+// extent ([N] or [N, 1]), each checked to lie in [0, extent) (fatal).
 #pragma once
 
 #include "kernels/host/host_kernel.h"

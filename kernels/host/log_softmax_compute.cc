@@ -18,7 +18,7 @@ void LogSoftmaxCompute::Run() {
   CheckHolds<float>(x, "log_softmax X");
   const DDim dims = x->dims();
   const int rank = static_cast<int>(dims.size());
-  // The shapes may have changed since the operator checked the axis.
+  // The record keeps the attribute's axis; this run's rank normalises it.
   const int axis = NormalizedAxis(param.axis, rank, "log_softmax axis");
   float* out = param.output->mutable_data<float>();
   CHECK_EQ(param.output->numel(), x->numel()) << "log_softmax: Out must hold X's elements";

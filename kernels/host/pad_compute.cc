@@ -123,7 +123,7 @@ void Pad3dCompute::Run() {
     LOG(FATAL) << "Unknown mode type";
   }
   const std::vector<int>& p = param.paddings;
-  // The operator checks these on the first run only.
+  // The record may not come from the operator: the kernel checks what it reads.
   CHECK_EQ(p.size(), 6u) << "pad3d takes six paddings";
   const DDim& x = param.X->dims();
   CHECK_EQ(x.size(), 5u) << "pad3d needs a five-dimensional input";

@@ -21,8 +21,7 @@ struct FcParam : Int8ParamBase {
   TensorZent* bias{nullptr};  // {1, N} or {N}; optional
   TensorZent* prelu_alpha{nullptr};
   TensorZent* output{nullptr};
-  DDim in_mat_dims;  // {rows, columns} of the flattened input
-  DDim w_dims;       // w's dims at attach time
+  DDim w_dims;  // w's dims at attach time
   int32_t in_num_col_dims{1};
   std::string activation_type;
   bool padding_weights{false};

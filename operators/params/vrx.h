@@ -116,9 +116,8 @@ struct VRXFcParam : ParamBase {
   TensorZent* input_max{nullptr};
   TensorZent* output{nullptr};
   TensorZent* output_max{nullptr};
-  std::vector<int64_t> in_mat_dims;  // written by CheckShape
-  int32_t act_type;                  // always written by the attach
-  float act_param;                   // always written by the attach
+  int32_t act_type;  // always written by the attach
+  float act_param;   // always written by the attach
   std::vector<float> weight_scale;
   std::string precision;  // not read or written by the operator
   bool has_bias{false};

@@ -409,15 +409,17 @@ void ExpectIndexSelect(const std::string& alias) {
   struct Case {
     int dim;
     std::vector<int64_t> index;
+    bool column = false;  // Index of dims [N, 1]
   };
-  for (const Case& c : std::vector<Case>{{0, {2, 0, 2}}, {1, {3}}, {-1, {4, 0, 1, 1}}, {1, {}}}) {
+  for (const Case& c : std::vector<Case>{
+           {0, {2, 0, 2}}, {1, {3}}, {-1, {4, 0, 1, 1}}, {1, {}}, {2, {4, 1, 4}, true}}) {
     const int d = c.dim < 0 ? c.dim + 3 : c.dim;
     const int64_t k = static_cast<int64_t>(c.index.size());
     std::vector<int64_t> od = dims;
     od[d] = k;
     TensorZent tx, ti, out;
     test::SetTensor(&tx, dims, x);
-    test::SetTensor(&ti, {k}, c.index);
+    test::SetTensor(&ti, c.column ? std::vector<int64_t>{k, 1} : std::vector<int64_t>{k}, c.index);
     out.Resize(od);
     Index_selectParam p;
     p.X = &tx;
@@ -470,11 +472,14 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
     std::function<void()> run;
     std::string message;
   };
-  auto index_select = [](std::vector<int64_t> index, std::vector<int64_t> x_dims, int dim) {
+  // Index of dims {index.size()} unless `index_dims` says otherwise.
+  auto index_select = [](std::vector<int64_t> index, std::vector<int64_t> x_dims, int dim,
+                         std::vector<int64_t> index_dims = {}) {
+    if (index_dims.empty()) index_dims = {static_cast<int64_t>(index.size())};
     return [=] {
       TensorZent tx, ti, out;
       test::SetTensor(&tx, x_dims, std::vector<float>(Count(x_dims), 1.f));
-      test::SetTensor(&ti, {static_cast<int64_t>(index.size())}, index);
+      test::SetTensor(&ti, index_dims, index);
       out.Resize({static_cast<int64_t>(index.size()), 3});
       Index_selectParam p;
       p.X = &tx;
@@ -500,21 +505,30 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
   };
   auto top_k_v2 = [](int k) { return [=] { RunTopkV2({2, 3}, {1, 2, 3, 4, 5, 6}, 1, k, true); }; };
   const std::vector<Case> cases = {
-      {"index_select -1", index_select({0, -1}, {4, 3}, 0), "(index_data[i] >= 0): -1!>=0 index_select Index"},
-      {"index_select extent", index_select({4}, {4, 3}, 0), "(index_data[i] < input_index_dim_size): 4!<4 index_select Index"},
+      {"index_select -1", index_select({0, -1}, {4, 3}, 0),
+       "(index_data[i] >= 0): -1!>=0 index_select Index"},
+      {"index_select extent", index_select({4}, {4, 3}, 0),
+       "(index_data[i] < input_index_dim_size): 4!<4 index_select Index"},
       {"index_select INT64_MAX", index_select({std::numeric_limits<int64_t>::max()}, {4, 3}, 0),
        "9223372036854775807!<4 index_select Index"},
       {"index_select 2^32", index_select({int64_t{1} << 32}, {4, 3}, 0),
        "4294967296!<4 index_select Index"},
       {"index_select rank shrunk", index_select({0}, {4, 3}, 2),
        "index_select dim 2 is outside [-2, 2)"},
+      {"index_select Index [2, 0]", index_select({}, {4, 3}, 0, {2, 0}),
+       "index_select Index {2,0} holds fewer than 2 indices"},
       {"top_k k above the extent", top_k(4), "top_k k 4 outside [0, 3]"},
       {"top_k_v2 K -1", top_k_v2(-1), "top_k_v2 k -1 outside [0, 3]"},
       {"top_k_v2 K above the extent", top_k_v2(4), "top_k_v2 k 4 outside [0, 3]"},
       {"argsort rank shrunk",
-       [] { LaunchArgsort<float>({2, 3}, {1, 2, 3, 4, 5, 6}, 2, "argsort_fp32"); },
+       [] {
+         LaunchArgsort<float>({2, 3}, {1, 2, 3, 4, 5, 6}, 2, "argsort_fp32");
+       },
        "argsort axis 2 is outside [-2, 2)"},
-      {"reverse rank shrunk", [] { RunReverse({2, 3}, {1, 2, 3, 4, 5, 6}, {-3}); },
+      {"reverse rank shrunk",
+       [] {
+         RunReverse({2, 3}, {1, 2, 3, 4, 5, 6}, {-3});
+       },
        "reverse axis -3 is outside [-2, 2)"},
       {"flip rank 65",
        [] {
@@ -523,7 +537,9 @@ TEST(SortComputeDeathTest, OutOfRangeInputsAreFatal) {
        },
        "flip handles at most 64 dims, X has 65"},
       {"argsort of int64 data as int32",
-       [] { LaunchArgsort<int64_t>({3}, {1, 2, 3}, -1, "argsort_int32"); },
+       [] {
+         LaunchArgsort<int64_t>({3}, {1, 2, 3}, -1, "argsort_int32");
+       },
        "argsort X holds int64_t elements where the kernel reads int32_t"},
       {"index_select of an int32 Index",
        [] {

@@ -144,7 +144,7 @@ TEST(TileOp, OutputShapesAndLoD) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
-TEST(TileOp, StoresTheCountsItUsed) {
+TEST(TileOp, ReadsTheCountsAtEveryInference) {
   OpHarness h(Tile({5}).Input("RepeatTimes", {"r"}));
   h.AddTensor({"x", {2, 3}});
   h.AddTensor({"y", {}});
@@ -155,8 +155,12 @@ TEST(TileOp, StoresTheCountsItUsed) {
   EXPECT_EQ(kernel_copy.RepeatTimes, h.tensor("r"));
   ASSERT_TRUE(h.CheckShape());
   h.InferShape();
+  EXPECT_EQ(h.dims("y"), DDim({4, 9}));
   const auto* op = static_cast<const operators::TileOp*>(h.op());
-  EXPECT_EQ(op->param().repeat_times, std::vector<int>({2, 3}));
+  EXPECT_TRUE(op->param().repeat_times.empty()) << "nothing is stored in the record";
+  h.tensor("r")->mutable_data<int32_t>()[0] = 3;
+  h.InferShape();
+  EXPECT_EQ(h.dims("y"), DDim({6, 9}));
   EXPECT_TRUE(kernel_copy.repeat_times.empty());
   EXPECT_EQ(h.op()->OpDebugName(), "tile");
 }

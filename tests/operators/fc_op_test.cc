@@ -81,14 +81,13 @@ TEST(FcOpDeathTest, MissingOutputVariable) {
                 "Check failed: scope->FindVar(out)"});
 }
 
-TEST(FcOp, CheckShapeRecordsTheFlattenedInputAndInferenceUsesTheAttachTimeWeight) {
+TEST(FcOp, InferenceUsesTheAttachTimeWeight) {
   OpHarness h(Fc(2));
   h.AddTensor({"x", {2, 3, 4, 5}});
   h.AddTensor({"w", {20, 7}});
   h.AddTensor({"y", {}});
   ASSERT_TRUE(h.Attach());
   ASSERT_TRUE(h.CheckShape());
-  EXPECT_EQ(ParamOf(h).in_mat_dims, DDim({6, 20}));
   EXPECT_EQ(ParamOf(h).w_dims, DDim({20, 7}));
   // A kernel that rearranges the weight in place does not move the output
   // shape.
@@ -97,7 +96,9 @@ TEST(FcOp, CheckShapeRecordsTheFlattenedInputAndInferenceUsesTheAttachTimeWeight
   EXPECT_EQ(h.dims("y"), DDim({2, 3, 7}));
 }
 
-TEST(FcOp, MatmulFormSetsTheColumnCountInTheOperatorOnly) {
+// The matmul form flattens at the last dimension of each input; the record
+// keeps the attribute, so a later input of lower rank is still accepted.
+TEST(FcOp, MatmulFormTakesTheColumnCountFromEachInput) {
   OpHarness h(Fc(1).SetString("op_type", "matmul"));
   h.AddTensor({"x", {2, 3, 4}});
   h.AddTensor({"w", {4, 6}});
@@ -106,10 +107,14 @@ TEST(FcOp, MatmulFormSetsTheColumnCountInTheOperatorOnly) {
   const FcParam& copy = h.KernelParam<FcParam>();
   ASSERT_TRUE(h.CheckShape());
   h.InferShape();
-  EXPECT_EQ(ParamOf(h).in_num_col_dims, 2);
+  EXPECT_EQ(h.dims("y"), DDim({2, 3, 6}));
+  EXPECT_EQ(ParamOf(h).in_num_col_dims, 1);
   EXPECT_EQ(copy.in_num_col_dims, 1);
-  EXPECT_TRUE(copy.in_mat_dims.empty());
   EXPECT_EQ(copy.op_type, "matmul");
+  h.tensor("x")->Resize({5, 4});
+  ASSERT_TRUE(h.CheckShape());
+  h.InferShape();
+  EXPECT_EQ(h.dims("y"), DDim({5, 6}));
 }
 
 TEST(FcOp, AttributesAndFusedActivations) {

@@ -1,3 +1,5 @@
+#include "operators/pool_op.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "core/op_registry.h"
 #include "operators/params/pool.h"
-#include "operators/pool_op.h"
 #include "tests/support/op_harness.h"
 
 namespace morvik {
@@ -80,29 +81,43 @@ TEST(PoolOp, PaddingsWindowAndOutputShape) {
     std::vector<int64_t> x;
     PoolAttrs a;
     std::vector<int32_t> paddings;
-    std::vector<int32_t> op_ksize;
     std::vector<int64_t> out;
   };
   const std::vector<Row> rows = {
-      {"global", {1, 8, 7, 7}, {{3, 3}, {1, 1}, {1, 1}, true}, {0, 0, 0, 0}, {7, 7},
+      {"global", {1, 8, 7, 7}, {{3, 3}, {1, 1}, {1, 1}, true}, {0, 0, 0, 0}, {1, 8, 1, 1}},
+      {"global, SAME",
+       {1, 8, 7, 5},
+       {{3, 3}, {2, 2}, {1, 1}, true, false, false, "SAME"},
+       {0, 0, 0, 0},
        {1, 8, 1, 1}},
-      {"global, SAME", {1, 8, 7, 5}, {{3, 3}, {2, 2}, {1, 1}, true, false, false, "SAME"},
-       {0, 0, 0, 0}, {7, 5}, {1, 8, 1, 1}},
-      {"adaptive", {2, 4, 9, 13}, {{3, 3}, {1, 1}, {1, 1}, false, true}, {0, 0, 0, 0}, {3, 3},
+      {"adaptive",
+       {2, 4, 9, 13},
+       {{3, 3}, {1, 1}, {1, 1}, false, true},
+       {0, 0, 0, 0},
        {2, 4, 3, 3}},
-      {"floor", {1, 1, 6, 6}, {{3, 3}, {2, 2}, {0, 0}}, {0, 0, 0, 0}, {3, 3}, {1, 1, 2, 2}},
-      {"ceil", {1, 1, 6, 6}, {{3, 3}, {2, 2}, {0, 0}, false, false, true}, {0, 0, 0, 0}, {3, 3},
+      {"floor", {1, 1, 6, 6}, {{3, 3}, {2, 2}, {0, 0}}, {0, 0, 0, 0}, {1, 1, 2, 2}},
+      {"ceil",
+       {1, 1, 6, 6},
+       {{3, 3}, {2, 2}, {0, 0}, false, false, true},
+       {0, 0, 0, 0},
        {1, 1, 3, 3}},
-      {"ceil on an exact fit", {1, 1, 7, 7}, {{3, 3}, {2, 2}, {0, 0}, false, false, true},
-       {0, 0, 0, 0}, {3, 3}, {1, 1, 3, 3}},
-      {"SAME", {1, 1, 5, 5}, {{2, 2}, {2, 2}, {0, 0}, false, false, false, "SAME"}, {0, 1, 0, 1},
-       {2, 2}, {1, 1, 3, 3}},
-      {"VALID", {1, 1, 6, 6}, {{3, 3}, {1, 1}, {1, 1}, false, false, false, "VALID"},
-       {0, 0, 0, 0}, {3, 3}, {1, 1, 4, 4}},
-      {"two paddings doubled", {1, 1, 6, 6}, {{3, 3}, {1, 1}, {1, 2}}, {1, 1, 2, 2}, {3, 3},
-       {1, 1, 6, 8}},
-      {"four paddings", {1, 1, 6, 6}, {{3, 3}, {1, 1}, {0, 1, 2, 3}}, {0, 1, 2, 3}, {3, 3},
-       {1, 1, 5, 9}},
+      {"ceil on an exact fit",
+       {1, 1, 7, 7},
+       {{3, 3}, {2, 2}, {0, 0}, false, false, true},
+       {0, 0, 0, 0},
+       {1, 1, 3, 3}},
+      {"SAME",
+       {1, 1, 5, 5},
+       {{2, 2}, {2, 2}, {0, 0}, false, false, false, "SAME"},
+       {0, 1, 0, 1},
+       {1, 1, 3, 3}},
+      {"VALID",
+       {1, 1, 6, 6},
+       {{3, 3}, {1, 1}, {1, 1}, false, false, false, "VALID"},
+       {0, 0, 0, 0},
+       {1, 1, 4, 4}},
+      {"two paddings doubled", {1, 1, 6, 6}, {{3, 3}, {1, 1}, {1, 2}}, {1, 1, 2, 2}, {1, 1, 6, 8}},
+      {"four paddings", {1, 1, 6, 6}, {{3, 3}, {1, 1}, {0, 1, 2, 3}}, {0, 1, 2, 3}, {1, 1, 5, 9}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -115,7 +130,7 @@ TEST(PoolOp, PaddingsWindowAndOutputShape) {
     EXPECT_EQ(h.dims("y"), DDim(row.out)) << h.dims("y").ToString();
     EXPECT_EQ(*kernel.paddings, row.paddings);
     EXPECT_EQ(kernel.paddings.get(), OpParam(h).paddings.get());
-    EXPECT_EQ(OpParam(h).ksize, row.op_ksize);
+    EXPECT_EQ(OpParam(h).ksize, row.a.ksize) << "the window is derived, not stored";
     EXPECT_EQ(kernel.ksize, row.a.ksize);
   }
 }
@@ -152,12 +167,21 @@ TEST(PoolOp, AttributesAndLod) {
 
 TEST(PoolOp, CheckShapeRejects) {
   const std::vector<OpCase> cases = {
-      {"rank 3", PoolDesc({{3, 3}, {1, 1}, {0, 0}}), PoolTensors({1, 2, 6}), {},
+      {"rank 3",
+       PoolDesc({{3, 3}, {1, 1}, {0, 0}}),
+       PoolTensors({1, 2, 6}),
+       {},
        {"x_dims.size() == 4 || x_dims.size() == 5 test error!"}},
-      {"one window for a 4-D input", PoolDesc({{3}, {1, 1}, {0, 0}}), PoolTensors({1, 2, 6, 6}),
-       {}, {"x_dims.size() - ksize.size() == 2U test error!"}},
-      {"three windows, two strides", PoolDesc({{3, 3, 3}, {1, 1}, {0, 0}}),
-       PoolTensors({1, 2, 6, 6, 6}), {}, {"ksize.size() == strides.size() test error!"}},
+      {"one window for a 4-D input",
+       PoolDesc({{3}, {1, 1}, {0, 0}}),
+       PoolTensors({1, 2, 6, 6}),
+       {},
+       {"x_dims.size() - ksize.size() == 2U test error!"}},
+      {"three windows, two strides",
+       PoolDesc({{3, 3, 3}, {1, 1}, {0, 0}}),
+       PoolTensors({1, 2, 6, 6, 6}),
+       {},
+       {"ksize.size() == strides.size() test error!"}},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
@@ -168,17 +192,36 @@ TEST(PoolOpDeathTest, FaultyDescriptions) {
   mw::OpDef no_out = PoolDesc({{3, 3}, {1, 1}, {0, 0}});
   no_out.Output("Out", {"nowhere"});
   const std::vector<OpCase> cases = {
-      {"no input variable", no_x, PoolTensors({1, 2, 6, 6}), {}, {},
+      {"no input variable",
+       no_x,
+       PoolTensors({1, 2, 6, 6}),
+       {},
+       {},
        "Check failed: scope->FindVar(x)"},
-      {"no output variable", no_out, PoolTensors({1, 2, 6, 6}), {}, {},
+      {"no output variable",
+       no_out,
+       PoolTensors({1, 2, 6, 6}),
+       {},
+       {},
        "Check failed: scope->FindVar(out)"},
-      {"three paddings", PoolDesc({{3, 3}, {1, 1}, {0, 0, 0}}), PoolTensors({1, 2, 6, 6}), {},
-       {}, "Paddings size should be the same or twice as the inputs size."},
-      {"3-D pooling", PoolDesc({{2, 2, 2}, {1, 1, 1}, {0, 0, 0, 0}}),
-       PoolTensors({1, 2, 6, 6, 6}), {}, {},
+      {"three paddings",
+       PoolDesc({{3, 3}, {1, 1}, {0, 0, 0}}),
+       PoolTensors({1, 2, 6, 6}),
+       {},
+       {},
+       "Paddings size should be the same or twice as the inputs size."},
+      {"3-D pooling",
+       PoolDesc({{2, 2, 2}, {1, 1, 1}, {0, 0, 0, 0}}),
+       PoolTensors({1, 2, 6, 6, 6}),
+       {},
+       {},
        "Check failed: (param_.paddings->size() == 2 * param_.strides.size()): 4!==6 pool2d: two "
        "paddings per stride are needed"},
-      {"stride 0", PoolDesc({{2, 2}, {2, 0}, {0, 0}}), PoolTensors({1, 2, 6, 6}), {}, {},
+      {"stride 0",
+       PoolDesc({{2, 2}, {2, 0}, {0, 0}}),
+       PoolTensors({1, 2, 6, 6}),
+       {},
+       {},
        "Check failed: (stride > 0): 0!>0 pool2d: every stride must be positive"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);

@@ -108,7 +108,7 @@ mw::OpDef IndexSelect() {
   return MakeOp("index_select").Input("X", {"x"}).Input("Index", {"n"}).Output("Out", {"y"});
 }
 
-TEST(IndexSelectOp, DimNormalisedAndIndexChecked) {
+TEST(IndexSelectOp, DimNormalisedForTheShapeAndIndexChecked) {
   const TensorSpec x{"x", {4, 5, 6}};
   const TensorSpec n{"n", {2}, {}, {}, PrecisionType::kInt64};
   OpHarness h(IndexSelect().SetInt("dim", -1));
@@ -118,8 +118,9 @@ TEST(IndexSelectOp, DimNormalisedAndIndexChecked) {
   ASSERT_TRUE(h.CheckShape());
   h.InferShape();
   EXPECT_EQ(h.dims("y"), DDim({4, 5, 2}));
-  EXPECT_EQ(static_cast<const operators::Index_selectOpZent*>(h.op())->param().dim, 2);
-  EXPECT_EQ(kp.dim, -1) << "the kernel's copy keeps the attribute";
+  EXPECT_EQ(static_cast<const operators::Index_selectOpZent*>(h.op())->param().dim, -1)
+      << "the record keeps the attribute";
+  EXPECT_EQ(kp.dim, -1) << "and so does the kernel's copy";
   EXPECT_EQ(kp.X, h.tensor("x"));
   EXPECT_EQ(kp.Index, h.tensor("n"));
   EXPECT_EQ(kp.Out, h.tensor("y"));
@@ -127,13 +128,20 @@ TEST(IndexSelectOp, DimNormalisedAndIndexChecked) {
   const std::vector<OpCase> cases = {
       {"default dim 0", IndexSelect(), {x, n, kOut}, {{"y", {2, 5, 6}}}},
       {"dim 1", IndexSelect().SetInt("dim", 1), {x, {"n", {3}}, kOut}, {{"y", {4, 3, 6}}}},
-      {"dim -4", IndexSelect().SetInt("dim", -4), {x, n, kOut},
-       {}, {"param_.dim >= static_cast<int>(-(param_.X)->dims().size()) test error!"}},
-      {"dim 3", IndexSelect().SetInt("dim", 3), {x, n, kOut},
-       {}, {"param_.dim < static_cast<int>((param_.X)->dims().size()) test error!"}},
+      {"dim -4",
+       IndexSelect().SetInt("dim", -4),
+       {x, n, kOut},
+       {},
+       {"param_.dim >= static_cast<int>(-(param_.X)->dims().size()) test error!"}},
+      {"dim 3",
+       IndexSelect().SetInt("dim", 3),
+       {x, n, kOut},
+       {},
+       {"param_.dim < static_cast<int>((param_.X)->dims().size()) test error!"}},
       {"no Out", IndexSelect(), {x, n}, {}, {"param_.Out test error!"}},
-      {"rank-0 Index", IndexSelect(), {x, {"n", {}}, kOut}, {}, {}, "\"Index\" must be 1-D"},
-      {"2-D Index", IndexSelect(), {x, {"n", {2, 1}}, kOut}, {}, {}, "\"Index\" must be 1-D"},
+      {"rank-0 Index", IndexSelect(), {x, {"n", {}}, kOut}, {}, {}, "\"Index\" has rank 0"},
+      // The count is the first extent.
+      {"Index [2, 1]", IndexSelect(), {x, {"n", {2, 1}}, kOut}, {{"y", {2, 5, 6}}}},
       {"missing Index", IndexSelect(), {x, kOut}, {}, {}, "index_select lists no Index tensor"},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -238,7 +246,9 @@ TEST(TopkOps, ShapesAxisAndK) {
   EXPECT_EQ(p.axis, -2);
   ASSERT_TRUE(h.CheckShape());
   h.InferShape();
-  EXPECT_EQ(static_cast<const operators::TopkV2Op*>(h.op())->param().axis, 1);
+  EXPECT_EQ(h.dims("y"), DDim({2, 3, 7}));
+  EXPECT_EQ(static_cast<const operators::TopkV2Op*>(h.op())->param().axis, -2)
+      << "the record keeps the attribute";
   EXPECT_EQ(h.op()->OpDebugName(), "topk_v2");
 
   // k from the tensor at every inference; "k" is neither read nor needed.

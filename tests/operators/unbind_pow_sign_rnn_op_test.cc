@@ -54,7 +54,7 @@ TEST(UnbindOp, ShapesSoftChecksAndFaults) {
   for (const OpCase& c : cases) ExpectOpCase(c);
 }
 
-TEST(UnbindOp, OnlyTheOperatorsCopyOfTheAxisIsNormalised) {
+TEST(UnbindOp, TheAxisIsNormalisedForTheShapeOnly) {
   OpHarness h(Unbind(-2, {"a", "b", "c"}));
   for (const TensorSpec& t : UnbindTensors({2, 3, 4})) h.AddTensor(t);
   ASSERT_TRUE(h.Attach());
@@ -63,7 +63,7 @@ TEST(UnbindOp, OnlyTheOperatorsCopyOfTheAxisIsNormalised) {
   h.InferShape();
   h.InferShape();
   const auto* op = static_cast<const operators::UnbindOp*>(h.op());
-  EXPECT_EQ(op->param().axis, 1);
+  EXPECT_EQ(op->param().axis, -2);
   EXPECT_EQ(k.axis, -2);
   EXPECT_EQ(k.x, h.tensor("x"));
   EXPECT_EQ(k.output, (std::vector<TensorZent*>{h.tensor("a"), h.tensor("b"), h.tensor("c")}));

@@ -387,48 +387,96 @@ TEST(VRXEmbeddingAndFcOpsDeathTest, ShapesAndChecks) {
   masked_tensors.push_back({"mask", {2, 16, 1}});
   const mw::OpDef mask_only = mw::OpDef(Embedding(1)).Input("Mask", {"mask"});
   const std::vector<OpCase> cases = {
-      {"three id tensors", Embedding(3), EmbeddingTensors({{2, 16, 1}, {2, 16, 1}, {2, 16, 1}}),
+      {"three id tensors",
+       Embedding(3),
+       EmbeddingTensors({{2, 16, 1}, {2, 16, 1}, {2, 16, 1}}),
        {{"out", {2, 16, 768}, lod}}},
-      {"id rank 3 of width 2", Embedding(1), EmbeddingTensors({{2, 16, 2}}), {}, {},
+      {"id rank 3 of width 2",
+       Embedding(1),
+       EmbeddingTensors({{2, 16, 2}}),
+       {},
+       {},
        "unsupported id_rank: 3"},
-      {"ids of other shapes", Embedding(2), EmbeddingTensors({{2, 16}, {2, 15}}), {}, {},
+      {"ids of other shapes",
+       Embedding(2),
+       EmbeddingTensors({{2, 16}, {2, 15}}),
+       {},
+       {},
        "Check failed: (ids_dim[j] == param_.Ids[i]->dims()[j]): 16!==15 "},
-      {"mask of rank 3 over ids of rank 2", masked, masked_tensors,
+      {"mask of rank 3 over ids of rank 2",
+       masked,
+       masked_tensors,
        {{"out", {2, 16, 768}, lod}, {"pad_len", {1}}}},
-      {"mask without the outputs", mask_only, masked_tensors, {}, {},
+      {"mask without the outputs",
+       mask_only,
+       masked_tensors,
+       {},
+       {},
        "Check failed: param_.SeqLod != nullptr: "},
-      {"no ids", MakeOp("__vrx__embedding_with_eltwise_add").Output("Output", {"out"}).SetInt64("padding_idx", 0),
-       {{"out", {}}}, {}, {}, "__vrx__embedding_with_eltwise_add lists no Ids"},
-      {"fc, one row dimension", Fc(1, false), FcTensors({4, 3, 5}, {15, 10}), {{"out", {4, 10}, {{0, 4}}}}},
-      {"fc, all but the last", Fc(-1, false), FcTensors({4, 3, 5}, {5, 10}), {{"out", {4, 3, 10}, {{0, 4}}}}},
-      {"fc, transposed weight", Fc(1, true), FcTensors({4, 3, 5}, {10, 15}), {{"out", {4, 10}, {{0, 4}}}}},
-      {"fc, bias [1, 10]", mw::OpDef(Fc(1, false)).Input("Bias", {"bias"}),
+      {"no ids",
+       MakeOp("__vrx__embedding_with_eltwise_add")
+           .Output("Output", {"out"})
+           .SetInt64("padding_idx", 0),
+       {{"out", {}}},
+       {},
+       {},
+       "__vrx__embedding_with_eltwise_add lists no Ids"},
+      {"fc, one row dimension",
+       Fc(1, false),
+       FcTensors({4, 3, 5}, {15, 10}),
+       {{"out", {4, 10}, {{0, 4}}}}},
+      {"fc, all but the last",
+       Fc(-1, false),
+       FcTensors({4, 3, 5}, {5, 10}),
+       {{"out", {4, 3, 10}, {{0, 4}}}}},
+      {"fc, transposed weight",
+       Fc(1, true),
+       FcTensors({4, 3, 5}, {10, 15}),
+       {{"out", {4, 10}, {{0, 4}}}}},
+      {"fc, bias [1, 10]",
+       mw::OpDef(Fc(1, false)).Input("Bias", {"bias"}),
        [] {
          std::vector<TensorSpec> t = FcTensors({4, 3, 5}, {15, 10});
          t.back().dims = {1, 10};
          return t;
        }(),
        {{"out", {4, 10}, {{0, 4}}}}},
-      {"fc, bias [2, 10]", mw::OpDef(Fc(1, false)).Input("Bias", {"bias"}),
+      {"fc, bias [2, 10]",
+       mw::OpDef(Fc(1, false)).Input("Bias", {"bias"}),
        [] {
          std::vector<TensorSpec> t = FcTensors({4, 3, 5}, {15, 10});
          t.back().dims = {2, 10};
          return t;
        }(),
-       {}, {"bias_dims[0] == 1 check failed!", "2 != 1"}},
-      {"fc, weight rows", Fc(1, false), FcTensors({4, 3, 5}, {14, 10}), {},
-       {"param_.in_mat_dims[1] == w_dims_0 check failed!", "15 != 14"}},
-      {"fc of rank 0", Fc(-1, false), FcTensors({}, {1, 10}), {},
-       {"input_dims.size() > static_cast<size_t>(param_.in_num_col_dims) check failed!",
+       {},
+       {"bias_dims[0] == 1 check failed!", "2 != 1"}},
+      {"fc, weight rows",
+       Fc(1, false),
+       FcTensors({4, 3, 5}, {14, 10}),
+       {},
+       {"in_mat_dims[1] == w_dims_0 check failed!", "15 != 14"}},
+      {"fc of rank 0",
+       Fc(-1, false),
+       FcTensors({}, {1, 10}),
+       {},
+       {"input_dims.size() > static_cast<size_t>(in_num_col_dims) check failed!",
         "0 <= 18446744073709551615"}},
-      {"fc, weight of rank 3", Fc(1, false), FcTensors({4, 5}, {5, 10, 1}), {},
+      {"fc, weight of rank 3",
+       Fc(1, false),
+       FcTensors({4, 5}, {5, 10, 1}),
+       {},
        {"w_dims.size() == 2UL check failed!", "3 != 2"}},
       {"fc, int16 without Filter0_scale",
        mw::OpDef(Fc(1, false)).SetBool("enable_int16", true).SetFloats("Input0_scale", {1.f}),
-       FcTensors({4, 5}, {5, 10}), {}, {}, "the scale attribute Filter0_scale is missing"},
+       FcTensors({4, 5}, {5, 10}),
+       {},
+       {},
+       "the scale attribute Filter0_scale is missing"},
       {"fc, no InputMax variable",
        mw::OpDef(Fc(1, false)).SetBool("has_input_max", true).Input("InputMax", {"imax"}),
-       FcTensors({4, 5}, {5, 10}), {}, {},
+       FcTensors({4, 5}, {5, 10}),
+       {},
+       {},
        "Check failed: scope->FindVar(op_desc.Input(\"InputMax\").front()): "},
   };
   for (const OpCase& c : cases) ExpectOpCase(c);
@@ -453,7 +501,6 @@ TEST(VRXEmbeddingAndFcOpsDeathTest, FcRecordAndItsShapeInferenceBeforeTheCheck) 
     EXPECT_EQ(p.input_max, nullptr);
     EXPECT_EQ(p.output, h.tensor("out"));
     EXPECT_EQ(p.output_max, h.tensor("omax"));
-    EXPECT_TRUE(p.in_mat_dims.empty());
     EXPECT_EQ(p.act_type, 1);
     EXPECT_EQ(p.act_param, 0.5f);
     EXPECT_EQ(p.weight_scale, std::vector<float>({0.1f, 0.2f}));
@@ -468,8 +515,6 @@ TEST(VRXEmbeddingAndFcOpsDeathTest, FcRecordAndItsShapeInferenceBeforeTheCheck) 
     EXPECT_TRUE(p.per_channel);
     EXPECT_EQ(p.alpha, 2.f);
   }
-  // Shape inference before CheckShape has normalised in_num_col_dims.
-  EXPECT_DEATH(h.InferShape(), "in_num_col_dims is still negative");
   h.tensor("bias")->Resize({1});
   EXPECT_FALSE(h.CheckShape());
   h.tensor("bias")->Resize({10});

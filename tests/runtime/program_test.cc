@@ -1,13 +1,15 @@
 // Runtime program: building blocks into instructions, kernel choice, runs,
 // the hand-over of the description to control flow and nested programs.
+#include "core/program.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/program.h"
 #include "model_parser/model_parser.h"
 #include "tests/runtime/test_ops.h"
 #include "tests/support/log_recorder.h"
@@ -24,6 +26,7 @@ using test::ScopedOpType;
 using test::SingleOpProgram;
 using test::TestOp;
 using test::TestOpConfig;
+using test::TestOpCounts;
 using test::TestParam;
 using test::XYScope;
 
@@ -250,10 +253,116 @@ TEST(RuntimeProgram, ChecksShapesAndPreparesOnceOverManyRuns) {
   EXPECT_EQ(built->s.y->dims(), DDim({1}));
 }
 
+// The check runs again when the dims or LoD of an input variable differ from
+// those it last saw, however the shape cache decides, and only then.
+TEST(RuntimeProgram, ChecksShapesAgainWhenAnInputChanges) {
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "with the shape cache" : "without the shape cache");
+    TestOpConfig config;
+    config.uses_cache = cached;
+    auto built = RunSingle("rt_recheck", config, "", 2);
+    TestOpCounts& counts = CountsOf("rt_recheck");
+    EXPECT_EQ(counts.check, 1);
+    struct Step {
+      const char* label;
+      void (*change)(test::XYScope*);
+      int checks;
+    };
+    const std::vector<Step> steps = {
+        {"other dims", [](test::XYScope* s) { s->x->Resize({1}); }, 2},
+        {"the same dims again", [](test::XYScope*) {}, 2},
+        {"a LoD",
+         [](test::XYScope* s) {
+           s->x->set_lod({{0, 1}});
+         },
+         3},
+        {"another LoD",
+         [](test::XYScope* s) {
+           s->x->set_lod({{0, 0, 1}});
+         },
+         4},
+        {"the output only",
+         [](test::XYScope* s) {
+           s->y->Resize({5, 5});
+         },
+         4},
+        {"back to the first dims", [](test::XYScope* s) { s->x->Resize({2}); }, 5},
+    };
+    for (const Step& step : steps) {
+      step.change(&built->s);
+      built->program->Run();
+      EXPECT_EQ(counts.check, step.checks) << step.label;
+    }
+    EXPECT_EQ(built->s.y->dims(), DDim({2}));
+  }
+}
+
+// Tensor arrays read as inputs are compared by length and by the dims and
+// LoD of each element; a variable that gets its value after the first run
+// counts as changed.
+TEST(RuntimeProgram, ChecksShapesAgainWhenAnInputArrayChanges) {
+  TestOpConfig passive;
+  passive.binds = false;
+  test::RegisterTestOp("rt_array_reader", passive);
+  test::RegisterAffineKernel<kARM, kFloat, kNCHW>("rt_array_reader", "def");
+  mw::ProgramBuilder builder;
+  mw::BlockDef& b = builder.AddBlock();
+  b.AddOp("rt_array_reader").Input("X", {"arr", "late"}).Output("Out", {"y"});
+  Scope scope;
+  TensorArray* arr = scope.Var("arr")->GetMutable<TensorArray>();
+  arr->resize(1);
+  arr->at(0).Resize({2});
+  scope.Var("late");
+  RuntimeProgram program(test::BuildProgram(builder), &scope, 0, false);
+  program.Run();
+  program.Run();
+  TestOpCounts& counts = CountsOf("rt_array_reader");
+  EXPECT_EQ(counts.check, 1);
+  struct Step {
+    const char* label;
+    std::function<void()> change;
+    int checks;
+  };
+  const std::vector<Step> steps = {
+      {"one more element", [&] { arr->emplace_back(); }, 2},
+      {"unchanged", [] {}, 2},
+      {"an element's dims",
+       [&] {
+         arr->at(1).Resize({3, 1});
+       },
+       3},
+      {"an element's LoD",
+       [&] {
+         arr->at(0).set_lod({{0, 2}});
+       },
+       4},
+      {"a variable that became a tensor",
+       [&] { scope.FindVar("late")->GetMutable<TensorZent>()->Resize({1}); }, 5},
+      {"unchanged again", [] {}, 5},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    program.Run();
+    EXPECT_EQ(counts.check, step.checks) << step.label;
+  }
+}
+
+TEST(RuntimeProgramDeathTest, ARefusedShapeOfALaterRunIsFatal) {
+  TestOpConfig config;
+  config.refused_rank = 3;
+  auto built = RunSingle("rt_later_refusal", config, "", 2);
+  EXPECT_EQ(CountsOf("rt_later_refusal").check, 1);
+  built->s.x->Resize({1, 1, 2});
+  EXPECT_DEATH(built->program->Run(), "Check failed: op_->CheckShape\\(\\)");
+}
+
 TEST(RuntimeProgram, RunOnceOperatorsLaunchOnlyOnTheFirstRun) {
   TestOpConfig once;
   once.runs_once = true;
-  RunSingle("rt_once", once, "", 3);
+  auto built = RunSingle("rt_once", once, "", 3);
+  // Nothing is checked or inferred once it has run, whatever the inputs.
+  built->s.x->Resize({1});
+  built->program->Run();
   EXPECT_EQ(CountsOf("rt_once").check, 1);
   EXPECT_EQ(CountsOf("rt_once").infer, 1);
   EXPECT_EQ(CountEvents("rt_once/def:run"), 1);

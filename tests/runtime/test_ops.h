@@ -2,7 +2,8 @@
 // names, and helpers to build programs for them.
 //
 // TestOp binds input "X" and output "Out" (and the optional float attributes
-// "scale" and "bias"), infers Out's dims and LoD from X's and counts its calls.
+// "scale" and "bias"), infers Out's dims and LoD from X's and counts its calls;
+// its CheckShape may refuse one rank of X.
 // AffineKernel computes Out = X * scale + bias; every kernel records its
 // launches in the event log.
 #pragma once
@@ -59,6 +60,8 @@ struct TestOpConfig {
   bool uses_cache = false;
   bool runs_once = false;
   bool check_result = true;
+  // CheckShape refuses an X of this rank.
+  int refused_rank = -1;
   // Bind X and Out (otherwise the operator binds nothing).
   bool binds = true;
 };
@@ -92,6 +95,9 @@ class TestOp : public OpZent {
 
   bool CheckShape() const override {
     ++CountsOf(op_type_).check;
+    if (param_.x != nullptr && static_cast<int>(param_.x->dims().size()) == config_.refused_rank) {
+      return false;
+    }
     return config_.check_result;
   }
   bool InferShapeImpl() const override {
