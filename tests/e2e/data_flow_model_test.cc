@@ -7,7 +7,6 @@
 // enclosing block wrote before it); each fault moves or drops one write.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,7 +15,9 @@
 #include <vector>
 
 #include "api/dizir_api.h"
+#include "tests/support/model_values.h"
 #include "tests/support/op_harness.h"
+#include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/loops.h"
@@ -90,32 +91,12 @@ mw::ProgramBuilder Base() {
   return prog;
 }
 
-std::string Bytes(const mw::ProgramBuilder& prog) {
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
-void SetI64(DizirPredictor* p, int col, int64_t v) {
-  TensorZent* t = p->GetInput(col);
-  t->Resize({1});
-  *t->mutable_data<int64_t>() = v;
-}
-
-std::vector<float> Fetched(DizirPredictor* p, int col) {
-  const TensorZent* t = p->GetOutput(col);
-  return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
-}
-
+// Feeds n, i0 = 0, x and a.
 void Feed(DizirPredictor* p, int64_t n, const std::vector<float>& x, float a) {
-  SetI64(p, 0, n);
-  SetI64(p, 1, 0);
-  TensorZent* tx = p->GetInput(2);
-  tx->Resize({4});
-  std::copy(x.begin(), x.end(), tx->mutable_data<float>());
-  TensorZent* ta = p->GetInput(3);
-  ta->Resize({1});
-  *ta->mutable_data<float>() = a;
+  test::FeedInput<int64_t>(*p, 0, {n}, {1});
+  test::FeedInput<int64_t>(*p, 1, {0}, {1});
+  test::FeedInput<float>(*p, 2, x, {4});
+  test::FeedInput<float>(*p, 3, {a}, {1});
 }
 
 void RunOnce(const std::string& bytes) {
@@ -127,19 +108,54 @@ void RunOnce(const std::string& bytes) {
 TEST(DataFlowModel, AcceptedOrdersRunAndGiveTheirValues) {
   test::ScopedDevice dev;
   dev.Threads(1);
-  DizirPredictor predictor(Bytes(Base()), true);
+  DizirPredictor predictor(test::ProgramBytes(Base()), true);
   // Run after run: the loop-carried prev restarts from a every run.
   for (const auto& c : std::vector<std::pair<int64_t, float>>{{3, 0.5f}, {1, -2.f}, {4, 7.f}}) {
     SCOPED_TRACE(c.first);
     const std::vector<float> x = {-1.f, 2.f, 5.f, 0.f};
     Feed(&predictor, c.first, x, c.second);
     predictor.Run();
-    EXPECT_EQ(Fetched(&predictor, 0), (std::vector<float>{3.f, 0.f, 3.f, 2.f}));
+    EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(0)),
+              (std::vector<float>{3.f, 0.f, 3.f, 2.f}));
     const float want = c.second + static_cast<float>(c.first);
-    EXPECT_EQ(Fetched(&predictor, 1), std::vector<float>{want});
-    EXPECT_EQ(Fetched(&predictor, 2), std::vector<float>{want});
-    EXPECT_EQ(Fetched(&predictor, 3), std::vector<float>{want + 100.f});
+    EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(1)), std::vector<float>{want});
+    EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(2)), std::vector<float>{want});
+    EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(3)), std::vector<float>{want + 100.f});
   }
+}
+
+// t = 2x + 1; m = merge(mask, InTrue t, InFalse f); write_back m into y.
+// Neither f nor y is written before: merge may take one branch without
+// data, and write_back writes its destination.
+TEST(DataFlowModel, InputsThatMayHoldNoDataNeedNoEarlierWrite) {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  for (const char* v : {"x", "t", "f", "m", "y"}) b.AddTensorVar(v, mw::var_type::kFP32, {2, 3});
+  b.AddTensorVar("mask", mw::var_type::kBool, {2, 1});
+  b.AddFeed("x", 0);
+  b.AddFeed("mask", 1);
+  Arm(b.AddOp("scale")
+          .Input("X", {"x"})
+          .Output("Out", {"t"})
+          .SetFloat("scale", 2.f)
+          .SetFloat("bias", 1.f)
+          .SetBool("bias_after_scale", true));
+  b.AddOp("merge_lod_tensor")
+      .Input("X", {"x"})
+      .Input("Mask", {"mask"})
+      .Input("InTrue", {"t"})
+      .Input("InFalse", {"f"})
+      .Output("Out", {"m"})
+      .SetInt("level", 0);
+  b.AddOp("write_back").Input("Src_LoDTensor", {"m"}).Input("Dst_LoDTensor", {"y"});
+  b.AddFetch("y", 0);
+  DizirPredictor predictor(test::ProgramBytes(prog), true);
+  test::FeedInput<float>(predictor, 0, {0.f, 1.f, -1.f, 2.f, 3.f, -4.f}, {2, 3});
+  test::FeedInput<bool>(predictor, 1, {true, true}, {2, 1});
+  predictor.Run();
+  EXPECT_EQ(test::ElementsOf<float>(predictor.GetOutput(0)),
+            (std::vector<float>{1.f, 3.f, -1.f, 5.f, 7.f, -7.f}));
 }
 
 mw::OpDef& OpOf(mw::BlockDef& b, const std::string& type, const std::string& out) {
@@ -199,6 +215,12 @@ TEST(DataFlowFaultsModel, ReadsBeforeAWriteAreRefused) {
          Move(b, "scale", "v", IndexOf(b, "abs") + 1);
        },
        Refusal("abs", "v")},
+      {"a comparison before the operator writing its operand",
+       [](mw::ProgramBuilder* p) {
+         mw::BlockDef& b = p->block(kMain);
+         Move(b, "less_than", "cond", IndexOf(b, "increment"));
+       },
+       Refusal("less_than", "i")},
       {"a body reading what only a later body operator writes",
        [](mw::ProgramBuilder* p) { Drop(p->block(kMain), "increment", "prev"); },
        Refusal("increment", "prev")},
@@ -231,7 +253,7 @@ TEST(DataFlowFaultsModel, ReadsBeforeAWriteAreRefused) {
     SCOPED_TRACE(c.label);
     mw::ProgramBuilder prog = Base();
     c.fault(&prog);
-    const std::string bytes = Bytes(prog);
+    const std::string bytes = test::ProgramBytes(prog);
     EXPECT_DEATH(RunOnce(bytes), test::LiteralPattern(c.fatal));
   }
 }
