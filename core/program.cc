@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/context.h"
 #include "core/kernel_registry.h"
@@ -15,12 +16,14 @@ namespace zent {
 
 namespace {
 
-// The blocks whose programs are running on this thread, outermost first.
-// A nested program is built while its enclosing programs run, so these are
-// exactly its own block's enclosing chain.
+// The blocks whose programs are running on this thread, outermost first,
+// each with the operator it runs. A nested program is built while its
+// enclosing programs run (by the kernel of the operator running its block),
+// so these are exactly its own block's enclosing chain.
 struct ActiveBlock {
   const fbs::ProgramDescView* program;
   int block_idx;
+  size_t op_idx;
 };
 thread_local std::vector<ActiveBlock> active_blocks;
 
@@ -30,12 +33,23 @@ bool BlockIsRunning(const fbs::ProgramDescView* program, int block_idx) {
   });
 }
 
+// The operators running the enclosing blocks of a program of `program`
+// being built now.
+std::vector<BlockOp> EnclosingOps(const fbs::ProgramDescView* program) {
+  std::vector<BlockOp> ops;
+  for (const ActiveBlock& b : active_blocks) {
+    if (b.program == program) ops.push_back({b.block_idx, b.op_idx});
+  }
+  return ops;
+}
+
 class ActiveBlockScope {
  public:
   ActiveBlockScope(const fbs::ProgramDescView* program, int block_idx) {
-    active_blocks.push_back({program, block_idx});
+    active_blocks.push_back({program, block_idx, 0});
   }
   ~ActiveBlockScope() { active_blocks.pop_back(); }
+  void Runs(size_t op_idx) { active_blocks.back().op_idx = op_idx; }
 };
 
 bool RunsSubBlocks(const std::string& type) {
@@ -149,7 +163,7 @@ RuntimeProgram::RuntimeProgram(const std::shared_ptr<const fbs::ProgramDescView>
     if (kernel != nullptr) CheckInPlace(*op_desc, *kernel);
     list.emplace_back(std::move(op), std::move(kernel));
   }
-  CheckBlockDataFlow(*program_desc, block_idx, *exec_scope_);
+  CheckBlockDataFlow(*program_desc, block_idx, *exec_scope_, EnclosingOps(program_desc.get()));
   Init();
 }
 
@@ -172,9 +186,11 @@ void RuntimeProgram::Init() {
 
 void RuntimeProgram::Run() {
   ActiveBlockScope active(program_desc_, block_idx_);
-  for (Instruction& inst : instructions_.front()) {
-    if (inst.is_feed_fetch()) continue;
-    inst.Run();
+  std::vector<Instruction>& list = instructions_.front();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].is_feed_fetch()) continue;
+    active.Runs(i);
+    list[i].Run();
   }
 }
 

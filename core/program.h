@@ -11,7 +11,9 @@
 //
 // Building a program for a block that is running on this thread (the block
 // of the building kernel itself or one enclosing it) is fatal: it would
-// nest without end.
+// nest without end. The programs running on this thread also tell a nested
+// program what its enclosing blocks wrote before the operators that run it
+// (CheckBlockDataFlow).
 #pragma once
 
 #include <memory>

@@ -1,5 +1,6 @@
 #include "core/program_checks.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,30 +49,90 @@ const TensorZent* DeclaredTensor(const fbs::ProgramDescView& program, int block_
   return &var->Get<TensorZent>();
 }
 
-std::set<std::string> WrittenNames(const fbs::ProgramDescView& program) {
-  std::set<std::string> written;
-  for (size_t b = 0; b < program.BlocksSize(); ++b) {
-    const fbs::BlockDescView* block = program.GetBlock(static_cast<int32_t>(b));
-    for (size_t i = 0; i < block->OpsSize(); ++i) {
-      const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
-      for (const std::string& param : op->OutputArgumentNames()) {
-        for (const std::string& name : op->Output(param)) written.insert(name);
-      }
+// Inputs the operator may find holding no data, or does not read itself.
+bool MayHoldNoData(const fbs::OpDescView& op, const std::string& type, const std::string& param) {
+  if (type == "conditional_block") {
+    const bool scalar =
+        op.ContainsAttr("is_scalar_condition") && op.GetAttr<bool>("is_scalar_condition");
+    return param == "Input" || (param == "Cond" && !scalar);
+  }
+  if (type == "while") return param != "Condition";
+  if (type == "merge_lod_tensor") return param == "InTrue" || param == "InFalse";
+  return type == "write_back" && param == "Dst_LoDTensor";
+}
+
+void AddOutputs(const fbs::OpDescView& op, std::set<std::string>* written) {
+  for (const std::string& param : op.OutputArgumentNames()) {
+    for (const std::string& name : op.Output(param)) written->insert(name);
+  }
+}
+
+// What operators write; the writes of each sub-block are collected once.
+class Writes {
+ public:
+  explicit Writes(const fbs::ProgramDescView& program) : program_(program) {}
+
+  // The operator's outputs, the destination of write_back and, for an
+  // operator running a sub-block, all that the block writes. "feed" and
+  // "fetch" do not run.
+  void AddOp(const fbs::OpDescView& op, std::set<std::string>* written) {
+    const std::string type = op.Type();
+    if (type == "feed" || type == "fetch") return;
+    AddOutputs(op, written);
+    if (type == "write_back") {
+      for (const std::string& name : op.Input("Dst_LoDTensor")) written->insert(name);
+    }
+    if (RunsSubBlocks(type) && op.ContainsAttr("sub_block")) {
+      const std::set<std::string>& sub = OfBlock(op.GetAttr<int32_t>("sub_block"));
+      if (&sub != written) written->insert(sub.begin(), sub.end());
     }
   }
-  return written;
-}
+
+ private:
+  // A block of a cycle reads as what it had when the cycle came back to it
+  // (such a program is refused when it runs); an index outside the program
+  // writes nothing (refused when its program is built).
+  const std::set<std::string>& OfBlock(int block_idx) {
+    auto it = blocks_.find(block_idx);
+    if (it != blocks_.end()) return it->second;
+    std::set<std::string>& all = blocks_[block_idx];
+    if (block_idx < 0 || block_idx >= static_cast<int>(program_.BlocksSize())) return all;
+    const fbs::BlockDescView* block = program_.GetBlock(block_idx);
+    for (size_t i = 0; i < block->OpsSize(); ++i) {
+      AddOp(*block->GetOp(static_cast<int32_t>(i)), &all);
+    }
+    return all;
+  }
+
+  const fbs::ProgramDescView& program_;
+  std::map<int, std::set<std::string>> blocks_;
+};
 
 }  // namespace
 
-void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope) {
-  const std::set<std::string> written = WrittenNames(program);
+void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope,
+                        const std::vector<BlockOp>& enclosing) {
+  Writes writes(program);
+  // Written before the first operator of the block runs.
+  std::set<std::string> written;
+  const fbs::BlockDescView* main = program.GetBlock(0);
+  for (size_t i = 0; i < main->OpsSize(); ++i) {
+    const fbs::OpDescView* op = main->GetOp(static_cast<int32_t>(i));
+    if (op->Type() == "feed") AddOutputs(*op, &written);
+  }
+  for (const BlockOp& at : enclosing) {
+    const fbs::BlockDescView* block = program.GetBlock(at.block_idx);
+    for (size_t i = 0; i < at.op_idx; ++i) {
+      writes.AddOp(*block->GetOp(static_cast<int32_t>(i)), &written);
+    }
+  }
+
   const fbs::BlockDescView* block = program.GetBlock(block_idx);
   for (size_t i = 0; i < block->OpsSize(); ++i) {
     const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
     const std::string type = op->Type();
     for (const std::string& param : op->InputArgumentNames()) {
-      if (type == "conditional_block" && param == "Input") continue;
+      if (MayHoldNoData(*op, type, param)) continue;
       for (const std::string& name : op->Input(param)) {
         bool persistable = false;
         const TensorZent* t = DeclaredTensor(program, block_idx, scope, name, &persistable);
@@ -84,7 +145,7 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
         }
         CHECK(written.count(name) != 0)
             << "operator " << type << " reads " << param << " = " << name
-            << ", a variable that no feed and no operator writes";
+            << ", a variable that no feed and no earlier operator writes";
       }
     }
     for (const std::string& param : op->OutputArgumentNames()) {
@@ -95,6 +156,7 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
                             << ", a persistable variable";
       }
     }
+    writes.AddOp(*op, &written);
   }
 }
 

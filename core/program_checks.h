@@ -3,6 +3,9 @@
 // or writing what later runs read as weights.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "core/kernel.h"
 #include "core/scope.h"
 #include "model_parser/flatbuffers/op_desc.h"
@@ -11,17 +14,36 @@
 namespace morvik {
 namespace zent {
 
+// An operator of a block: the one running a sub-block whose program is
+// being built.
+struct BlockOp {
+  int block_idx;
+  size_t op_idx;
+};
+
 // Called once the block's operators have bound their variables (a variable
-// holds a tensor or a tensor array by then). Fatal when an operator of the
-// block
-//  - reads a non-persistable tensor variable that no feed and no operator
-//    of any block writes (tensor arrays, empty until written, and the
-//    "Input" of conditional_block, which may hold no data, are exempt);
+// holds a tensor or a tensor array by then). `enclosing` lists the
+// operators that run the enclosing blocks of a sub-block, outermost first
+// (empty for the main block). Fatal when an operator of the block
+//  - reads a non-persistable tensor variable before anything writes it:
+//    written are the outputs of the "feed" operators of block 0, then for
+//    each enclosing block those of its operators before the one running
+//    the next block of the chain, then those of the block's earlier
+//    operators (an operator's own outputs count only after it has read its
+//    inputs; an operator running a sub-block also writes what that block
+//    writes). So a loop body reads what it writes later only when an
+//    enclosing block wrote it before the loop. Exempt are tensor arrays, empty until written, and inputs
+//    that may hold no data or that the operator does not read itself: the
+//    "Input" of conditional_block and its "Cond" unless
+//    "is_scalar_condition"; "InTrue" and "InFalse" of merge_lod_tensor;
+//    the inputs of while but "Condition" (its body reads them, checked when
+//    the body is built); "Dst_LoDTensor" of write_back, which it writes;
 //  - reads a persistable tensor variable that holds no data in `scope` (a
 //    weight the model's parameters do not supply);
 //  - writes a persistable tensor variable (a weight, read again by the
 //    next run).
-void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope);
+void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope,
+                        const std::vector<BlockOp>& enclosing);
 
 // Fatal when an output of the operator is one of its inputs, unless the
 // shared input is "X" and the kernel computes in place

@@ -31,8 +31,9 @@ struct ActivationIo {
 ActivationIo Prepare(KernelBase* kernel) {
   const operators::ActivationParam& param = kernel->Param<operators::ActivationParam>();
   const int threads = kernel->context()->GetArmContext().threads();
-  float* out = param.Out->mutable_data<float>();
+  // Before sizing Out, which may be X itself.
   CheckHolds<float>(param.X, "X");
+  float* out = param.Out->mutable_data<float>();
   const float* x = param.X->data<float>();
   return {param, x, out, static_cast<int>(param.X->dims().Product()), threads};
 }
@@ -168,8 +169,8 @@ void ErfCompute<T>::Run() {
 template <typename T>
 void SignCompute<T>::Run() {
   const operators::SignParam& param = Param();
-  float* out = param.Out->mutable_data<float>();
   CheckHolds<float>(param.X, "X");
+  float* out = param.Out->mutable_data<float>();
   math::act_sign(param.X->data<float>(), out, static_cast<int>(param.X->numel()));
 }
 

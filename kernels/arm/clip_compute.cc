@@ -17,8 +17,8 @@ void ClipCompute::Run() {
       param.Min != nullptr ? operators::ReadFirstValue<float>(param.Min, "clip Min") : param.min;
   const float upper =
       param.Max != nullptr ? operators::ReadFirstValue<float>(param.Max, "clip Max") : param.max;
-  float* out = param.Out->mutable_data<float>();
   CheckHolds<float>(param.X, "X");
+  float* out = param.Out->mutable_data<float>();
   zent::arm::math::clip_func(param.X->data<float>(), param.X->numel(), out, lower, upper);
 }
 

@@ -47,8 +47,8 @@ template <typename T, PrecisionType P>
 void ScaleCompute<T, P>::Run() {
   operators::ScaleParam& param = this->Param();
   const int num = static_cast<int>(param.x->numel());
-  T* dout = param.output->template mutable_data<T>();
   CheckHolds<T>(param.x, "scale X");
+  T* dout = param.output->template mutable_data<T>();
   const T* din = param.x->template data<T>();
   const ScaleCoefficients<T> c = Coefficients(param, T());
   const std::string& act = param.activation_type;

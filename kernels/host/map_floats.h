@@ -15,8 +15,9 @@ namespace host {
 template <typename F>
 void MapFloats(const TensorZent* x, TensorZent* out, F f) {
   const int64_t n = x->numel();
-  float* o = out->mutable_data<float>();
+  // Before sizing out, which may be x itself.
   CheckHolds<float>(x, "X");
+  float* o = out->mutable_data<float>();
   const float* in = x->data<float>();
   for (int64_t i = 0; i < n; ++i) o[i] = f(in[i]);
 }

@@ -16,6 +16,7 @@
 
 #include "api/dizir_api.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/loops.h"
 
@@ -26,12 +27,7 @@ namespace {
 namespace mw = model_writer;
 using networks::AddIncrement;
 using networks::AddInt64Compare;
-
-std::string Bytes(const mw::ProgramBuilder& prog) {
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
+using test::Elements;
 
 mw::OpDef& AddScale(mw::BlockDef& b, const std::string& x, const std::string& out, float scale,
                     float bias) {
@@ -90,12 +86,7 @@ std::string ArrayLoop(bool use_stack, int64_t n) {
   body.AddOp("assign").Input("X", {"val"}).Output("Out", {"acc"});
   AddIncrement(body, "i", "i", 1.f);
   AddInt64Compare(body, "less_than", "i", "n", "cond");
-  return Bytes(prog);
-}
-
-template <typename T>
-std::vector<T> Elements(const TensorZent* t) {
-  return std::vector<T>(t->data<T>(), t->data<T>() + t->numel());
+  return test::ProgramBytes(prog);
 }
 
 TEST(ArrayLoopModel, EachPassWritesItsEntryAndTheJoinEmptiesTheArray) {
@@ -176,7 +167,7 @@ std::string Merge() {
   b.AddFetch("y", 0);
   AddScale(prog.AddBlock(0), "x", "y1", 2.f, 0.f);
   AddScale(prog.AddBlock(0), "x", "y0", -1.f, 0.f);
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 TEST(BranchMergeModel, SelectInputTakesTheBranchTheConditionChose) {

@@ -31,12 +31,6 @@ using networks::AddWhile;
 
 constexpr PrecisionType kI64 = PrecisionType::kInt64;
 
-std::string Bytes(const mw::ProgramBuilder& prog) {
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
 void SetI64(DizirPredictor* p, int i, int64_t v) {
   TensorZent* t = p->GetInput(i);
   t->Resize({1});
@@ -101,7 +95,7 @@ std::string NestedLoop() {
   AddIncrement(inner, "acc", "acc", 1.f);
   AddIncrement(inner, "j", "j", 1.f);
   AddInt64Compare(inner, "less_than", "j", "M", "cj");
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 TEST(NestedLoopModel, RunsNTimesMInnerPassesAndBuildsTheInnerBodyOnce) {
@@ -173,7 +167,7 @@ std::string Branches() {
   }
   b.AddFetch("y", 0);
   for (float step : {10.f, 100.f, 1000.f}) AddIncrement(prog.AddBlock(0), "y", "y", step);
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 TEST(ConditionalBlockModel, RunsItsBlockExactlyWhenDue) {
@@ -216,7 +210,7 @@ std::string SelfNamingLoop(bool enclosing) {
         .SetBool("is_scalar_condition", true)
         .SetBlock("sub_block", 1);
   }
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 // while (i < n) { acc += 1 }: the body never names cond.
@@ -235,7 +229,7 @@ std::string EndlessLoop() {
   AddWhile(b, "cond", 1);
   b.AddFetch("acc", 0);
   AddIncrement(prog.AddBlock(0), "acc", "acc", 1.f);
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 // The condition compares two empty tensors: it holds no element.
@@ -250,7 +244,7 @@ std::string EmptyCondition() {
   AddWhile(b, "cond", 1);
   b.AddFetch("x", 0);
   AddInt64Compare(prog.AddBlock(0), "less_than", "x", "x", "cond");
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 void RunOnce(const std::string& bytes, int64_t n, int64_t extent = 1) {

@@ -168,13 +168,13 @@ TEST(ModelFaultsDeathTest, EachFaultEndsInTheLibrarysFatalMessage) {
          n->block().AddTensorVar("ghost", mw::var_type::kFP32, {1, 16});
          n->op("fetch").inputs[0].arguments = {"ghost"};
        },
-       "operator fetch reads X = ghost, a variable that no feed and no operator writes"},
+       "operator fetch reads X = ghost, a variable that no feed and no earlier operator writes"},
       {"an input nobody writes",
        [](Net* n) {
          n->block().AddTensorVar("ghost", mw::var_type::kFP32, {1, 2, 4, 4});
          n->op("concat").inputs[0].arguments = {"r", "ghost"};
        },
-       "operator concat reads X = ghost, a variable that no feed and no operator writes"},
+       "operator concat reads X = ghost, a variable that no feed and no earlier operator writes"},
       {"a weight without its parameter",
        [](Net* n) { n->params.erase(n->params.begin() + 1); },
        "operator conv2d reads Bias = b, a persistable variable that holds no data"},

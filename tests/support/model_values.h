@@ -1,5 +1,6 @@
 // Small pieces of the model tests that make and read values: a
-// fill_constant operator added to a block, and a fetched tensor's elements.
+// fill_constant operator added to a block, the container of a program
+// without parameters, and a fetched tensor's elements.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,13 @@ inline void AddFillConstant(model_writer::BlockDef& b, const std::string& out, i
       .SetInts("shape", shape)
       .SetFloat("value", value)
       .SetBool("force_cpu", false);
+}
+
+// The container (meta version 2) of a program that needs no parameters.
+inline std::string ProgramBytes(const model_writer::ProgramBuilder& prog) {
+  model_writer::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
 }
 
 // The tensor's elements as T.
