@@ -18,11 +18,14 @@ namespace {
 
 const Place kFloatAny(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kAny);
 
-std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<float>& x,
-                        std::vector<int64_t> shifts, std::vector<int64_t> axis,
-                        TensorZent* shifts_tensor = nullptr) {
+// X holds the values of x (of T) and is viewed with dims.
+template <typename T>
+TensorZent RollOf(const std::vector<int64_t>& dims, const std::vector<T>& x,
+                  std::vector<int64_t> shifts, std::vector<int64_t> axis,
+                  TensorZent* shifts_tensor = nullptr) {
   TensorZent in, out;
-  test::SetTensor<float>(&in, dims, x);
+  test::SetTensor<T>(&in, {static_cast<int64_t>(x.size())}, x);
+  in.Resize(dims);
   out.Resize(dims);
   operators::RollParam p;
   p.X = &in;
@@ -32,7 +35,13 @@ std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<floa
   p.ShiftsTensor = shifts_tensor;
   test::HostKernelFor("roll", kFloatAny, p)->Launch();
   EXPECT_EQ(out.dims(), DDim(dims));
-  return test::Values<float>(out);
+  return out;
+}
+
+std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<float>& x,
+                        std::vector<int64_t> shifts, std::vector<int64_t> axis,
+                        TensorZent* shifts_tensor = nullptr) {
+  return test::Values<float>(RollOf<float>(dims, x, shifts, axis, shifts_tensor));
 }
 
 int64_t Mod(int64_t a, int64_t n) { return ((a % n) + n) % n; }
@@ -75,24 +84,7 @@ TEST(RollCompute, KnownAnswersAndShiftsTensor) {
 }
 
 // The kernel moves 4-byte words: int32 goes through as float does and
-// stays int32; other element widths are fatal. X holds the values of x
-// and is viewed with dims.
-template <typename T>
-TensorZent RollOf(const std::vector<int64_t>& dims, const std::vector<T>& x,
-                  std::vector<int64_t> shifts, std::vector<int64_t> axis) {
-  TensorZent in, out;
-  test::SetTensor<T>(&in, {static_cast<int64_t>(x.size())}, x);
-  in.Resize(dims);
-  out.Resize(dims);
-  operators::RollParam p;
-  p.X = &in;
-  p.Out = &out;
-  p.shifts = shifts;
-  p.axis = axis;
-  test::HostKernelFor("roll", kFloatAny, p)->Launch();
-  return out;
-}
-
+// stays int32; other element widths are fatal.
 TEST(RollCompute, MovesInt32AsFourByteWords) {
   const std::vector<int32_t> x = {1, 2, 3, 4, -5, INT32_MIN, 0x7f800001, -1};
   const TensorZent out = RollOf<int32_t>({2, 4}, x, {1, -1}, {0, 1});
