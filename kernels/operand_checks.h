@@ -24,20 +24,37 @@ inline size_t ReadableBytes(const TensorZent* t) {
   return space > t->offset() ? space - t->offset() : 0;
 }
 
+// Fatal when `t` has negative extents or holds fewer bytes than its
+// elements of `width` bytes take.
+inline void CheckHoldsBytes(const TensorZent* t, size_t width, const char* name) {
+  const int64_t numel = t->numel();
+  CHECK_GE(numel, 0) << name << " " << t->dims() << " has negative extents";
+  CHECK_GE(ReadableBytes(t) / width, static_cast<size_t>(numel))
+      << name << " " << t->dims() << " holds fewer bytes than its elements of " << width
+      << " bytes";
+}
+
 // Fatal when `t` holds fewer bytes than its elements of T take, or records
 // an element type other than T (a tensor that records none, kUnk, is taken
 // by its bytes). Kernels that read by an attribute or by the recorded
 // precision (kAny kernels, cast) check the bytes of the type they chose.
 template <typename T>
 void CheckHolds(const TensorZent* t, const char* name) {
-  const int64_t numel = t->numel();
-  CHECK_GE(numel, 0) << name << " " << t->dims() << " has negative extents";
-  CHECK_GE(ReadableBytes(t) / sizeof(T), static_cast<size_t>(numel))
-      << name << " " << t->dims() << " holds fewer bytes than its elements of " << sizeof(T)
-      << " bytes";
+  CheckHoldsBytes(t, sizeof(T), name);
   CHECK(t->precision() == PrecisionType::kUnk || t->precision() == PrecisionTypeTrait<T>::Type())
       << name << " holds " << PrecisionToStr(t->precision()) << " elements where the kernel reads "
       << PrecisionToStr(PrecisionTypeTrait<T>::Type());
+}
+
+// For a kernel that moves elements as Width-byte words without reading
+// their values: as CheckHolds, but any element type of Width bytes passes
+// (kUnk is taken by its bytes).
+template <size_t Width>
+void CheckHoldsWidth(const TensorZent* t, const char* name) {
+  CheckHoldsBytes(t, Width, name);
+  CHECK(t->precision() == PrecisionType::kUnk || PrecisionSize(t->precision()) == Width)
+      << name << " holds " << PrecisionToStr(t->precision())
+      << " elements where the kernel moves elements of " << Width << " bytes";
 }
 
 // The data of an optional per-channel (or per-column) float operand: null

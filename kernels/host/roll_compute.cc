@@ -1,7 +1,7 @@
 #include "kernels/host/roll_compute.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "kernels/operand_checks.h"
@@ -15,9 +15,13 @@ namespace host {
 
 namespace {
 
+// roll moves elements as words of this many bytes, whatever they hold.
+constexpr size_t kWord = 4;
+
 // Rotates `data`, viewed with `dims`, along `dim` (already in range) by
 // `shift`, in place.
-void ShiftAlongDim(float* data, const std::vector<int64_t>& dims, int64_t dim, int64_t shift) {
+void ShiftAlongDim(unsigned char* data, const std::vector<int64_t>& dims, int64_t dim,
+                   int64_t shift) {
   const int64_t n = dims[static_cast<size_t>(dim)];
   if (n == 0) return;
   shift %= n;
@@ -27,14 +31,14 @@ void ShiftAlongDim(float* data, const std::vector<int64_t>& dims, int64_t dim, i
   int64_t inner = 1;
   for (int64_t i = 0; i < dim; ++i) outer *= dims[static_cast<size_t>(i)];
   for (size_t i = static_cast<size_t>(dim) + 1; i < dims.size(); ++i) inner *= dims[i];
-  const int64_t keep = (n - shift) * inner;
-  const int64_t moved = shift * inner;
-  std::vector<float> scratch(static_cast<size_t>(keep));
+  const size_t keep = static_cast<size_t>((n - shift) * inner) * kWord;
+  const size_t moved = static_cast<size_t>(shift * inner) * kWord;
+  std::vector<unsigned char> scratch(keep);
   for (int64_t o = 0; o < outer; ++o) {
-    float* block = data + o * n * inner;
-    std::copy(block, block + keep, scratch.begin());
-    std::copy(block + keep, block + keep + moved, block);
-    std::copy(scratch.begin(), scratch.end(), block + moved);
+    unsigned char* block = data + static_cast<size_t>(o * n * inner) * kWord;
+    std::memcpy(scratch.data(), block, keep);
+    std::memmove(block, block + keep, moved);
+    std::memcpy(block + moved, scratch.data(), keep);
   }
 }
 
@@ -44,7 +48,7 @@ void RollCompute::Run() {
   auto& param = Param();
   const TensorZent* x = param.X;
   CHECK(x != nullptr && param.Out != nullptr) << "roll: X or Out is not bound";
-  CheckHolds<float>(x, "roll X");
+  CheckHoldsWidth<kWord>(x, "roll X");
   const std::vector<int64_t> shifts =
       param.ShiftsTensor != nullptr
           ? operators::ReadAllInt64Values(param.ShiftsTensor, "roll ShiftsTensor")
@@ -62,7 +66,10 @@ void RollCompute::Run() {
   // No elements: nothing moves, and the extents of the empty X must not
   // size the scratch of a shift.
   if (x->numel() == 0) return;
-  float* data = param.Out->mutable_data<float>();
+  // Out keeps an int32 X's element type; anything else is float.
+  unsigned char* data = x->precision() == PrecisionType::kInt32
+                            ? reinterpret_cast<unsigned char*>(param.Out->mutable_data<int32_t>())
+                            : reinterpret_cast<unsigned char*>(param.Out->mutable_data<float>());
   const int64_t input_size = static_cast<int64_t>(dims.size());
   for (size_t i = 0; i < shifts.size(); ++i) {
     CHECK_GE(axis[i], -input_size)

@@ -1,6 +1,7 @@
 // roll on the host: Out is X rotated along each listed axis by its shift
 // (new[j] = old[(j - shift) mod n]); without axes the flattened tensor is
-// rotated by the one shift. Elements are moved as 4-byte words.
+// rotated by the one shift. Elements are moved as 4-byte words: float and
+// int32 inputs alike (Out keeps int32), other widths are fatal.
 #pragma once
 
 #include "kernels/host/host_kernel.h"

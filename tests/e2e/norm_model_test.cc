@@ -2,7 +2,8 @@
 // instance_norm (leaky_relu fused) -> group_norm -> lrn on ARM, -> norm ->
 // p_norm on the host, and inverse of a batch of matrices, run through the
 // light predictor at 1 and 4 threads as the batch changes, against plain
-// references in double.
+// references in double; and a batch with a matrix singular only in its
+// last pivot, which inverts to NaNs without a message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +196,35 @@ TEST(NormModel, RunsThroughThePredictor) {
       }
     }
   }
+}
+
+// A matrix singular only in its last pivot is data: [[2, 0, 0], [0, 2, 0],
+// [2, 2, 0]] eliminates exactly to U = [[2, 0, 0], [0, 2, 0], [0, 0, 0]];
+// U^-1 then holds 1 / 0 = inf and 0 * inf = NaN in its last column, every
+// row of U^-1 L^-1 takes an inf or a NaN, and the product with P (zeros in
+// every column) makes all nine values NaN. The other matrix of the batch
+// inverts as ever, and the predictor runs on.
+TEST(NormModel, SingularLastPivotGivesNaNs) {
+  test::ScopedDevice dev;
+  test::LogRecorder log;
+  DizirPredictor predictor(ModelBytes(), true);
+  const std::vector<float> x = test::RandomFloats(kC * kH * kW, 5, -2.f, 2.f);
+  TensorZent* in = predictor.GetInput(0);
+  in->Resize({1, kC, kH, kW});
+  std::copy(x.begin(), x.end(), in->mutable_data<float>());
+  const std::vector<float> m = {2, 0, 0, 0, 2, 0, 2, 2, 0, 4, 0, 0, 0, 2, 0, 0, 0, -8};
+  TensorZent* min = predictor.GetInput(1);
+  min->Resize({2, kM, kM});
+  std::copy(m.begin(), m.end(), min->mutable_data<float>());
+  for (int run = 0; run < 2; ++run) {
+    predictor.Run();
+    const std::vector<float> inv = Values(predictor.GetOutput(1));
+    ASSERT_EQ(inv.size(), m.size());
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isnan(inv[i])) << i << ": " << inv[i];
+    EXPECT_EQ(std::vector<float>(inv.begin() + 9, inv.end()),
+              (std::vector<float>{0.25f, 0, 0, 0, 0.5f, 0, 0, 0, -0.125f}));
+  }
+  EXPECT_TRUE(test::ExpectNear(Reference(x, 1), Values(predictor.GetOutput(0)), 1e-4));
 }
 
 }  // namespace

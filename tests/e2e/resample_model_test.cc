@@ -1,8 +1,9 @@
 // A model built with the tooling on the resampling and sampling kernels, run
 // through the light predictor: a bilinear_interp_v2 by a scale list, a
 // nearest_interp sized by an OutSize tensor, an affine_grid into a
-// grid_sampler, then affine_channel, dropout and axpy. Every operator names
-// its kernel. Checked against plain loops.
+// grid_sampler, then affine_channel, dropout and axpy; and a model of the
+// first version's size rule (attribute sizes against the attribute scale).
+// Every operator names its kernel. Checked against plain loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,66 @@ TEST(ResampleModel, RunsThroughThePredictor) {
     EXPECT_EQ(predictor.GetOutput(3)->dims(), DDim({1, kC, kH, kW}));
     EXPECT_TRUE(test::ExpectNear(want, Values(predictor.GetOutput(3)), 1e-5));
   }
+}
+
+// The first version's attribute scale sizes the output only where the
+// attribute sizes are below 1 (trunc(scale * in + 0.5)); attribute sizes of
+// 1 or more win over it. On a 3 x 4 input: sizes 0 and scale 1.5 give
+// 5 x 6, sizes 9 x 9 and scale 2 give 9 x 9; nearest_interp alike.
+std::string InterpSizeModel() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("x", mw::var_type::kFP32, {1, 2, 3, 4});
+  for (const char* v : {"rounded", "sized", "near"}) b.AddTensorVar(v, mw::var_type::kFP32, {});
+  b.AddFeed("x", 0);
+  const auto interp = [&](const char* type, const char* out, int size, float scale) {
+    b.AddOp(type)
+        .Input("X", {"x"})
+        .Output("Out", {out})
+        .SetInt("out_h", size)
+        .SetInt("out_w", size)
+        .SetFloat("scale", scale)
+        .SetBool("align_corners", false)
+        .SetInt("align_mode", 0)
+        .SetString("interp_method", "bilinear")
+        .KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
+  };
+  interp("bilinear_interp", "rounded", 0, 1.5f);
+  interp("bilinear_interp", "sized", 9, 2.f);
+  interp("nearest_interp", "near", 0, 1.5f);
+  b.AddFetch("rounded", 0);
+  b.AddFetch("sized", 1);
+  b.AddFetch("near", 2);
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+TEST(InterpSizeModel, AttributeScaleServesOnlySizesBelowOne) {
+  test::ScopedDevice dev;
+  dev.Threads(2);
+  test::LogRecorder log;
+  DizirPredictor predictor(InterpSizeModel(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  const std::vector<float> x = test::SmallInts(2 * 3 * 4, 4, -9, 9);
+  TensorZent* in = predictor.GetInput(0);
+  in->Resize({1, 2, 3, 4});
+  std::copy(x.begin(), x.end(), in->mutable_data<float>());
+  predictor.Run();
+  std::vector<float> rounded, sized, near;
+  for (int c = 0; c < 2; ++c) {
+    for (float v : test::RefBilinear(Plane(x, c, 12), 3, 4, 5, 6, false, 0)) rounded.push_back(v);
+    for (float v : test::RefBilinear(Plane(x, c, 12), 3, 4, 9, 9, false, 0)) sized.push_back(v);
+    for (float v : test::RefNearest(Plane(x, c, 12), 3, 4, 5, 6, false, 3.f / 5.f, 4.f / 6.f))
+      near.push_back(v);
+  }
+  EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({1, 2, 5, 6}));
+  EXPECT_TRUE(test::BitEqual(rounded, Values(predictor.GetOutput(0))));
+  EXPECT_EQ(predictor.GetOutput(1)->dims(), DDim({1, 2, 9, 9}));
+  EXPECT_TRUE(test::BitEqual(sized, Values(predictor.GetOutput(1))));
+  EXPECT_EQ(predictor.GetOutput(2)->dims(), DDim({1, 2, 5, 6}));
+  EXPECT_TRUE(test::BitEqual(near, Values(predictor.GetOutput(2))));
 }
 
 }  // namespace

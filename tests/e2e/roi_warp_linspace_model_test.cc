@@ -2,13 +2,15 @@
 // roi_perspective_transform over two images: axis-aligned rectangles map
 // output cells affinely, so on a linear map every sampled cell equals the
 // map at its point, columns past the estimated width are masked out, and
-// each region reads its own image. linspace feeding generate_proposals:
-// ImInfo comes from linspace (reshaped to one row), and the proposals match
-// a double reference (decode, clip, size filter, greedy suppression, cut)
-// whose decisions lie far from their thresholds.
+// each region reads its own image; a trapezoid, a rotated square and a
+// general quadrilateral match a reference homography. linspace feeding
+// generate_proposals: ImInfo comes from linspace (reshaped to one row), and
+// the proposals match a double reference (decode, clip, size filter, greedy
+// suppression, cut) whose decisions lie far from their thresholds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/box_reference.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/perspective_reference.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
 
@@ -125,6 +128,79 @@ TEST(RoiWarpModel, RectanglesOverTwoImages) {
     EXPECT_EQ(idx->dims(), DDim({3, kC, 3, 4}));
     EXPECT_EQ(std::count(idx->data<int32_t>(), idx->data<int32_t>() + idx->numel(), 0),
               idx->numel());
+  }
+}
+
+// A trapezoid and a rotated square of image 0 and a general quadrilateral
+// of image 1, against the reference homography: the sampled cells equal
+// the linear map at the reference point, the mask follows the region.
+TEST(RoiWarpModel, QuadrilateralsThroughTheFullTransform) {
+  constexpr int kC = 2, kH = 6, kW = 8, kTh = 3, kTw = 4;
+  const auto f = [](int n, int c, double x, double y) { return 0.5 * x + 0.25 * y + c + 10. * n; };
+  std::vector<float> map;
+  for (int n = 0; n < 2; ++n)
+    for (int c = 0; c < kC; ++c)
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) map.push_back(static_cast<float>(f(n, c, x, y)));
+  struct Region {
+    test::RefQuad q;  // after the scale of 0.5
+    int image;
+  };
+  const std::vector<Region> regions = {
+      {{{1, 5, 4, 2}, {1, 1, 4, 4}}, 0},
+      {{{3, 5, 3, 1}, {0.5, 2.5, 4.5, 2.5}}, 0},
+      {{{0.5, 6, 6.5, 1.5}, {0.5, 1.25, 4.5, 3.5}}, 1},
+  };
+  std::vector<float> rois;
+  for (const Region& r : regions) {
+    for (int k = 0; k < 4; ++k) {
+      rois.push_back(static_cast<float>(2 * r.q.x[k]));
+      rois.push_back(static_cast<float>(2 * r.q.y[k]));
+    }
+  }
+  std::vector<double> want_out;
+  std::vector<int32_t> want_mask;
+  for (const Region& r : regions) {
+    const std::array<double, 9> h =
+        test::RefHomography(r.q, test::RefWarpWidth(r.q, kTh, kTw), test::RefWarpHeight(kTh));
+    std::vector<double> x, y;
+    for (int v = 0; v < kTh; ++v)
+      for (int u = 0; u < kTw; ++u) {
+        double px, py;
+        test::RefWarpPoint(h, u, v, &px, &py);
+        x.push_back(px);
+        y.push_back(py);
+        want_mask.push_back(test::RefInConvexQuad(r.q, px, py, 1e-6) ? 1 : 0);
+      }
+    const size_t cells = x.size();
+    for (int c = 0; c < kC; ++c)
+      for (size_t i = 0; i < cells; ++i) {
+        const bool in = want_mask[want_mask.size() - cells + i] == 1;
+        want_out.push_back(in ? f(r.image, c, x[i], y[i]) : 0.0);
+      }
+  }
+  const std::string bytes = WarpModel();
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    test::ScopedDevice dev;
+    dev.Threads(threads);
+    DizirPredictor predictor(bytes, true);
+    TensorZent* x = predictor.GetInput(0);
+    x->Resize({2, kC, kH, kW});
+    std::copy(map.begin(), map.end(), x->mutable_data<float>());
+    TensorZent* in = predictor.GetInput(1);
+    in->Resize({3, 8});
+    std::copy(rois.begin(), rois.end(), in->mutable_data<float>());
+    in->set_lod({{0, 2, 3}});
+    predictor.Run();
+    const TensorZent* out = predictor.GetOutput(0);
+    ASSERT_EQ(out->dims(), DDim({3, kC, kTh, kTw}));
+    EXPECT_TRUE(test::ExpectNear(
+        want_out, std::vector<float>(out->data<float>(), out->data<float>() + out->numel()), 1e-4,
+        1e-4));
+    const TensorZent* mask = predictor.GetOutput(1);
+    EXPECT_EQ(std::vector<int32_t>(mask->data<int32_t>(), mask->data<int32_t>() + mask->numel()),
+              want_mask);
   }
 }
 

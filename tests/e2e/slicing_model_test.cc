@@ -2,8 +2,8 @@
 // light predictor at two input shapes: an ARM float slice dropping the
 // channel axis, a host strided_slice walking the width backwards, a host
 // crop_tensor with -1 extents, and an ARM int64 slice whose fed
-// StartsTensor changes between runs. Every operator names its kernel.
-// Checked against plain loops.
+// StartsTensor changes between runs; and host crops of rank-0 tensors.
+// Every operator names its kernel. Checked against plain loops.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +134,61 @@ TEST(SlicingModel, RunsThroughThePredictorAtTwoShapes) {
     EXPECT_EQ(tail->precision(), PrecisionType::kInt64);
     EXPECT_EQ(std::vector<int64_t>(tail->data<int64_t>(), tail->data<int64_t>() + tail->numel()),
               want_tail);
+  }
+}
+
+// crop of rank-0 tensors: the box of no axes is the one element.
+std::string ScalarCropModel() {
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = prog.AddBlock();
+  b.AddFeedFetchVars();
+  b.AddTensorVar("f", mw::var_type::kFP32, {});
+  b.AddTensorVar("i", mw::var_type::kInt32, {});
+  b.AddTensorVar("f_out", mw::var_type::kFP32, {});
+  b.AddTensorVar("i_out", mw::var_type::kInt32, {});
+  const auto host = [](mw::OpDef& op, PrecisionType p) {
+    op.KernelType("def", TARGET(kHost), p, DATALAYOUT(kAny));
+  };
+  host(b.AddFeed("f", 0), PRECISION(kAny));
+  host(b.AddFeed("i", 1), PRECISION(kAny));
+  for (const char* v : {"f", "i"}) {
+    host(b.AddOp("crop")
+             .Input("X", {v})
+             .Input("Y", {v})
+             .Output("Out", {std::string(v) + "_out"})
+             .SetInts("offsets", {})
+             .SetInts("shape", {}),
+         *v == 'f' ? PRECISION(kFloat) : PRECISION(kInt32));
+  }
+  host(b.AddFetch("f_out", 0), PRECISION(kAny));
+  host(b.AddFetch("i_out", 1), PRECISION(kAny));
+  mw::ContainerWriter writer(2);
+  writer.set_program(prog);
+  return writer.ToBytes();
+}
+
+TEST(SlicingModel, CropOfARankZeroTensorCopiesItsElement) {
+  test::ScopedDevice dev;
+  test::LogRecorder log;
+  DizirPredictor predictor(ScalarCropModel(), true);
+  EXPECT_FALSE(log.Contains("No kernels found"));
+  for (const int32_t v : {-7, 123456789}) {
+    TensorZent* f = predictor.GetInput(0);
+    f->Resize(std::vector<int64_t>{});
+    *f->mutable_data<float>() = static_cast<float>(v) / 4;
+    TensorZent* i = predictor.GetInput(1);
+    i->Resize(std::vector<int64_t>{});
+    *i->mutable_data<int32_t>() = v;
+    predictor.Run();
+    const TensorZent* f_out = predictor.GetOutput(0);
+    EXPECT_EQ(f_out->dims().size(), 0u);
+    ASSERT_EQ(f_out->numel(), 1);
+    EXPECT_EQ(*f_out->data<float>(), static_cast<float>(v) / 4);
+    const TensorZent* i_out = predictor.GetOutput(1);
+    EXPECT_EQ(i_out->dims().size(), 0u);
+    EXPECT_EQ(i_out->precision(), PrecisionType::kInt32);
+    ASSERT_EQ(i_out->numel(), 1);
+    EXPECT_EQ(*i_out->data<int32_t>(), v);
   }
 }
 

@@ -135,6 +135,21 @@ TEST(InverseCompute, KnownMatricesAndRandomBatches) {
   EXPECT_TRUE(test::ExpectNear(std::vector<float>{0.6f, -0.4f, 0.2f, 0.2f},
                                RunInverse({2, 2}, {1, 2, -1, 3}), 1e-6));
   EXPECT_EQ(RunInverse({1, 1}, {4}), std::vector<float>{0.25f});
+  // Singular only in the last pivot: data, not a fault. [[1, 2], [2, 4]]
+  // pivots on row 1 (P swaps the rows) to U = [[2, 4], [0, 0]], L^-1 =
+  // [[1, 0], [-0.5, 1]]; U^-1 = [[0.5, -inf], [0, inf]], so U^-1 L^-1 =
+  // [[inf, -inf], [-inf, inf]], and every element of the product with P
+  // meets an inf times 0: all NaN. [0] gives 1 / 0 = +inf. The other
+  // matrices of a batch are untouched by a singular one.
+  for (float v : RunInverse({2, 2}, {1, 2, 2, 4})) EXPECT_TRUE(std::isnan(v)) << v;
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(RunInverse({1, 1}, {0}), std::vector<float>{inf});
+  EXPECT_EQ(RunInverse({1, 1}, {-0.f}), std::vector<float>{-inf});
+  const std::vector<float> batch = RunInverse({3, 2, 2}, {4, 7, 2, 6, 1, 2, 2, 4, 0, 1, 1, 0});
+  EXPECT_TRUE(test::ExpectNear(std::vector<float>{0.6f, -0.7f, -0.2f, 0.4f},
+                               std::vector<float>(batch.begin(), batch.begin() + 4), 1e-6));
+  for (int i = 4; i < 8; ++i) EXPECT_TRUE(std::isnan(batch[i])) << i;
+  EXPECT_EQ(std::vector<float>(batch.begin() + 8, batch.end()), (std::vector<float>{0, 1, 1, 0}));
   // Leading extent 0, and matrices of extent 0: nothing to write.
   EXPECT_TRUE(RunInverse({0, 3, 3}, {}).empty());
   EXPECT_TRUE(RunInverse({2, 0, 0}, {}).empty());
@@ -176,16 +191,6 @@ TEST(NormInverseComputeDeathTest, FatalPaths) {
        },
        "Check failed: (std::abs(U[j_swap * n + j]) > 0): 0.000000!>0 the input matrix is not "
        "invertible"},
-      {"zero last pivot",
-       [] {
-         RunInverse({2, 2}, {1, 2, 2, 4});
-       },
-       "the input matrix is not invertible"},
-      {"1x1 zero",
-       [] {
-         RunInverse({1, 1}, {0});
-       },
-       "the input matrix is not invertible"},
       {"not square",
        [] {
          RunInverse({2, 3}, std::vector<float>(6, 1.f));

@@ -1,13 +1,16 @@
 // roll on the host: each result matches old[(j - s) mod n] along every
 // axis, roll(s) then roll(-s) is the identity, ShiftsTensor (int64 or
-// int32) wins over the attribute, and more shifts than axes are fatal.
+// int32) wins over the attribute, int32 elements move like float ones,
+// and more shifts than axes or elements of another width are fatal.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "operators/params/sort.h"
 #include "tests/kernels/kernel_runner.h"
+#include "tests/support/op_harness.h"
 
 namespace morvik {
 namespace zent {
@@ -15,11 +18,14 @@ namespace {
 
 const Place kFloatAny(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kAny);
 
-std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<float>& x,
-                        std::vector<int64_t> shifts, std::vector<int64_t> axis,
-                        TensorZent* shifts_tensor = nullptr) {
+// X holds the values of x (of T) and is viewed with dims.
+template <typename T>
+TensorZent RollOf(const std::vector<int64_t>& dims, const std::vector<T>& x,
+                  std::vector<int64_t> shifts, std::vector<int64_t> axis,
+                  TensorZent* shifts_tensor = nullptr) {
   TensorZent in, out;
-  test::SetTensor<float>(&in, dims, x);
+  test::SetTensor<T>(&in, {static_cast<int64_t>(x.size())}, x);
+  in.Resize(dims);
   out.Resize(dims);
   operators::RollParam p;
   p.X = &in;
@@ -29,7 +35,13 @@ std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<floa
   p.ShiftsTensor = shifts_tensor;
   test::HostKernelFor("roll", kFloatAny, p)->Launch();
   EXPECT_EQ(out.dims(), DDim(dims));
-  return test::Values<float>(out);
+  return out;
+}
+
+std::vector<float> Roll(const std::vector<int64_t>& dims, const std::vector<float>& x,
+                        std::vector<int64_t> shifts, std::vector<int64_t> axis,
+                        TensorZent* shifts_tensor = nullptr) {
+  return test::Values<float>(RollOf<float>(dims, x, shifts, axis, shifts_tensor));
 }
 
 int64_t Mod(int64_t a, int64_t n) { return ((a % n) + n) % n; }
@@ -75,6 +87,30 @@ TEST(RollCompute, KnownAnswersAndShiftsTensor) {
 TEST(RollCompute, AnEmptyTensorWithAHugeExtentMovesNothing) {
   EXPECT_TRUE(Roll({0, int64_t{1} << 40}, {}, {3}, {1}).empty());
   EXPECT_TRUE(Roll({int64_t{1} << 40, 0}, {}, {5}, {}).empty());
+}
+
+// The kernel moves 4-byte words: int32 goes through as float does and
+// stays int32; other element widths are fatal.
+TEST(RollCompute, MovesInt32AsFourByteWords) {
+  const std::vector<int32_t> x = {1, 2, 3, 4, -5, INT32_MIN, 0x7f800001, -1};
+  const TensorZent out = RollOf<int32_t>({2, 4}, x, {1, -1}, {0, 1});
+  EXPECT_EQ(out.precision(), PrecisionType::kInt32);
+  EXPECT_EQ(test::Values<int32_t>(out),
+            std::vector<int32_t>({INT32_MIN, 0x7f800001, -1, -5, 2, 3, 4, 1}));
+}
+
+TEST(RollComputeDeathTest, ElementsOfOtherWidths) {
+  const char* kWidth = " elements where the kernel moves elements of 4 bytes";
+  EXPECT_DEATH(RollOf<int64_t>({3}, {1, 2, 3}, {1}, {0}),
+               test::LiteralPattern(std::string("roll X holds int64_t") + kWidth));
+  // Narrower elements are refused by their type even where the bytes
+  // would cover 4-byte elements (12 int8 or 6 int16 values viewed as 3).
+  EXPECT_DEATH(RollOf<int8_t>({3}, std::vector<int8_t>(12, 1), {1}, {0}),
+               test::LiteralPattern(std::string("roll X holds int8_t") + kWidth));
+  EXPECT_DEATH(RollOf<int16_t>({3}, std::vector<int16_t>(6, 1), {1}, {0}),
+               test::LiteralPattern(std::string("roll X holds int16_t") + kWidth));
+  EXPECT_DEATH(RollOf<int8_t>({3}, {1, 2, 3}, {1}, {0}),
+               test::LiteralPattern("roll X {3} holds fewer bytes than its elements of 4 bytes"));
 }
 
 TEST(RollComputeDeathTest, AxesAndShifts) {

@@ -53,6 +53,11 @@ const std::vector<Case> kCases = {
     {2, 5, 5, 40, 3, 3, 1, 1, 1, 1, 1, 1},    // blocks of 8 and 4 at stride 2
     {2, 2, 11, 13, 3, 3, 1, 1, 1, 1, 2, 2},   // dilation 2
     {2, 3, 4, 6, 2, 2, 0, 0, 0, 0, 1, 1},     // every output once
+    // The centre tap starts at column 0 and reaches the last output row:
+    // its interleaved blocks must stop where they would end one column
+    // past the row, which is past the buffer in the last row.
+    {2, 2, 5, 15, 3, 3, 1, 1, 1, 1, 1, 1},    // ow + 15 == out_w: no 16-wide block
+    {2, 2, 5, 31, 3, 3, 1, 1, 1, 1, 1, 1},    // the same after one, then 8 wide
 };
 
 std::vector<float> NaiveScatter(const Case& c, const std::vector<float>& x,

@@ -164,10 +164,12 @@ TEST(Interpolate, OutputSizeRules) {
       {"list of three keeps the attributes", Sizes(3, 4, 9, 8, 0.f, {2.f, 2.f, 2.f}), 9, 8},
       {"OutSize over the scale", out_size, 11, 12},
       {"Scale tensor over the attribute", scale_tensor, 1, 2},
-      {"attribute scale", Sizes(3, 4, 9, 9, 2.f), 6, 8},
+      // Without a Scale tensor the attribute scale serves only the fallback.
+      {"attribute sizes over the attribute scale", Sizes(3, 4, 9, 9, 2.f), 9, 9},
       {"attributes without scale", Sizes(3, 4, 9, 8, 0.f), 9, 8},
-      {"scale 1.5 truncates", Sizes(3, 4, 0, 0, 1.5f), 4, 6},
-      // 0.5 x 1 truncates to 0: both extents then round, 1 and 3 (not 2).
+      {"attribute scale 1.5 rounds", Sizes(3, 4, 0, 0, 1.5f), 5, 6},
+      {"one attribute size below 1 rounds both", Sizes(3, 4, 7, 0, 1.5f), 5, 6},
+      // 0.5 x 1 + 0.5 and 0.5 x 5 + 0.5 truncate to 1 and 3.
       {"fallback rounds", Sizes(1, 5, 0, 0, 0.5f), 1, 3},
   };
   for (const SizeCase& c : cases) {

@@ -80,6 +80,7 @@ std::vector<T> RefSlice(const std::vector<T>& src, const SliceCase& c) {
 
 const std::vector<SliceCase>& Cases() {
   static const std::vector<SliceCase> cases = {
+      {"rank 0: one element", {}, {}, {}, {}},
       {"rank 1", {9}, {0}, {2}, {7}},
       {"[4, 5] columns -3..100", {4, 5}, {1}, {-3}, {100}},
       {"start >= end", {4, 5}, {1}, {2}, {1}},

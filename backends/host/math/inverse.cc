@@ -13,7 +13,7 @@ namespace host {
 namespace math {
 
 void partialLU(float* U, float* L, float* P, int n) {
-  if (n < 1) return;
+  if (n < 2) return;
   for (int j = 0; j + 1 < n; ++j) {
     int j_swap = j;
     for (int d = j + 1; d < n; ++d) {
@@ -32,10 +32,8 @@ void partialLU(float* U, float* L, float* P, int n) {
       for (int l = j + 1; l < n; ++l) U[k * n + l] = std::fma(-U[j * n + l], m, U[k * n + l]);
     }
   }
-  // The last diagonal entry is a pivot too: zero there leaves no inverse.
-  const int j = n - 1;
-  const int j_swap = j;
-  CHECK_GT(std::abs(U[j_swap * n + j]), 0) << "the input matrix is not invertible";
+  // The last diagonal entry is not tested: a zero there is data, and the
+  // inversion then yields infinities and NaNs.
 }
 
 namespace {

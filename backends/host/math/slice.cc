@@ -30,7 +30,11 @@ void slice(const T* src, const std::vector<int64_t>& in_dims, const std::vector<
     out_dims[a] = end - start;
     offsets[a] = start;
   }
-  if (rank == 0) return;
+  // A rank-0 tensor is one element (the empty product).
+  if (rank == 0) {
+    *dst = *src;
+    return;
+  }
   for (const int64_t d : out_dims) {
     if (d <= 0) return;
   }

@@ -6,8 +6,8 @@
 // later entry for the same axis replaces an earlier one; axes not listed,
 // and axes of extent 0 or less, are taken whole. When any extent of the box
 // is not positive nothing is copied; otherwise `dst` must hold the box's
-// element count. An axis outside [0, rank), or unequal list lengths, are
-// fatal.
+// element count (one for a rank-0 source, which names no axis). An axis
+// outside [0, rank), or unequal list lengths, are fatal.
 //
 // Instances: float, int32_t, int64_t and bool (the ARM slice routine shares
 // this one). Runs on the calling thread.

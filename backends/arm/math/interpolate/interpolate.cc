@@ -82,10 +82,14 @@ void interpolate_output_size(const InterpolateSizeArgs& a, int* out_h_ptr, int* 
   } else {
     const std::vector<float>& v = a.scale_v;
     if (v.empty()) {
-      if (a.has_scale_tensor) scale = a.scale_tensor;
-      if (scale > 0.f) {
-        out_h = CvtTruncS32(scale * in_h);
-        out_w = CvtTruncS32(scale * in_w);
+      // Only the Scale tensor scales here; the attribute scale serves the
+      // fallback below.
+      if (a.has_scale_tensor) {
+        scale = a.scale_tensor;
+        if (scale > 0.f) {
+          out_h = CvtTruncS32(scale * in_h);
+          out_w = CvtTruncS32(scale * in_w);
+        }
       }
     } else if (v.size() <= 2) {
       const float sh = v[0];

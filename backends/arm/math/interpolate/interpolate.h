@@ -2,11 +2,13 @@
 // float planes.
 //
 // interpolate_output_size settles the output extents from the operator's
-// size sources, in this order: the SizeTensor pair; else the scale (the
-// scale list of one or two values, each above 0 or fatal "scale data <= 0";
-// without a list the Scale tensor's value, else the attribute, when above
-// 0), then OutSize over either; extents still below 1 fall back to
-// trunc(fma(scale, in, 0.5)), and an extent below 1 after that is fatal.
+// size sources, in this order: the SizeTensor pair; else the scale list of
+// one or two values (each above 0, else fatal "scale data <= 0") or,
+// without a list, the Scale tensor's value when above 0; then OutSize over
+// either. Extents still below 1 (the attributes when nothing else decided)
+// fall back to trunc(fma(scale, in, 0.5)) with the attribute scale, or the
+// Scale tensor's value when there is one; an extent below 1 after that is
+// fatal.
 // interpolate then runs bilinear_interp or nearest_interp_plane over the
 // planes in one parallel loop ("Bilinear" or "Nearest"; any other method
 // leaves the output unwritten).
