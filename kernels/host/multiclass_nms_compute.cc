@@ -150,7 +150,8 @@ float PolygonOverlapArea(const float* a, const float* b, int box_size) {
       coords[2 * v] = static_cast<float>(contour.vertex[v].x);
       coords[2 * v + 1] = static_cast<float>(contour.vertex[v].y);
     }
-    area += PolygonArea(coords.data(), contour.num_vertices * 2);
+    const float contour_area = PolygonArea(coords.data(), contour.num_vertices * 2);
+    area += result.hole[c] ? -contour_area : contour_area;
   }
   gpc::gpc_release_polygon(&subject);
   gpc::gpc_release_polygon(&clip);

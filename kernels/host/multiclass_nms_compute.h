@@ -28,9 +28,11 @@ namespace host {
 float BoxOverlap(const float* a, const float* b, bool normalized);
 
 // Polygons of box_size / 2 points (x, y): the shoelace area; the area of
-// the intersection, from the polygon clipper (backends/host/math/gpc.h);
-// their intersection over union, 0 when any of the three areas is 0 and NaN
-// when a coordinate is not finite (the clipper is then not called).
+// the intersection, from the polygon clipper (backends/host/math/gpc.h),
+// its outer contours less its holes (a self-intersecting polygon is filled
+// by the even-odd rule); their intersection over union, 0 when any of the
+// three areas is 0 and NaN when a coordinate is not finite (the clipper is
+// then not called).
 float PolygonArea(const float* box, int box_size);
 float PolygonOverlapArea(const float* a, const float* b, int box_size);
 float PolygonIoU(const float* a, const float* b, int box_size);

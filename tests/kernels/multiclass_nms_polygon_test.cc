@@ -1,7 +1,8 @@
 // The host multiclass NMS kernel on polygon boxes (8, 16, 24 and 32
-// coordinates) against greedy suppression with a Sutherland-Hodgman
-// overlap, with identical squares, polygons without area and a NaN
-// coordinate.
+// coordinates) against greedy suppression with a plain overlap, with
+// identical squares, polygons without area and a NaN coordinate, and on
+// degenerate integer polygons (self-intersecting, repeated and collinear
+// vertices, shared and touching edges, a contour around a hole).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "kernels/host/multiclass_nms_compute.h"
 #include "tests/kernels/kernel_runner.h"
+#include "tests/support/degenerate_quads.h"
 #include "tests/support/registry_kernel.h"
 #include "tools/networks/polygon_reference.h"
 
@@ -132,6 +134,76 @@ TEST(MulticlassNmsPolygons, IdenticalSquaresFlatPolygonsAndNaN) {
   EXPECT_FLOAT_EQ(kernels::host::PolygonIoU(square.data(), square.data(), 16), 1.f);
   EXPECT_TRUE(std::isnan(kernels::host::PolygonIoU(square.data(), nan_square.data(), 16)));
   EXPECT_FLOAT_EQ(kernels::host::PolygonArea(square.data(), 16), 4.f);
+}
+
+// The kernel's rows and Index against greedy suppression with the even-odd
+// overlap of the tooling, one image and one class.
+void ExpectGreedySuppression(const std::vector<float>& boxes, int d, uint32_t seed) {
+  const int m = static_cast<int>(boxes.size()) / d;
+  const std::vector<float> scores = test::RandomFloats(m, seed, 0.f, 1.f);
+  PolygonNms k;
+  k.param.nms_threshold = 0.3141f;  // far from the small fractions integer polygons give
+  k.Run(1, 1, m, d, boxes, scores);
+  const std::vector<double> b(boxes.begin(), boxes.end()), s(scores.begin(), scores.end());
+  networks::Margin margin;
+  const std::vector<int> kept =
+      networks::RefGreedyPolygonNms(b.data(), d / 2, s.data(), m, 0.1, 0.3141, 1.0, -1, &margin);
+  ASSERT_GT(margin.value, 1e-5);
+  EXPECT_EQ(test::Values<int32_t>(k.index), std::vector<int32_t>(kept.begin(), kept.end()));
+  EXPECT_LT(kept.size(), static_cast<size_t>(std::count_if(scores.begin(), scores.end(),
+                                                           [](float v) { return v > 0.1f; })));
+}
+
+TEST(MulticlassNmsPolygons, DegenerateIntegerPolygonsMatchGreedySuppression) {
+  // Quadrilaterals, and octagons of two of them in a row (self-intersecting,
+  // some with holes in their intersections).
+  for (int d : {8, 16}) {
+    SCOPED_TRACE("coordinates " + std::to_string(d));
+    const std::vector<double> quads = test::DegenerateQuads(d == 8 ? 60 : 120, 4, 9);
+    ExpectGreedySuppression(std::vector<float>(quads.begin(), quads.end()), d, 21 + d);
+  }
+}
+
+TEST(MulticlassNmsPolygons, OverlapOfDegeneratePolygons) {
+  const std::vector<float> square = {0, 0, 4, 0, 4, 4, 0, 4};
+  struct Case {
+    const char* name;
+    std::vector<float> a, b;
+    double overlap_area;  // exact
+  };
+  const std::vector<Case> cases = {
+      {"a contour around a hole",
+       {0, 0, 6, 0, 0, 6, 0, 0, 1, 1, 1, 3, 3, 1, 1, 1},
+       {-1, -1, 3, -1, 7, -1, 7, 3, 7, 7, 3, 7, -1, 7, -1, 3},
+       16},
+      {"balanced bow-tie", {0, 0, 2, 2, 2, 0, 0, 2}, square, 2},
+      {"unbalanced bow-tie", {0, 0, 4, 4, 4, 0, 0, 2}, square, 20.0 / 3},
+      {"flat", {0, 0, 1, 1, 2, 2, 3, 3}, square, 0},
+      {"touching edges", {4, 0, 8, 0, 8, 4, 4, 4}, square, 0},
+      {"repeated vertex", {0, 0, 0, 0, 4, 0, 0, 4}, square, 8},
+      {"crossing on an edge", {0, 2, 2, 1, 0, 0, 2, 3}, {1, 1, 3, 1, 3, 2, 1, 2}, 1.0 / 3},
+      {"heights 0 and 1e-30",
+       {1, 1e-30f, 1, 3, 1, 0, 2, 0},
+       {4, 0, 6, 3, 5, 6, 0, 0},
+       1e-30f / 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int d = static_cast<int>(c.a.size());
+    const float inter = kernels::host::PolygonOverlapArea(c.a.data(), c.b.data(), d);
+    EXPECT_NEAR(inter, c.overlap_area, 1e-6 * c.overlap_area);
+    // The overlap as the plain formula says; a polygon without area or an
+    // empty intersection gives 0, never 0 / 0.
+    const std::vector<double> a(c.a.begin(), c.a.end()), b(c.b.begin(), c.b.end());
+    const double want = networks::RefPolygonIoU(a.data(), b.data(), d / 2);
+    const float iou = kernels::host::PolygonIoU(c.a.data(), c.b.data(), d);
+    ASSERT_FALSE(std::isnan(iou));
+    if (c.overlap_area == 0 || networks::RefPolygonArea(a.data(), d / 2) == 0) {
+      EXPECT_EQ(iou, 0.f);
+    } else {
+      EXPECT_NEAR(iou, want, 1e-5 * std::fabs(want));
+    }
+  }
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // The polygon clipper: the worked cases (vertex lists, vertex counts, hole
 // flags and areas of the four operations, disjoint and touching inputs, the
-// subject as the result) and random convex quadrilaterals, whose
+// subject as the result), random convex quadrilaterals, whose
 // intersection area is the plain Sutherland-Hodgman clip of the tooling and whose
-// union, difference and exclusive-or areas follow from it.
+// union, difference and exclusive-or areas follow from it, and degenerate
+// quadrilaterals (self-intersecting, repeated and collinear vertices, shared
+// and touching edges, crossings of three edges at one point, heights a unit
+// in the last place apart) against the even-odd slab areas of the tooling.
 #include "backends/host/math/gpc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/target_wrapper.h"
+#include "tests/support/degenerate_quads.h"
 #include "tools/networks/polygon_reference.h"
 
 namespace morvik {
@@ -205,6 +211,129 @@ TEST(PolygonClipper, RandomConvexQuadrilateralsMatchSutherlandHodgman) {
     EXPECT_NEAR(Area(x.r), area_a + area_b - 2 * inter, 1e-9);
   }
   EXPECT_GT(overlapping, 100);
+}
+
+double EvenOdd(networks::RefSetOp op, const Points& a, const Points& b) {
+  const std::vector<double> fa = Flat(a), fb = Flat(b);
+  return networks::RefEvenOddArea(op, fa.data(), static_cast<int>(a.size()), fb.data(),
+                                  static_cast<int>(b.size()));
+}
+
+// The area of an intersection is that of its outer contours less its holes;
+// a self-intersecting quadrilateral is filled by the even-odd rule.
+TEST(PolygonClipper, CrossingsAtOnePointAndHeightsAUnitApart) {
+  struct Case {
+    const char* name;
+    Points subject, clip;
+    double area;
+  };
+  const std::vector<Case> cases = {
+      // Integer bow-ties whose crossings meet a third edge, so that a
+      // crossing came before its edges were neighbours in the active edges.
+      {"bundles swapped past each other",
+       {{3, 3}, {2, 3}, {0, 0}, {1, 1}},
+       {{0, 3}, {1, 3}, {3, 0}, {3, 1}},
+       27.0 / 520},
+      {"merge with no polygon",
+       {{0, 3}, {1, 0}, {2, 3}, {3, 1}},
+       {{0, 2}, {2, 1}, {0, 3}, {3, 1}},
+       3543.0 / 6160},
+      {"vertex for no polygon",
+       {{3, 3}, {0, 0}, {3, 1}, {2, 0}},
+       {{3, 0}, {0, 3}, {2, 1}, {1, 3}},
+       97.0 / 330},
+      {"a bow-tie's crossing on a rectangle's edge",
+       {{0, 2}, {2, 1}, {0, 0}, {2, 3}},
+       Square(1, 1, 3, 2),
+       1.0 / 3},
+      // Distinct heights closer than the machine epsilon.
+      {"heights 0 and 1e-30",
+       {{1, 1e-30}, {1, 3}, {1, 0}, {2, 0}},
+       {{4, 0}, {6, 3}, {5, 6}, {0, 0}},
+       1e-30 / 2},
+      {"heights a unit in the last place apart",
+       {{0, 6}, {0, 1}, {6, std::nextafter(1.0, 2.0)}, {3, 2}},
+       {{6, 6}, {1, 3}, {0, 0}, {1, 1}},
+       2.8292282430213462},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(EvenOdd(networks::RefSetOp::kIntersection, c.subject, c.clip), c.area,
+                1e-14 * c.area);
+    Result r(host::math::GPC_INT, c.subject, c.clip);
+    EXPECT_NEAR(Area(r.r), c.area, 1e-12 * c.area);
+  }
+}
+
+// Quadrilaterals from `flat` (8 doubles each), in pairs.
+std::vector<std::pair<Points, Points>> QuadPairs(const std::vector<double>& flat) {
+  std::vector<std::pair<Points, Points>> pairs;
+  auto quad = [&](size_t at) {
+    Points q;
+    for (int k = 0; k < 4; ++k) q.push_back({flat[at + 2 * k], flat[at + 2 * k + 1]});
+    return q;
+  };
+  for (size_t at = 0; at + 16 <= flat.size(); at += 16) pairs.emplace_back(quad(at), quad(at + 8));
+  return pairs;
+}
+
+// Near-degenerate copies: one coordinate of each quad moved by a unit in the
+// last place, or by 2^-40 (coincident edges within the bundling tolerance),
+// or a zero replaced by 1e-300.
+std::vector<double> Nudged(std::vector<double> flat, uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (size_t at = 0; at < flat.size(); at += 8) {
+    double& v = flat[at + rng() % 8];
+    switch (rng() % 3) {
+      case 0:
+        v = std::nextafter(v, rng() % 2 ? 1e9 : -1e9);
+        break;
+      case 1:
+        v += rng() % 2 ? 0x1p-40 : -0x1p-40;
+        break;
+      default:
+        for (size_t k = at; k < at + 8; ++k) {
+          if (flat[k] == 0) flat[k] = rng() % 2 ? 1e-300 : -1e-300;
+        }
+        break;
+    }
+  }
+  return flat;
+}
+
+TEST(PolygonClipper, DegenerateQuadrilateralsMatchEvenOddAreas) {
+  struct Family {
+    const char* name;
+    std::vector<double> quads;
+    double tolerance;  // relative, with 1 as the least area
+  };
+  const std::vector<Family> families = {
+      {"grid 0..3", test::DegenerateQuads(1200, 3, 1), 1e-12},
+      {"grid 0..6", test::DegenerateQuads(1200, 6, 2), 1e-12},
+      // Edges within the bundling tolerance count as coincident: the sliver
+      // between them (2^-40 wide) may be lost.
+      {"near-degenerate", Nudged(test::DegenerateQuads(1200, 4, 3), 4), 1e-9},
+  };
+  const std::vector<std::pair<gpc_op, networks::RefSetOp>> ops = {
+      {host::math::GPC_INT, networks::RefSetOp::kIntersection},
+      {host::math::GPC_DIFF, networks::RefSetOp::kDifference},
+      {host::math::GPC_XOR, networks::RefSetOp::kExclusiveOr},
+      {host::math::GPC_UNION, networks::RefSetOp::kUnion},
+  };
+  for (const Family& f : families) {
+    SCOPED_TRACE(f.name);
+    int overlapping = 0, pair_index = 0;
+    for (const auto& pair : QuadPairs(f.quads)) {
+      SCOPED_TRACE(pair_index++);
+      for (const auto& op : ops) {
+        const double want = EvenOdd(op.second, pair.first, pair.second);
+        Result r(op.first, pair.first, pair.second);
+        ASSERT_NEAR(Area(r.r), want, f.tolerance * std::max(1.0, want)) << "op " << op.first;
+        if (op.first == host::math::GPC_INT) overlapping += want > 0;
+      }
+    }
+    EXPECT_GT(overlapping, 150);
+  }
 }
 
 }  // namespace

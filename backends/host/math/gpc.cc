@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "core/target_wrapper.h"
 #include "utils/logging.h"
@@ -334,6 +335,14 @@ void AddStEdge(st_node** st, it_node** it, edge_node* edge, double dy) {
   *st = node;
 }
 
+// Whether the crossing's second edge (with the bundle tails before it)
+// directly follows its first edge in the AET: the two bundles can swap.
+bool Adjacent(const it_node* crossing) {
+  const edge_node* e = crossing->ie[0]->next;
+  while (e && e->bstate[ABOVE] == BUNDLE_TAIL) e = e->next;
+  return e == crossing->ie[1];
+}
+
 void BuildIntersectionTable(it_node** it, edge_node* aet, double dy) {
   ResetIt(it);
   st_node* st = nullptr;
@@ -559,6 +568,10 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
   polygon_node* cf = nullptr;
   double yb = 0, yt = 0, dy = 0;
 
+  // Heights are compared exactly. Each is a vertex's own height, as the
+  // scanbeam table holds it; two heights within epsilon are still two
+  // scanbeams, so a tolerance would end edges early and insert bounds late,
+  // out of step with the table and the bundle flags.
   while (scanbeam < sbt_entries) {
     yb = sbt[scanbeam++];
     if (scanbeam < sbt_entries) {
@@ -567,7 +580,7 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
     }
 
     // Scanbeam boundary.
-    if (local_min && Near(local_min->y, yb)) {
+    if (local_min && local_min->y == yb) {
       for (edge_node* edge = local_min->first_bound; edge; edge = edge->next_bound) {
         AddEdgeToAet(&aet, edge);
       }
@@ -587,8 +600,7 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
       next_edge->bundle[ABOVE][!t] = 0;
       next_edge->bstate[ABOVE] = UNBUNDLED;
       if (!next_edge->bundle[ABOVE][t]) continue;
-      if (Coincide(e0->xb, next_edge->xb) && Coincide(e0->dx, next_edge->dx) &&
-          !Near(e0->top.y, yb)) {
+      if (Coincide(e0->xb, next_edge->xb) && Coincide(e0->dx, next_edge->dx) && e0->top.y != yb) {
         next_edge->bundle[ABOVE][t] ^= e0->bundle[ABOVE][t];
         next_edge->bundle[ABOVE][!t] = e0->bundle[ABOVE][!t];
         next_edge->bstate[ABOVE] = BUNDLE_HEAD;
@@ -708,12 +720,12 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
           cf = edge->outp[ABOVE];
           break;
         case LED:
-          if (Near(edge->bot.y, yb)) AddLeft(edge->outp[BELOW], xb, yb);
+          if (edge->bot.y == yb) AddLeft(edge->outp[BELOW], xb, yb);
           edge->outp[ABOVE] = edge->outp[BELOW];
           px = xb;
           break;
         case RED:
-          if (Near(edge->bot.y, yb)) AddRight(edge->outp[BELOW], xb, yb);
+          if (edge->bot.y == yb) AddRight(edge->outp[BELOW], xb, yb);
           edge->outp[ABOVE] = edge->outp[BELOW];
           px = xb;
           break;
@@ -724,7 +736,7 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
 
     // Terminating edges leave the AET; the others get their top x.
     for (edge_node* edge = aet; edge; edge = edge->next) {
-      if (Near(edge->top.y, yb)) {
+      if (edge->top.y == yb) {
         edge_node* prev_edge = edge->prev;
         edge_node* next_edge = edge->next;
         if (prev_edge) {
@@ -741,7 +753,7 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
             prev_edge->bstate[BELOW] = BUNDLE_HEAD;
           }
         }
-      } else if (Near(edge->top.y, yt)) {
+      } else if (edge->top.y == yt) {
         edge->xt = edge->top.x;
       } else {
         edge->xt = edge->bot.x + edge->dx * (yt - edge->bot.y);
@@ -753,6 +765,16 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
     // Scanbeam interior: the intersections, in ascending y.
     BuildIntersectionTable(&it, aet, dy);
     for (it_node* intersect = it; intersect; intersect = intersect->next) {
+      if (!Adjacent(intersect)) {
+        // Crossings at one point (three edges or more), or ones whose
+        // heights rounding has inverted, can come before their edges are
+        // neighbours: the first later crossing that can swap now goes first.
+        it_node* later = intersect->next;
+        while (later && !Adjacent(later)) later = later->next;
+        if (!later) break;  // no order is left in which the rest can swap
+        std::swap(intersect->ie, later->ie);
+        std::swap(intersect->point, later->point);
+      }
       edge_node* a0 = intersect->ie[0];
       edge_node* a1 = intersect->ie[1];
       if ((a0->bundle[ABOVE][CLIP] || a0->bundle[ABOVE][SUBJ]) &&
@@ -878,7 +900,7 @@ void gpc_polygon_clip(gpc_op op, gpc_polygon* subj, gpc_polygon* clip, gpc_polyg
     for (edge_node* edge = aet, *next_edge = nullptr; edge; edge = next_edge) {
       next_edge = edge->next;
       edge_node* succ_edge = edge->succ;
-      if (Near(edge->top.y, yt) && succ_edge) {
+      if (edge->top.y == yt && succ_edge) {
         succ_edge->outp[BELOW] = edge->outp[ABOVE];
         succ_edge->bstate[BELOW] = edge->bstate[ABOVE];
         succ_edge->bundle[BELOW][CLIP] = edge->bundle[ABOVE][CLIP];

@@ -2,9 +2,13 @@
 // polygons, each a set of closed contours with hole flags, by Vatti's
 // scanbeam algorithm (local minima table, scanbeam table, an active edge
 // table with bundles of coincident edges, partial output polygons joined as
-// they meet). Coordinates are doubles; equality tests use the machine
-// epsilon, and coincident edges are bundled when their x and slope agree
-// within 1e-6 in single precision. Every table comes from host::malloc.
+// they meet). Coordinates are doubles. Heights are compared exactly: each
+// is a vertex's own, as the scanbeam table holds it. Crossing edges whose
+// slopes agree within the machine epsilon count as parallel, and coincident
+// edges are bundled when their x and slope agree within 1e-6 in single
+// precision. A self-intersecting contour is filled by the even-odd rule;
+// three edges or more crossing at one point swap pairwise, neighbours
+// first. Every table comes from host::malloc.
 //
 //   gpc_polygon a = ..., b = ..., r;
 //   gpc_polygon_clip(GPC_INT, &a, &b, &r);   // r = a ∩ b
