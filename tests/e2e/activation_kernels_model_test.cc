@@ -35,7 +35,7 @@ const std::vector<float> kSlope = {0.125f};
 
 struct ActRow {
   std::string type;
-  std::function<void(mw::OpDef&)> attrs;  // may be null
+  std::function<void(mw::OpDef&)> attrs;       // may be null
   std::function<double(double, int64_t)> ref;  // of x and its channel, in double
   double tol;                                  // relative; 0: a few ulp
   bool host;                                   // a host kernel besides the ARM one
@@ -59,15 +59,12 @@ const std::vector<ActRow>& Rows() {
          return 0.5 * x * (1.0 + std::tanh(0.7978845238685608 * (x + 0.044715 * x * x * x)));
        },
        1e-6, false},
-      {"hard_sigmoid",
-       [](mw::OpDef& op) { op.SetFloat("slope", 0.25f).SetFloat("offset", 0.5f); },
-       [](double x, int64_t) { return std::fmin(std::fmax(x * 0.25 + 0.5, 0.0), 1.0); }, 0,
-       true},
+      {"hard_sigmoid", [](mw::OpDef& op) { op.SetFloat("slope", 0.25f).SetFloat("offset", 0.5f); },
+       [](double x, int64_t) { return std::fmin(std::fmax(x * 0.25 + 0.5, 0.0), 1.0); }, 0, true},
       {"leaky_relu", [](mw::OpDef& op) { op.SetFloat("alpha", 0.25f); },
        [](double x, int64_t) { return x > 0 ? x : 0.25 * x; }, 0, true},
       {"log", nullptr, [](double x, int64_t) { return std::log(x); }, 2e-6, true, true},
-      {"prelu",
-       [](mw::OpDef& op) { op.SetString("mode", "channel").Input("Alpha", {"slopes"}); },
+      {"prelu", [](mw::OpDef& op) { op.SetString("mode", "channel").Input("Alpha", {"slopes"}); },
        [](double x, int64_t c) { return x > 0 ? x : kChannelSlopes[c] * x; }, 0, true},
       {"prelu", [](mw::OpDef& op) { op.SetString("mode", "all").Input("Alpha", {"slope"}); },
        [](double x, int64_t) { return x > 0 ? x : kSlope[0] * x; }, 0, true},
@@ -117,8 +114,7 @@ std::string ModelBytes() {
     const ActRow& row = *outputs[i].row;
     const std::string out = "out" + std::to_string(i);
     b.AddTensorVar(out, mw::var_type::kFP32, {-1, kC, kH, kW});
-    mw::OpDef& op =
-        b.AddOp(row.type).Input("X", {row.positive ? "xp" : "x"}).Output("Out", {out});
+    mw::OpDef& op = b.AddOp(row.type).Input("X", {row.positive ? "xp" : "x"}).Output("Out", {out});
     if (row.attrs) row.attrs(op);
     if (outputs[i].arm && row.host) {
       op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));

@@ -164,7 +164,9 @@ std::string ModelBytes() {
   }
   // Logical operators after the comparisons' outputs.
   const int32_t first = static_cast<int32_t>(rows.size());
-  for (const char* v : {"or", "xor", "xor_cmp"}) b.AddTensorVar(v, mw::var_type::kBool, {-1, kCols});
+  for (const char* v : {"or", "xor", "xor_cmp"}) {
+    b.AddTensorVar(v, mw::var_type::kBool, {-1, kCols});
+  }
   b.AddOp("logical_or").Input("X", {"xb"}).Input("Y", {"yb"}).Output("Out", {"or"});
   b.AddOp("logical_xor")
       .Input("X", {"xb"})
@@ -209,12 +211,12 @@ TEST(CompareLogicalModel, EveryKernelMatchesPlainLoops) {
                             dims);
             break;
           case Kind::kInt32:
-            test::FeedInput(predictor, col,
-                            std::vector<int32_t>(values->begin(), values->end()), dims);
+            test::FeedInput(predictor, col, std::vector<int32_t>(values->begin(), values->end()),
+                            dims);
             break;
           case Kind::kInt64:
-            test::FeedInput(predictor, col,
-                            std::vector<int64_t>(values->begin(), values->end()), dims);
+            test::FeedInput(predictor, col, std::vector<int64_t>(values->begin(), values->end()),
+                            dims);
             break;
           case Kind::kBool:
             test::FeedInput(predictor, col, std::vector<bool>(values->begin(), values->end()),
@@ -242,8 +244,7 @@ TEST(CompareLogicalModel, EveryKernelMatchesPlainLoops) {
       }
       std::vector<bool> want(count);
       for (size_t i = 0; i < count; ++i) {
-        want[i] = row.cmp(x[i], y[test::BroadcastIndex(dims, y_dims, -1,
-                                                       static_cast<int64_t>(i))]);
+        want[i] = row.cmp(x[i], y[test::BroadcastIndex(dims, y_dims, -1, static_cast<int64_t>(i))]);
       }
       const TensorZent* out = predictor.GetOutput(static_cast<int>(r));
       EXPECT_EQ(out->dims(), DDim(dims));

@@ -55,8 +55,9 @@ const std::map<std::string, FloatY>& FloatOperands() {
       {"one", {{1}, {-2.f}}},
       {"cw", {{kC}, {2.f, -0.5f, 4.f}}},
       {"wexp", {{kW}, {2.f, 0.f, 1.f, 3.f, 2.f}}},
-      {"g", {{kC, 1, kW}, {3.f, -1.f, 2.f, -4.f, 1.f, -2.f, 4.f, -3.f, 1.f, 2.f, -1.f, 3.f,
-                           -2.f, 1.f, 4.f}}},
+      {"g",
+       {{kC, 1, kW},
+        {3.f, -1.f, 2.f, -4.f, 1.f, -2.f, 4.f, -3.f, 1.f, 2.f, -1.f, 3.f, -2.f, 1.f, 4.f}}},
   };
   return operands;
 }
@@ -67,8 +68,8 @@ struct FloatRow {
   int axis;
   std::string act;  // fused activation
   std::function<double(float, float)> op;
-  double tol;          // relative; 0: exact
-  bool named = true;   // with a kernel-type attribute
+  double tol;         // relative; 0: exact
+  bool named = true;  // with a kernel-type attribute
 };
 
 float Relu(float v) { return v > 0.f ? v : 0.f; }
@@ -202,10 +203,10 @@ constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
 template <typename T>
 std::vector<T> IntOperand(bool divisor, int64_t n, uint32_t seed) {
   constexpr T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
-  std::vector<T> v = divisor ? std::vector<T>{2, 0, -1, -4, 3, 2}
-                             : std::vector<T>{-7, 7, lo, hi, -9, hi / 2 + 2};
-  const std::vector<int> rest = test::RandomInts<int>(static_cast<size_t>((n - 1) * kCols), seed,
-                                                      -9, 9);
+  std::vector<T> v =
+      divisor ? std::vector<T>{2, 0, -1, -4, 3, 2} : std::vector<T>{-7, 7, lo, hi, -9, hi / 2 + 2};
+  const std::vector<int> rest =
+      test::RandomInts<int>(static_cast<size_t>((n - 1) * kCols), seed, -9, 9);
   v.insert(v.end(), rest.begin(), rest.end());
   return v;
 }
@@ -277,10 +278,10 @@ const std::vector<IntRow>& IntRows() {
   const PrecisionType f = PrecisionType::kFloat, i32 = PrecisionType::kInt32,
                       i64 = PrecisionType::kInt64;
   using Op = std::function<int64_t(int64_t, int64_t)>;
-  const Op add32 = Add<int32_t>, add64 = Add<int64_t>, sub32 = Sub<int32_t>,
-           sub64 = Sub<int64_t>, mul32 = Mul<int32_t>, mul64 = Mul<int64_t>,
-           div32 = Div<int32_t>, div64 = Div<int64_t>, fdiv32 = FloorDiv<int32_t>,
-           fdiv64 = FloorDiv<int64_t>, mod32 = Mod<int32_t>, mod64 = Mod<int64_t>;
+  const Op add32 = Add<int32_t>, add64 = Add<int64_t>, sub32 = Sub<int32_t>, sub64 = Sub<int64_t>,
+           mul32 = Mul<int32_t>, mul64 = Mul<int64_t>, div32 = Div<int32_t>, div64 = Div<int64_t>,
+           fdiv32 = FloorDiv<int32_t>, fdiv64 = FloorDiv<int64_t>, mod32 = Mod<int32_t>,
+           mod64 = Mod<int64_t>;
   static const std::vector<IntRow> rows = {
       {"elementwise_add", "def", i32, false, "b", add32},
       {"elementwise_add", "def", i64, true, "b", add64},
@@ -306,8 +307,7 @@ const std::vector<IntRow>& IntRows() {
       {"elementwise_mod", "int32_mod", f, false, "b", mod32},
       {"elementwise_pow", "def", i32, false, "exps", Pow32},
       {"fusion_elementwise_mul_activation", "def", i64, true, "b",
-       [](int64_t a, int64_t b) { return std::max<int64_t>(Mul<int64_t>(a, b), 0); },
-       "relu"},
+       [](int64_t a, int64_t b) { return std::max<int64_t>(Mul<int64_t>(a, b), 0); }, "relu"},
   };
   return rows;
 }
