@@ -47,7 +47,7 @@ const std::vector<Resize>& Resizes() {
       {"bilinear_interp", "y", "up", 5, 8, false, true},
       {"bilinear_interp", "y", "up_corners", 4, 9, true, false},
       {"nearest_interp_v2", "up", "near", 7, 4, false, true},
-      {"nearest_interp_v2", "y", "near_corners", 5, 9, true, true},
+      {"nearest_interp_v2", "y", "near_corners", 7, 3, true, true},
   };
   return r;
 }
