@@ -19,12 +19,12 @@
 #include <limits>
 #include <map>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "api/dizir_api.h"
 #include "tests/support/arm_math_harness.h"
 #include "tests/support/broadcast_index.h"
+#include "tests/support/int_arith_reference.h"
 #include "tests/support/log_recorder.h"
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
@@ -195,8 +195,6 @@ TEST(ElementwiseArithmeticModel, FloatKernelsMatchPlainLoops) {
 // Integer kernels.
 
 constexpr int64_t kCols = 6;
-constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
 
 // Row 0 of the fed operands holds the special pairs (wrap, -7 by 2, a zero
 // divisor, the smallest value by -1); later rows small values.
@@ -211,51 +209,10 @@ std::vector<T> IntOperand(bool divisor, int64_t n, uint32_t seed) {
   return v;
 }
 
-// Integer arithmetic of T as ARM defines it, on values of T held in int64:
-// wrapping sums and products, a truncating quotient that is 0 for a zero
-// divisor and the dividend for the smallest value by -1, a remainder with
-// the dividend's sign that keeps the dividend for a zero divisor.
-template <typename T>
-int64_t Wrap(uint64_t v) {
-  return static_cast<T>(static_cast<typename std::make_unsigned<T>::type>(v));
-}
-template <typename T>
-int64_t Add(int64_t a, int64_t b) {
-  return Wrap<T>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-template <typename T>
-int64_t Sub(int64_t a, int64_t b) {
-  return Wrap<T>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
-}
-template <typename T>
-int64_t Mul(int64_t a, int64_t b) {
-  return Wrap<T>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
-}
-template <typename T>
-int64_t Div(int64_t a, int64_t b) {
-  if (b == 0) return 0;
-  if (b == -1) return Sub<T>(0, a);
-  return a / b;
-}
-// Floor division keeps the truncated quotient (-7 by 2 gives -3), passed
-// through double.
-template <typename T>
-int64_t FloorDiv(int64_t a, int64_t b) {
-  return static_cast<int64_t>(static_cast<double>(Div<T>(a, b)));
-}
-template <typename T>
-int64_t Mod(int64_t a, int64_t b) {
-  if (b == 0) return a;
-  if (b == -1) return 0;
-  return a % b;
-}
-// The power in double, truncated, saturated to int32; NaN gives 0.
-int64_t Pow32(int64_t a, int64_t b) {
-  const double r = std::pow(static_cast<double>(a), static_cast<double>(b));
-  if (std::isnan(r)) return 0;
-  if (r >= static_cast<double>(kMax32)) return kMax32;
-  if (r <= static_cast<double>(kMin32)) return kMin32;
-  return static_cast<int32_t>(r);
+// A reference of T on values of T held in int64.
+template <typename T, T (*F)(T, T)>
+int64_t Widen(int64_t a, int64_t b) {
+  return F(static_cast<T>(a), static_cast<T>(b));
 }
 
 // "a"/"b" are the fed [N, 6] operands of the row's element type; "one" a
@@ -278,10 +235,13 @@ const std::vector<IntRow>& IntRows() {
   const PrecisionType f = PrecisionType::kFloat, i32 = PrecisionType::kInt32,
                       i64 = PrecisionType::kInt64;
   using Op = std::function<int64_t(int64_t, int64_t)>;
-  const Op add32 = Add<int32_t>, add64 = Add<int64_t>, sub32 = Sub<int32_t>, sub64 = Sub<int64_t>,
-           mul32 = Mul<int32_t>, mul64 = Mul<int64_t>, div32 = Div<int32_t>, div64 = Div<int64_t>,
-           fdiv32 = FloorDiv<int32_t>, fdiv64 = FloorDiv<int64_t>, mod32 = Mod<int32_t>,
-           mod64 = Mod<int64_t>;
+  using test::RefAdd, test::RefDiv, test::RefFloorDiv, test::RefMod, test::RefMul, test::RefSub;
+  const Op add32 = Widen<int32_t, RefAdd>, add64 = Widen<int64_t, RefAdd>,
+           sub32 = Widen<int32_t, RefSub>, sub64 = Widen<int64_t, RefSub>,
+           mul32 = Widen<int32_t, RefMul>, mul64 = Widen<int64_t, RefMul>,
+           div32 = Widen<int32_t, RefDiv>, div64 = Widen<int64_t, RefDiv>,
+           fdiv32 = Widen<int32_t, RefFloorDiv>, fdiv64 = Widen<int64_t, RefFloorDiv>,
+           mod32 = Widen<int32_t, RefMod>, mod64 = Widen<int64_t, RefMod>;
   static const std::vector<IntRow> rows = {
       {"elementwise_add", "def", i32, false, "b", add32},
       {"elementwise_add", "def", i64, true, "b", add64},
@@ -305,9 +265,10 @@ const std::vector<IntRow>& IntRows() {
       {"elementwise_floordiv", "def", i64, true, "b", fdiv64},
       {"elementwise_mod", "def", i64, true, "b", mod64},
       {"elementwise_mod", "int32_mod", f, false, "b", mod32},
-      {"elementwise_pow", "def", i32, false, "exps", Pow32},
+      {"elementwise_pow", "def", i32, false, "exps", Widen<int32_t, test::RefPowInt>},
       {"fusion_elementwise_mul_activation", "def", i64, true, "b",
-       [](int64_t a, int64_t b) { return std::max<int64_t>(Mul<int64_t>(a, b), 0); }, "relu"},
+       [](int64_t a, int64_t b) { return std::max<int64_t>(test::RefMul<int64_t>(a, b), 0); },
+       "relu"},
   };
   return rows;
 }
