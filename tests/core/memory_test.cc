@@ -19,6 +19,7 @@ namespace {
 
 bool Aligned64(const void* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; }
 
+#if defined(MORVIK_EXACT_ALLOCATION)
 // Whether the byte at p may be read: under AddressSanitizer, the block's
 // redzone is poisoned; elsewhere every byte is taken as readable.
 bool Readable(const void* p) {
@@ -29,6 +30,7 @@ bool Readable(const void* p) {
   return true;
 #endif
 }
+#endif
 
 TEST(HostMemory, AlignmentAndRelease) {
   for (size_t size : {1, 7, 63, 64, 65, 4096, 100001}) {
