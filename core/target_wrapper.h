@@ -18,7 +18,7 @@ class TargetWrapper;
 namespace host {
 
 // 64-byte aligned host memory that cannot be null: a failed allocation is
-// fatal. The block's own address is stored in the 8 bytes below the result.
+// fatal.
 void* malloc(size_t size);
 // Releases a block from host::malloc; null is ignored.
 void free(void* ptr);
@@ -30,11 +30,16 @@ void memcpy(void* dst, const void* src, size_t size);
 namespace internal {
 // Bytes taken from the system heap on top of the size to align a block.
 constexpr size_t kAlignedBlockOverhead = sizeof(void*) + 64 - 1;
-// The 64-byte aligned address inside a heap block of at least
-// size + kAlignedBlockOverhead bytes; records the block below it.
-void* AlignHeapBlock(void* block);
-// Releases a block aligned by AlignHeapBlock; null is ignored.
-void FreeAlignedHeapBlock(void* aligned);
+// A 64-byte aligned block of `size` bytes followed by `slack` spare bytes,
+// or null when the heap has no room; the caller has checked that size,
+// kAlignedBlockOverhead and slack add up without overflow. The block's own
+// address is stored in the 8 bytes below the result. Under
+// MORVIK_EXACT_ALLOCATION (the sanitizer and fuzz builds) the block ends
+// exactly after `size` bytes instead: no slack, no header, so that a read
+// past its end is reported.
+void* AllocateAligned(size_t size, size_t slack);
+// Releases a block from AllocateAligned; null is ignored.
+void FreeAligned(void* aligned);
 }  // namespace internal
 }  // namespace zent
 }  // namespace morvik

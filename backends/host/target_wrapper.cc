@@ -16,13 +16,13 @@ void* TargetWrapper<TargetType::kHost>::Malloc(size_t size) {
   const size_t sum_size = size + offset;
   const size_t extra_size = 64;
   CHECK_GT(sum_size + extra_size, sum_size);
-  void* p = std::malloc(sum_size + extra_size);
+  void* p = internal::AllocateAligned(size, extra_size);
   CHECK(p) << "Error occurred in TargetWrapper::Malloc period: no enough for mallocing " << size
            << " bytes.";
-  return internal::AlignHeapBlock(p);
+  return p;
 }
 
-void TargetWrapper<TargetType::kHost>::Free(void* ptr) { internal::FreeAlignedHeapBlock(ptr); }
+void TargetWrapper<TargetType::kHost>::Free(void* ptr) { internal::FreeAligned(ptr); }
 
 void TargetWrapper<TargetType::kHost>::MemcpySync(void* dst, const void* src, size_t size,
                                                   IoDirection /*dir*/) {

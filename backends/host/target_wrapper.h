@@ -11,7 +11,8 @@ namespace zent {
 template <>
 class TargetWrapper<TargetType::kHost> {
  public:
-  // 64-byte aligned block of `size` bytes with 64 spare bytes after it.
+  // 64-byte aligned block of `size` bytes with 64 spare bytes after it
+  // (none in the sanitizer and fuzz builds: internal::AllocateAligned).
   // Size 0, size overflow and allocation failure are fatal.
   static void* Malloc(size_t size);
   // Null is ignored.

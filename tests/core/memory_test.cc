@@ -10,21 +10,50 @@
 #include "core/target_wrapper.h"
 #include "utils/data_storage.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace morvik {
 namespace zent {
 namespace {
 
 bool Aligned64(const void* p) { return reinterpret_cast<uintptr_t>(p) % 64 == 0; }
 
+#if defined(MORVIK_EXACT_ALLOCATION)
+// Whether the byte at p may be read: under AddressSanitizer, the block's
+// redzone is poisoned; elsewhere every byte is taken as readable.
+bool Readable(const void* p) {
+#if defined(__SANITIZE_ADDRESS__)
+  return !__asan_address_is_poisoned(p);
+#else
+  (void)p;
+  return true;
+#endif
+}
+#endif
+
 TEST(HostMemory, AlignmentAndRelease) {
   for (size_t size : {1, 7, 63, 64, 65, 4096, 100001}) {
-    void* p = TargetMalloc(TARGET(kHost), size);
+    char* p = static_cast<char*>(TargetMalloc(TARGET(kHost), size));
+    char* q = static_cast<char*>(host::malloc(size));
     EXPECT_TRUE(Aligned64(p)) << size;
-    std::memset(p, 0xab, size + 64);  // 64 spare bytes follow the block
-    TargetFree(TARGET(kHost), p);
-    void* q = host::malloc(size);
     EXPECT_TRUE(Aligned64(q)) << size;
+#if defined(MORVIK_EXACT_ALLOCATION)
+    // The sanitizer builds allocate exactly: the byte after the last one is
+    // the redzone, so an overread is reported.
+    std::memset(p, 0xab, size);
+    for (const char* block : {p, q}) {
+      EXPECT_TRUE(Readable(block + size - 1)) << size;
+#if defined(__SANITIZE_ADDRESS__)
+      EXPECT_FALSE(Readable(block + size)) << size;
+#endif
+    }
+#else
+    std::memset(p, 0xab, size + 64);  // 64 spare bytes follow the block
+#endif
     std::memset(q, 0xcd, size);
+    TargetFree(TARGET(kHost), p);
     host::free(q);
   }
   TargetFree(TARGET(kARM), nullptr);

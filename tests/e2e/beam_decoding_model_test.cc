@@ -21,6 +21,7 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/decoding_models.h"
 #include "tools/networks/loops.h"
 
 namespace morvik {
@@ -28,129 +29,7 @@ namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int64_t kVocab = 6;
-constexpr int32_t kBeam = 2, kEnd = 1, kSteps = 3;
-
-struct Tables {
-  std::vector<float> probs;  // [kVocab, kVocab]: from word u, candidate d
-  std::vector<float> ids;    // the id of candidate d after word u
-};
-
-Tables RandomTables(uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> p(0.01f, 1.f);
-  Tables t;
-  for (int64_t u = 0; u < kVocab; ++u) {
-    std::vector<float> row(kVocab);
-    for (int64_t d = 0; d < kVocab; ++d) {
-      t.probs.push_back(p(gen));
-      row[d] = static_cast<float>(d);
-    }
-    std::shuffle(row.begin(), row.end(), gen);
-    t.ids.insert(t.ids.end(), row.begin(), row.end());
-  }
-  return t;
-}
-
-std::string ModelBytes(const Tables& t) {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("start_ids", mw::var_type::kInt64, {-1, 1});
-  b.AddTensorVar("start_scores", mw::var_type::kFP32, {-1, 1});
-  for (const char* v : {"i", "n"}) b.AddTensorVar(v, mw::var_type::kInt64, {1});
-  b.AddTensorVar("cond", mw::var_type::kBool, {1});
-  b.AddTensorVar("probs", mw::var_type::kFP32, {kVocab, kVocab}, true);
-  b.AddTensorVar("id_table", mw::var_type::kFP32, {kVocab, kVocab}, true);
-  for (const char* v : {"pre_ids", "sel_ids", "cand_ids"}) {
-    b.AddTensorVar(v, mw::var_type::kInt64, {-1, -1});
-  }
-  for (const char* v : {"pre_scores", "sel_scores", "cand_scores", "cand_id_values"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {-1, -1});
-  }
-  b.AddTensorVar("parents", mw::var_type::kInt32, {-1});
-  b.AddTensorVar("sentence_ids", mw::var_type::kInt64, {-1});
-  b.AddTensorVar("sentence_scores", mw::var_type::kFP32, {-1});
-  b.AddVar("ids_arr", mw::var_type::kLoDTensorArray);
-  b.AddVar("scores_arr", mw::var_type::kLoDTensorArray);
-  b.AddFeed("start_ids", 0);
-  b.AddFeed("start_scores", 1);
-  const auto fill = [&b](const char* out, float value) {
-    b.AddOp("fill_constant")
-        .Output("Out", {out})
-        .SetInt("dtype", 3)
-        .SetInts("shape", {1})
-        .SetFloat("value", value)
-        .SetBool("force_cpu", false);
-  };
-  fill("i", 0.f);
-  fill("n", static_cast<float>(kSteps));
-  const auto write = [](mw::BlockDef& blk, const char* x, const char* arr) {
-    blk.AddOp("write_to_array").Input("X", {x}).Input("I", {"i"}).Output("Out", {arr});
-  };
-  write(b, "start_ids", "ids_arr");
-  write(b, "start_scores", "scores_arr");
-  networks::AddInt64Compare(b, "less_than", "i", "n", "cond");
-  b.AddOp("while")
-      .Input("Condition", {"cond"})
-      .Input("X", {"i", "n", "ids_arr", "scores_arr"})
-      .Output("Out", {"i", "ids_arr", "scores_arr"})
-      .SetBlock("sub_block", 1);
-  b.AddOp("beam_search_decode")
-      .Input("Ids", {"ids_arr"})
-      .Input("Scores", {"scores_arr"})
-      .Output("SentenceIds", {"sentence_ids"})
-      .Output("SentenceScores", {"sentence_scores"})
-      .SetInt("beam_size", kBeam)
-      .SetInt("end_id", kEnd);
-  b.AddFetch("sentence_ids", 0);
-  b.AddFetch("sentence_scores", 1);
-
-  mw::BlockDef& body = prog.AddBlock(0);
-  body.AddOp("read_from_array").Input("X", {"ids_arr"}).Input("I", {"i"}).Output("Out", {"pre_ids"});
-  body.AddOp("read_from_array")
-      .Input("X", {"scores_arr"})
-      .Input("I", {"i"})
-      .Output("Out", {"pre_scores"});
-  const auto lookup = [&body](const char* w, const char* out) {
-    body.AddOp("lookup_table")
-        .Input("W", {w})
-        .Input("Ids", {"pre_ids"})
-        .Output("Out", {out})
-        .SetInt64("padding_idx", -1)
-        .KernelType("def", TARGET(kARM), PRECISION(kAny), DATALAYOUT(kNCHW));
-  };
-  lookup("probs", "cand_scores");
-  lookup("id_table", "cand_id_values");
-  body.AddOp("cast")
-      .Input("X", {"cand_id_values"})
-      .Output("Out", {"cand_ids"})
-      .SetInt("in_dtype", 5)
-      .SetInt("out_dtype", 3);
-  body.AddOp("beam_search")
-      .Input("pre_ids", {"pre_ids"})
-      .Input("pre_scores", {"pre_scores"})
-      .Input("ids", {"cand_ids"})
-      .Input("scores", {"cand_scores"})
-      .Output("selected_ids", {"sel_ids"})
-      .Output("selected_scores", {"sel_scores"})
-      .Output("parent_idx", {"parents"})
-      .SetInt("level", 0)
-      .SetInt("beam_size", kBeam)
-      .SetInt("end_id", kEnd)
-      .SetBool("is_accumulated", false);
-  networks::AddIncrement(body, "i", "i", 1.f);
-  write(body, "sel_ids", "ids_arr");
-  write(body, "sel_scores", "scores_arr");
-  networks::AddInt64Compare(body, "less_than", "i", "n", "cond");
-
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog)
-      .AddParam(mw::MakeParam("probs", {kVocab, kVocab}, t.probs))
-      .AddParam(mw::MakeParam("id_table", {kVocab, kVocab}, t.ids));
-  return writer.ToBytes();
-}
+using namespace networks::beam_decoding_model;  // NOLINT
 
 // A hypothesis: its words and the score after each.
 struct Hyp {

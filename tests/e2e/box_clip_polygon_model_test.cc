@@ -15,41 +15,13 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/detection_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("boxes", mw::var_type::kFP32, {-1, 4});
-  b.AddTensorVar("im_info", mw::var_type::kFP32, {-1, 3});
-  b.AddTensorVar("geo", mw::var_type::kFP32, {-1, 8, 3, 5});
-  b.AddTensorVar("clipped", mw::var_type::kFP32, {-1, 4});
-  b.AddTensorVar("quads", mw::var_type::kFP32, {-1, 8, 3, 5});
-  const auto host = [](mw::OpDef& op, PrecisionType p) {
-    op.KernelType("def", TARGET(kHost), p, DATALAYOUT(kNCHW));
-  };
-  host(b.AddFeed("boxes", 0), PRECISION(kAny));
-  host(b.AddFeed("im_info", 1), PRECISION(kAny));
-  host(b.AddFeed("geo", 2), PRECISION(kAny));
-  host(b.AddOp("box_clip")
-           .Input("Input", {"boxes"})
-           .Input("ImInfo", {"im_info"})
-           .Output("Output", {"clipped"}),
-       PRECISION(kFloat));
-  host(b.AddOp("polygon_box_transform").Input("Input", {"geo"}).Output("Output", {"quads"}),
-       PRECISION(kFloat));
-  host(b.AddFetch("clipped", 0), PRECISION(kAny));
-  host(b.AddFetch("quads", 1), PRECISION(kAny));
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 std::vector<float> Values(const TensorZent* t) {
   return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
@@ -59,7 +31,7 @@ TEST(BoxClipPolygonModel, RunsThroughThePredictor) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::BoxClipPolygonModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   struct Run {
     int64_t rows, batch;

@@ -15,56 +15,13 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/detection_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {2, 3, 4});
-  b.AddTensorVar("feat", mw::var_type::kFP32, {1, 1, 2, 2});
-  b.AddTensorVar("image", mw::var_type::kFP32, {1, 3, 8, 8});
-  b.AddTensorVar("box", mw::var_type::kFP32, {1, 2, 2});
-  b.AddTensorVar("priors", mw::var_type::kFP32, {2, 2, 1, 4});
-  b.AddTensorVar("vars", mw::var_type::kFP32, {2, 2, 1, 4});
-  const auto host = [](mw::OpDef& op, const char* alias, PrecisionType p, DataLayoutType l) {
-    op.KernelType(alias, TARGET(kHost), p, l);
-  };
-  host(b.AddFeed("x", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFeed("feat", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFeed("image", 2), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  // box = x[1:2, 1:3, 1:3]
-  host(b.AddOp("crop")
-           .Input("X", {"x"})
-           .Output("Out", {"box"})
-           .SetInts("shape", {1, 2, 2})
-           .SetInts("offsets", {1, 1, 1}),
-       "def", PRECISION(kFloat), DATALAYOUT(kAny));
-  // One box of size 4 per cell of the 2x2 map over an 8x8 image (step 4).
-  host(b.AddOp("density_prior_box")
-           .Input("Input", {"feat"})
-           .Input("Image", {"image"})
-           .Output("Boxes", {"priors"})
-           .Output("Variances", {"vars"})
-           .SetBool("clip", false)
-           .SetFloats("fixed_sizes", {4.f})
-           .SetFloats("fixed_ratios", {1.f})
-           .SetInts("densities", {1})
-           .SetFloats("variances", {0.1f, 0.1f, 0.2f, 0.2f})
-           .SetFloat("offset", 0.5f),
-       "def", PRECISION(kFloat), DATALAYOUT(kNCHW));
-  host(b.AddFetch("box", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFetch("priors", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFetch("vars", 2), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 std::vector<float> Values(const TensorZent* t) {
   return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
@@ -74,7 +31,7 @@ TEST(CropDensityPriorModel, RunsThroughThePredictor) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::CropDensityPriorModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (uint32_t seed : {1u, 2u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));

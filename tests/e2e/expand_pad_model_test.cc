@@ -15,90 +15,13 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/tensor_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  const auto f32 = mw::var_type::kFP32;
-  for (const char* v : {"x", "e", "t", "ex", "ea", "s0", "s1", "st", "u0", "u1", "p2", "y", "p3"}) {
-    b.AddTensorVar(v, f32, {});
-  }
-  for (const char* v : {"z", "ze", "z0", "z1"}) b.AddTensorVar(v, mw::var_type::kInt64, {});
-  b.AddFeed("x", 0);
-  b.AddFeed("y", 1);
-  b.AddFeed("z", 2);
-  const auto host_any = [](mw::OpDef& op, const std::string& alias, PrecisionType p,
-                           DataLayoutType l) -> mw::OpDef& {
-    return op.KernelType(alias, TargetType::kHost, p, l);
-  };
-  constexpr PrecisionType kF = PrecisionType::kFloat;
-  constexpr DataLayoutType kAnyL = DataLayoutType::kAny;
-  constexpr DataLayoutType kNchw = DataLayoutType::kNCHW;
-  host_any(b.AddOp("expand_v2").Input("X", {"x"}).Output("Out", {"e"}).SetInts("shape", {-1, 3, 4}),
-           "def", kF, kAnyL);
-  host_any(
-      b.AddOp("tile").Input("X", {"e"}).Output("Out", {"t"}).SetInts("repeat_times", {1, 2, 1}),
-      "def_float", kF, kNchw);
-  host_any(
-      b.AddOp("expand").Input("X", {"t"}).Output("Out", {"ex"}).SetInts("expand_times", {1, 1, 2}),
-      "def", PrecisionType::kAny, kAnyL);
-  host_any(
-      b.AddOp("expand_as").Input("X", {"x"}).Input("target_tensor", {"ex"}).Output("Out", {"ea"}),
-      "def", kF, kAnyL);
-  host_any(b.AddOp("split")
-               .Input("X", {"ex"})
-               .Output("Out", {"s0", "s1"})
-               .SetInt("axis", 1)
-               .SetInt("num", 2)
-               .SetInts("sections", {}),
-           "def", kF, kNchw);
-  host_any(b.AddOp("stack").Input("X", {"s0", "s1"}).Output("Y", {"st"}).SetInt("axis", 0), "def",
-           kF, kAnyL);
-  host_any(b.AddOp("unstack")
-               .Input("X", {"st"})
-               .Output("Y", {"u0", "u1"})
-               .SetInt("axis", 0)
-               .SetInt("num", 2),
-           "def", kF, kAnyL);
-  host_any(b.AddOp("pad2d")
-               .Input("X", {"st"})
-               .Output("Out", {"p2"})
-               .SetString("mode", "constant")
-               .SetFloat("pad_value", 0.5f)
-               .SetInts("paddings", {1, 0, 2, 1})
-               .SetString("data_format", "NCHW"),
-           "def", kF, kNchw);
-  host_any(b.AddOp("pad3d")
-               .Input("X", {"y"})
-               .Output("Out", {"p3"})
-               .SetString("mode", "reflect")
-               .SetFloat("value", 0.f)
-               .SetInts("paddings", {1, 1, 1, 0, 0, 1})
-               .SetString("data_format", "NCDHW"),
-           "def", kF, kNchw);
-  host_any(
-      b.AddOp("expand_v2").Input("X", {"z"}).Output("Out", {"ze"}).SetInts("shape", {2, -1, -1}),
-      "def_int64", kF, kAnyL);
-  host_any(b.AddOp("split")
-               .Input("X", {"ze"})
-               .Output("Out", {"z0", "z1"})
-               .SetInt("axis", 0)
-               .SetInt("num", 2)
-               .SetInts("sections", {}),
-           "int64", kF, kNchw);
-  int col = 0;
-  for (const char* v : {"u0", "u1", "ea", "p2", "p3", "z0", "z1"}) b.AddFetch(v, col++);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 template <typename T>
 std::vector<T> Out(DizirPredictor* p, int i, const DDim& dims) {
@@ -116,7 +39,7 @@ TEST(ExpandPadModel, RunsThroughThePredictor) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::ExpandPadModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (int64_t n : {2, 1}) {
     SCOPED_TRACE(n);

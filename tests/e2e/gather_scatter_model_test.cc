@@ -22,6 +22,7 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/tensor_models.h"
 
 namespace morvik {
 namespace zent {
@@ -32,101 +33,13 @@ namespace mw = model_writer;
 constexpr int64_t kRows = 6;
 constexpr int64_t kCols = 5;
 
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("table", mw::var_type::kFP32, {kRows, kCols});
-  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, 1});
-  b.AddTensorVar("cols", mw::var_type::kInt32, {-1});
-  b.AddTensorVar("mask", mw::var_type::kBool, {kRows, kCols});
-  b.AddTensorVar("uniq", mw::var_type::kInt64, {-1});
-  b.AddTensorVar("pos", mw::var_type::kInt32, {-1, 1});
-  b.AddTensorVar("counts", mw::var_type::kInt32, {-1});
-  b.AddTensorVar("rows", mw::var_type::kFP32, {-1, kCols});
-  b.AddTensorVar("urows", mw::var_type::kFP32, {-1, kCols});
-  b.AddTensorVar("picked", mw::var_type::kFP32, {-1, -1});
-  b.AddTensorVar("sums", mw::var_type::kFP32, {kRows, kCols});
-  b.AddTensorVar("added", mw::var_type::kFP32, {kRows, kCols});
-  b.AddTensorVar("onehot", mw::var_type::kFP32, {-1, 1, kRows});
-  b.AddTensorVar("coords", mw::var_type::kInt64, {-1, 2});
-  b.AddTensorVar("at", mw::var_type::kFP32, {-1});
-  b.AddTensorVar("chosen", mw::var_type::kFP32, {kRows, kCols});
-  const auto host = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  };
-  const auto host_any = [](mw::OpDef& op, const char* alias) {
-    op.KernelType(alias, TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
-  };
-  const auto host_float = [](mw::OpDef& op, const char* alias) {
-    op.KernelType(alias, TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  };
-  host(b.AddFeed("table", 0));
-  host(b.AddFeed("ids", 1));
-  host(b.AddFeed("cols", 2));
-  host(b.AddFeed("mask", 3));
-  host_any(b.AddOp("unique_with_counts")
-               .Input("X", {"ids"})
-               .Output("Out", {"uniq"})
-               .Output("Index", {"pos"})
-               .Output("Count", {"counts"}),
-           "def");
-  host_float(b.AddOp("gather").Input("X", {"table"}).Input("Index", {"ids"}).Output("Out", {"rows"}),
-             "int64int64");
-  host_float(
-      b.AddOp("gather").Input("X", {"table"}).Input("Index", {"uniq"}).Output("Out", {"urows"}),
-      "int64int64");
-  host_float(b.AddOp("gather")
-                 .Input("X", {"rows"})
-                 .Input("Index", {"cols"})
-                 .Output("Out", {"picked"})
-                 .SetInt("axis", 1),
-             "int32int32");
-  b.AddOp("scatter")
-      .Input("X", {"table"})
-      .Input("Ids", {"uniq"})
-      .Input("Updates", {"urows"})
-      .Output("Out", {"sums"})
-      .SetBool("overwrite", false)
-      .KernelType("ids_int64", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  host_float(b.AddOp("scatter_nd_add")
-                 .Input("X", {"table"})
-                 .Input("Index", {"ids"})
-                 .Input("Updates", {"rows"})
-                 .Output("Out", {"added"}),
-             "float32_int64");
-  host_any(b.AddOp("one_hot_v2")
-               .Input("X", {"pos"})
-               .Output("Out", {"onehot"})
-               .SetInt("depth", kRows)
-               .SetInt("dtype", 5),
-           "one_hot_v2_int32");
-  host_any(b.AddOp("where_index").Input("Condition", {"sums"}).Output("Out", {"coords"}), "def");
-  host_any(b.AddOp("gather_nd").Input("X", {"added"}).Input("Index", {"coords"}).Output("Out", {"at"}),
-           "def");
-  host_any(b.AddOp("where")
-               .Input("X", {"table"})
-               .Input("Y", {"added"})
-               .Input("Condition", {"mask"})
-               .Output("Out", {"chosen"}),
-           "def");
-  int fetch = 0;
-  for (const char* name : {"picked", "sums", "added", "uniq", "counts", "onehot", "coords", "at",
-                           "chosen"}) {
-    host(b.AddFetch(name, fetch++));
-  }
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
 using test::ElementsOf;
 using test::FeedInput;
 
 TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
   test::ScopedDevice dev;
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::GatherScatterModel(kRows, kCols), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   // Row 2 of the table is zero in column 1, so where_index skips it.
   std::vector<float> table = test::SmallInts(kRows * kCols, 5, -9, 9);
@@ -196,7 +109,7 @@ TEST(GatherScatterModel, RunsThroughThePredictorWithTwoIdCounts) {
 TEST(GatherScatterModelDeathTest, AnIdOutsideTheTableIsFatal) {
   EXPECT_DEATH(
       {
-        DizirPredictor predictor(ModelBytes(), true);
+        DizirPredictor predictor(networks::GatherScatterModel(kRows, kCols), true);
         FeedInput(predictor, 0, std::vector<float>(kRows * kCols, 1.f), {kRows, kCols});
         FeedInput(predictor, 1, std::vector<int64_t>{0, kRows}, {2, 1});
         FeedInput(predictor, 2, std::vector<int32_t>{0}, {1});

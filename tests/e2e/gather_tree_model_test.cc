@@ -16,48 +16,13 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/decoding_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, -1, -1});
-  b.AddTensorVar("parents", mw::var_type::kInt64, {-1, -1, -1});
-  b.AddTensorVar("labels", mw::var_type::kInt64, {-1, 1});
-  b.AddTensorVar("depth", mw::var_type::kInt32, {1});
-  b.AddTensorVar("paths", mw::var_type::kInt64, {-1, -1, -1});
-  b.AddTensorVar("encoded", mw::var_type::kFP32, {-1, -1});
-  const auto host = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  };
-  host(b.AddFeed("ids", 0));
-  host(b.AddFeed("parents", 1));
-  host(b.AddFeed("labels", 2));
-  host(b.AddFeed("depth", 3));
-  b.AddOp("gather_tree")
-      .Input("Ids", {"ids"})
-      .Input("Parents", {"parents"})
-      .Output("Out", {"paths"})
-      .KernelType("int64", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kAny));
-  b.AddOp("one_hot")
-      .Input("X", {"labels"})
-      .Input("depth_tensor", {"depth"})
-      .Output("Out", {"encoded"})
-      .SetInt("depth", 2)
-      .SetInt("dtype", 5)
-      .KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
-  host(b.AddFetch("paths", 0));
-  host(b.AddFetch("encoded", 1));
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 using test::ElementsOf;
 using test::FeedInput;
@@ -70,7 +35,7 @@ struct Shape {
 TEST(GatherTreeModel, TracesPathsAndEncodesLabels) {
   test::ScopedDevice dev;
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::GatherTreeModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (const Shape& s : {Shape{4, 2, 3, 5, 4}, Shape{2, 1, 2, 2, 7}}) {
     SCOPED_TRACE(::testing::Message() << s.steps << " steps, depth " << s.depth);
@@ -111,7 +76,7 @@ TEST(GatherTreeModel, TracesPathsAndEncodesLabels) {
 TEST(GatherTreeModelDeathTest, AParentOutsideTheBeamIsFatal) {
   EXPECT_DEATH(
       {
-        DizirPredictor predictor(ModelBytes(), true);
+        DizirPredictor predictor(networks::GatherTreeModel(), true);
         FeedInput(predictor, 0, std::vector<int64_t>{1, 2, 3, 4}, {2, 1, 2});
         FeedInput(predictor, 1, std::vector<int64_t>{0, 0, 0, 2}, {2, 1, 2});
         FeedInput(predictor, 2, std::vector<int64_t>{0}, {1, 1});

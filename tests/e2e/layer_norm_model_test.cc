@@ -14,55 +14,14 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/reduction_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int kC = 3, kW = 5;
-constexpr float kEps = 1e-5f;
-
-std::vector<float> Scale() { return {0.5f, 1.f, 1.5f, -2.f, 0.25f}; }
-std::vector<float> Bias() { return {0.f, -1.f, 2.f, 0.5f, 3.f}; }
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  for (const char* v : {"x", "y1", "y2"}) b.AddTensorVar(v, mw::var_type::kFP32, {-1, kC, kW});
-  for (const char* v : {"m1", "v1", "m2", "v2"}) b.AddTensorVar(v, mw::var_type::kFP32, {-1});
-  b.AddTensorVar("s", mw::var_type::kFP32, {kW}, true);
-  b.AddTensorVar("b", mw::var_type::kFP32, {kW}, true);
-  b.AddFeed("x", 0);
-  b.AddOp("layer_norm")
-      .Input("X", {"x"})
-      .Input("Scale", {"s"})
-      .Input("Bias", {"b"})
-      .Output("Y", {"y1"})
-      .Output("Mean", {"m1"})
-      .Output("Variance", {"v1"})
-      .SetInt("begin_norm_axis", 2)
-      .SetFloat("epsilon", kEps);
-  b.AddOp("layer_norm")
-      .Input("X", {"y1"})
-      .Output("Y", {"y2"})
-      .Output("Mean", {"m2"})
-      .Output("Variance", {"v2"})
-      .SetInt("begin_norm_axis", 1)
-      .SetFloat("epsilon", kEps);
-  b.AddFetch("y1", 0);
-  b.AddFetch("m1", 1);
-  b.AddFetch("v1", 2);
-  b.AddFetch("y2", 3);
-  b.AddFetch("v2", 4);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  writer.AddParam(mw::MakeParam("s", {kW}, Scale()));
-  writer.AddParam(mw::MakeParam("b", {kW}, Bias()));
-  return writer.ToBytes();
-}
+using namespace networks::layer_norm_model;  // NOLINT
 
 // Rows of `cols` values normalised in place; their means and variances.
 void Normalise(std::vector<double>* x, int cols, const std::vector<float>& s,

@@ -19,6 +19,7 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/sequence_models.h"
 
 namespace morvik {
 namespace zent {
@@ -30,68 +31,11 @@ using test::FeedInput;
 
 constexpr int64_t kWidth = 3;
 
-// split at level 1 (rows under X's one level) -> scale by 2 plus 1 / scale
-// by -1 -> merge at level 1; split at level 0 (sequences) -> relu / abs ->
-// merge at level 0.
-std::string SplitMergeBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, kWidth});
-  b.AddTensorVar("row_mask", mw::var_type::kBool, {-1, 1});
-  b.AddTensorVar("seq_mask", mw::var_type::kBool, {-1, 1});
-  for (const char* v : {"rt", "rf", "rt2", "rf2", "rows", "st", "sf", "st2", "sf2", "seqs"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {-1, kWidth});
-  }
-  b.AddFeed("x", 0);
-  b.AddFeed("row_mask", 1);
-  b.AddFeed("seq_mask", 2);
-  const auto split = [&b](const char* mask, const char* t, const char* f, int level) {
-    b.AddOp("split_lod_tensor")
-        .Input("X", {"x"})
-        .Input("Mask", {mask})
-        .Output("OutTrue", {t})
-        .Output("OutFalse", {f})
-        .SetInt("level", level);
-  };
-  const auto merge = [&b](const char* mask, const char* t, const char* f, const char* out,
-                          int level) {
-    b.AddOp("merge_lod_tensor")
-        .Input("X", {"x"})
-        .Input("Mask", {mask})
-        .Input("InTrue", {t})
-        .Input("InFalse", {f})
-        .Output("Out", {out})
-        .SetInt("level", level);
-  };
-  const auto scale = [&b](const char* in, const char* out, float s, float bias) {
-    b.AddOp("scale")
-        .Input("X", {in})
-        .Output("Out", {out})
-        .SetFloat("scale", s)
-        .SetFloat("bias", bias)
-        .SetBool("bias_after_scale", true);
-  };
-  split("row_mask", "rt", "rf", 1);
-  scale("rt", "rt2", 2.f, 1.f);
-  scale("rf", "rf2", -1.f, 0.f);
-  merge("row_mask", "rt2", "rf2", "rows", 1);
-  split("seq_mask", "st", "sf", 0);
-  b.AddOp("relu").Input("X", {"st"}).Output("Out", {"st2"});
-  b.AddOp("abs").Input("X", {"sf"}).Output("Out", {"sf2"});
-  merge("seq_mask", "st2", "sf2", "seqs", 0);
-  b.AddFetch("rows", 0);
-  b.AddFetch("seqs", 1);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
 TEST(SplitMergeModel, BranchesRejoinInMaskOrder) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(SplitMergeBytes(), true);
+  DizirPredictor predictor(networks::SplitMergeModel(kWidth), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   struct Run {
     std::vector<uint64_t> offsets;
@@ -139,28 +83,10 @@ constexpr int64_t kTags = 3;
 
 std::vector<float> Transition() { return test::SmallInts((kTags + 2) * kTags, 31, -2, 2); }
 
-std::string CrfBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("emission", mw::var_type::kFP32, {-1, kTags});
-  b.AddTensorVar("w", mw::var_type::kFP32, {kTags + 2, kTags}, true);
-  b.AddTensorVar("path", mw::var_type::kInt64, {-1, 1});
-  b.AddFeed("emission", 0);
-  b.AddOp("crf_decoding")
-      .Input("Emission", {"emission"})
-      .Input("Transition", {"w"})
-      .Output("ViterbiPath", {"path"});
-  b.AddFetch("path", 0);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog).AddParam(mw::MakeParam("w", {kTags + 2, kTags}, Transition()));
-  return writer.ToBytes();
-}
-
 TEST(CrfDecodingModel, PathsEqualEnumeration) {
   test::ScopedDevice dev;
   test::LogRecorder log;
-  DizirPredictor predictor(CrfBytes(), true);
+  DizirPredictor predictor(networks::CrfDecodingModel(kTags, Transition()), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   const std::vector<float> w = Transition();
   for (const std::vector<uint64_t>& offsets :
@@ -184,46 +110,10 @@ TEST(CrfDecodingModel, PathsEqualEnumeration) {
   }
 }
 
-// ctc_align of LoD tokens, and of padded rows with lengths.
-std::string CtcBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  for (const char* v : {"tokens", "aligned", "rows", "lengths", "out_rows", "out_lengths"}) {
-    b.AddTensorVar(v, mw::var_type::kInt64, {-1, -1});
-  }
-  b.AddFeed("tokens", 0);
-  b.AddFeed("rows", 1);
-  b.AddFeed("lengths", 2);
-  const auto host_i64 = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kHost), PRECISION(kInt64), DATALAYOUT(kNCHW));
-  };
-  host_i64(b.AddOp("ctc_align")
-               .Input("Input", {"tokens"})
-               .Output("Output", {"aligned"})
-               .SetInt("blank", 0)
-               .SetBool("merge_repeated", true)
-               .SetInt("padding_value", 0));
-  host_i64(b.AddOp("ctc_align")
-               .Input("Input", {"rows"})
-               .Input("InputLength", {"lengths"})
-               .Output("Output", {"out_rows"})
-               .Output("OutputLength", {"out_lengths"})
-               .SetInt("blank", 5)
-               .SetBool("merge_repeated", false)
-               .SetInt("padding_value", -7));
-  b.AddFetch("aligned", 0);
-  b.AddFetch("out_rows", 1);
-  b.AddFetch("out_lengths", 2);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
 TEST(CtcAlignModel, BothModesDropBlanksAndRepeats) {
   test::ScopedDevice dev;
   test::LogRecorder log;
-  DizirPredictor predictor(CtcBytes(), true);
+  DizirPredictor predictor(networks::CtcAlignModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));

@@ -15,69 +15,14 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/decoding_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int64_t kRows = 6, kWidth = 5, kQuantWidth = 4, kCodes = 4 * (kQuantWidth - 2);
-constexpr int64_t kPadding = 2;
-
-std::vector<float> Table() {
-  std::vector<float> w(kRows * kWidth);
-  for (size_t i = 0; i < w.size(); ++i) w[i] = static_cast<float>(i) * 0.5f - 3.f;
-  return w;
-}
-
-uint8_t Code(int64_t r, int64_t j) { return static_cast<uint8_t>((r * 37 + j * 29) % 256); }
-
-std::vector<float> QuantisedTable() {
-  std::vector<float> w(kRows * kQuantWidth);
-  for (int64_t r = 0; r < kRows; ++r) {
-    w[r * kQuantWidth] = -1.f - r;
-    w[r * kQuantWidth + 1] = 1.f + r;
-    uint8_t codes[kCodes];
-    for (int64_t j = 0; j < kCodes; ++j) codes[j] = Code(r, j);
-    std::memcpy(&w[r * kQuantWidth + 2], codes, kCodes);
-  }
-  return w;
-}
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, 1});
-  b.AddTensorVar("w", mw::var_type::kFP32, {kRows, kWidth}, true);
-  b.AddTensorVar("wq", mw::var_type::kFP32, {kRows, kQuantWidth}, true);
-  for (const char* out : {"rows", "rows_v2", "rows_dq"}) {
-    b.AddTensorVar(out, mw::var_type::kFP32, {-1, -1});
-  }
-  b.AddFeed("ids", 0).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  const auto lookup = [&b](const std::string& type, const std::string& w, const std::string& out,
-                           int64_t padding_idx) {
-    b.AddOp(type)
-        .Input("W", {w})
-        .Input("Ids", {"ids"})
-        .Output("Out", {out})
-        .SetInt64("padding_idx", padding_idx)
-        .KernelType("def", TARGET(kARM), PRECISION(kAny), DATALAYOUT(kNCHW));
-  };
-  lookup("lookup_table", "w", "rows", kPadding);
-  lookup("lookup_table_v2", "w", "rows_v2", -1);
-  lookup("lookup_table_dequant", "wq", "rows_dq", kPadding);
-  int col = 0;
-  for (const char* out : {"rows", "rows_v2", "rows_dq"}) {
-    b.AddFetch(out, col++).KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  }
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog)
-      .AddParam(mw::MakeParam("w", {kRows, kWidth}, Table()))
-      .AddParam(mw::MakeParam("wq", {kRows, kQuantWidth}, QuantisedTable()));
-  return writer.ToBytes();
-}
+using namespace networks::lookup_table_model;  // NOLINT
 
 TEST(LookupTableModel, ThreeLookupsMatchPlainRowLoops) {
   test::ScopedDevice dev;

@@ -17,89 +17,14 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/reduction_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int kC = 6, kH = 3, kW = 5, kGroups = 3, kM = 3;
-
-std::vector<float> Ramp(int n, float from, float step) {
-  std::vector<float> v(n);
-  for (int i = 0; i < n; ++i) v[i] = from + step * i;
-  return v;
-}
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  for (const char* v : {"x", "a", "g", "l", "n"})
-    b.AddTensorVar(v, mw::var_type::kFP32, {1, kC, kH, kW});
-  for (const char* v : {"im", "iv", "gm", "gv", "p", "m", "minv"})
-    b.AddTensorVar(v, mw::var_type::kFP32, {1});
-  for (const char* v : {"is", "ib", "gs", "gb"}) b.AddTensorVar(v, mw::var_type::kFP32, {kC}, true);
-  const auto arm = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  };
-  const auto host = [](mw::OpDef& op, const char* alias, PrecisionType p) {
-    op.KernelType(alias, TARGET(kHost), p, DATALAYOUT(kNCHW));
-  };
-  host(b.AddFeed("x", 0), "def", PRECISION(kAny));
-  host(b.AddFeed("m", 1), "def", PRECISION(kAny));
-  arm(b.AddOp("instance_norm")
-          .Input("X", {"x"})
-          .Input("Scale", {"is"})
-          .Input("Bias", {"ib"})
-          .Output("Y", {"a"})
-          .Output("SavedMean", {"im"})
-          .Output("SavedVariance", {"iv"})
-          .SetFloat("epsilon", 1e-5f)
-          .SetString("activation_type", "leaky_relu")
-          .SetFloat("alpha", 0.1f));
-  arm(b.AddOp("group_norm")
-          .Input("X", {"a"})
-          .Input("Scale", {"gs"})
-          .Input("Bias", {"gb"})
-          .Output("Y", {"g"})
-          .Output("Mean", {"gm"})
-          .Output("Variance", {"gv"})
-          .SetFloat("epsilon", 1e-5f)
-          .SetInt("groups", kGroups)
-          .SetString("data_layout", "NCHW"));
-  arm(b.AddOp("lrn")
-          .Input("X", {"g"})
-          .Output("Out", {"l"})
-          .SetInt("n", 5)
-          .SetFloat("alpha", 0.5f)
-          .SetFloat("beta", 0.75f)
-          .SetFloat("k", 2.f));
-  host(b.AddOp("norm")
-           .Input("X", {"l"})
-           .Output("Out", {"n"})
-           .SetInt("axis", 1)
-           .SetFloat("epsilon", 1e-10f),
-       "def", PRECISION(kFloat));
-  host(b.AddOp("p_norm")
-           .Input("X", {"n"})
-           .Output("Out", {"p"})
-           .SetInt("axis", -1)
-           .SetFloat("porder", 3.f),
-       "def", PRECISION(kFloat));
-  host(b.AddOp("inverse").Input("Input", {"m"}).Output("Output", {"minv"}), "fp32",
-       PRECISION(kFloat));
-  host(b.AddFetch("p", 0), "def", PRECISION(kAny));
-  host(b.AddFetch("minv", 1), "def", PRECISION(kAny));
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  writer.AddParam(mw::MakeParam("is", {kC}, Ramp(kC, 0.5f, 0.25f)));
-  writer.AddParam(mw::MakeParam("ib", {kC}, Ramp(kC, -0.5f, 0.2f)));
-  writer.AddParam(mw::MakeParam("gs", {kC}, Ramp(kC, 1.5f, -0.2f)));
-  writer.AddParam(mw::MakeParam("gb", {kC}, Ramp(kC, 0.3f, -0.1f)));
-  return writer.ToBytes();
-}
+using namespace networks::norm_model;  // NOLINT
 
 // Normalises groups of gc channels of hw values each, in place.
 void Normalise(std::vector<double>* x, int batch, int gc, int hw, const std::vector<float>& s,

@@ -14,6 +14,7 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/tensor_models.h"
 
 namespace morvik {
 namespace zent {
@@ -22,70 +23,6 @@ namespace {
 namespace mw = model_writer;
 
 constexpr int64_t kN = 9;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("scores", mw::var_type::kFP32, {-1, kN});
-  b.AddTensorVar("kk", mw::var_type::kInt32, {1});
-  b.AddTensorVar("key", mw::var_type::kFP32, {-1});
-  for (const char* v : {"tv", "sv", "kv", "picked", "flipped", "rev", "key_sorted"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {});
-  }
-  for (const char* v : {"ti", "si", "ki", "key_idx"}) b.AddTensorVar(v, mw::var_type::kInt64, {});
-  b.AddFeed("scores", 0);
-  b.AddFeed("kk", 1);
-  b.AddFeed("key", 2);
-  const TargetType host = TARGET(kHost);
-  b.AddOp("top_k_v2")
-      .Input("X", {"scores"})
-      .Input("K", {"kk"})
-      .Output("Out", {"tv"})
-      .Output("Indices", {"ti"})
-      .SetInt("axis", -1)
-      .KernelType("def", host, PRECISION(kFloat), DATALAYOUT(kNCHW));
-  b.AddOp("argsort")
-      .Input("X", {"scores"})
-      .Output("Out", {"sv"})
-      .Output("Indices", {"si"})
-      .SetInt("axis", -1)
-      .SetBool("descending", true)
-      .KernelType("argsort_fp32", host, PRECISION(kFloat), DATALAYOUT(kAny));
-  b.AddOp("argsort")
-      .Input("X", {"key"})
-      .Output("Out", {"key_sorted"})
-      .Output("Indices", {"key_idx"})
-      .SetInt("axis", 0)
-      .KernelType("argsort_fp32", host, PRECISION(kFloat), DATALAYOUT(kAny));
-  b.AddOp("index_select")
-      .Input("X", {"scores"})
-      .Input("Index", {"key_idx"})
-      .Output("Out", {"picked"})
-      .SetInt("dim", 0)
-      .KernelType("fp32", host, PRECISION(kAny), DATALAYOUT(kNCHW));
-  b.AddOp("flip")
-      .Input("X", {"picked"})
-      .Output("Out", {"flipped"})
-      .SetInts("axis", {1})
-      .KernelType("flip_fp32", host, PRECISION(kAny), DATALAYOUT(kNCHW));
-  b.AddOp("top_k")
-      .Input("X", {"flipped"})
-      .Output("Out", {"kv"})
-      .Output("Indices", {"ki"})
-      .SetInt("k", 2)
-      .KernelType("def", host, PRECISION(kFloat), DATALAYOUT(kNCHW));
-  b.AddOp("reverse")
-      .Input("X", {"scores"})
-      .Output("Out", {"rev"})
-      .SetInts("axis", {0, -1})
-      .KernelType("fp32", host, PRECISION(kAny), DATALAYOUT(kNCHW));
-  const char* fetched[] = {"tv", "ti", "si", "picked", "flipped", "kv", "ki", "rev"};
-  for (int i = 0; i < 8; ++i) b.AddFetch(fetched[i], i);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 // Indices of `line` by decreasing value (the values are distinct).
 std::vector<int64_t> Descending(const std::vector<float>& line) {
@@ -137,7 +74,7 @@ Outputs RunModel(DizirPredictor* p, const std::vector<float>& scores, int32_t k,
 
 TEST(OrderingModel, RunsThroughThePredictorAndMatchesPlainLoops) {
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::OrderingModel(kN), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   test::ScopedDevice dev;
   struct Step {

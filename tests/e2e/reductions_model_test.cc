@@ -17,6 +17,7 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/reduction_models.h"
 
 namespace morvik {
 namespace zent {
@@ -25,59 +26,6 @@ namespace {
 namespace mw = model_writer;
 
 constexpr int64_t kC = 3, kH = 4, kW = 5;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, kC, kH, kW});
-  b.AddTensorVar("xi", mw::var_type::kInt64, {-1, kC, kH, kW});
-  b.AddTensorVar("xb", mw::var_type::kBool, {-1, kC, kH, kW});
-  for (const char* name : {"max", "min", "prod", "sum", "mean"}) {
-    b.AddTensorVar(name, mw::var_type::kFP32, {-1, -1});
-  }
-  b.AddTensorVar("max_i64", mw::var_type::kInt64, {-1, kC, kH});
-  b.AddTensorVar("arg", mw::var_type::kInt32, {-1, kH, kW});
-  b.AddTensorVar("all", mw::var_type::kBool, {-1, kH, kW});
-  b.AddTensorVar("any", mw::var_type::kBool, {kH, kW});
-  const auto host = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  };
-  host(b.AddFeed("x", 0));
-  host(b.AddFeed("xi", 1));
-  host(b.AddFeed("xb", 2));
-  const auto reduce = [&b](const char* type, const char* in, const char* out,
-                           std::vector<int32_t> dim) -> mw::OpDef& {
-    return b.AddOp(type).Input("X", {in}).Output("Out", {out}).SetInts("dim", dim);
-  };
-  const auto arm = [](mw::OpDef& op, const char* alias) {
-    op.KernelType(alias, TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  };
-  arm(reduce("reduce_max", "x", "max", {1}), "def");
-  arm(reduce("reduce_min", "x", "min", {2, 3}), "def");
-  arm(reduce("reduce_prod", "x", "prod", {1}), "def");
-  arm(reduce("reduce_sum", "x", "sum", {-2, -1}).SetBool("keep_dim", true), "def");
-  reduce("reduce_mean", "x", "mean", {2, 3});
-  arm(reduce("reduce_max", "xi", "max_i64", {3}), "i64");
-  b.AddOp("arg_max")
-      .Input("X", {"x"})
-      .Output("Out", {"arg"})
-      .SetInt64("axis", 1)
-      .SetInt("dtype", 2)
-      .KernelType("fp32", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
-  const auto host_float = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  };
-  host_float(reduce("reduce_all", "xb", "all", {1}));
-  host_float(reduce("reduce_any", "xb", "any", {0, 1}));
-  int col = 0;
-  for (const char* name : {"max", "min", "prod", "sum", "mean", "max_i64", "arg", "all", "any"}) {
-    host(b.AddFetch(name, col++));
-  }
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 template <typename T>
 std::vector<T> Values(const TensorZent* t) {
@@ -88,7 +36,7 @@ TEST(ReductionsModel, RunsThroughThePredictorAtTwoBatches) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::ReductionsModel(kC, kH, kW), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (const int64_t n : {2, 3, 1}) {
     SCOPED_TRACE("batch " + std::to_string(n));

@@ -17,90 +17,14 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/tensor_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int kC = 3, kH = 5, kW = 6;
-const std::vector<float> kTheta = {0.8f, -0.2f, 0.1f, 0.3f, 0.9f, -0.05f};
-const std::vector<float> kChannelScale = {0.5f, -1.f, 2.f};
-const std::vector<float> kChannelBias = {1.f, 0.f, -0.5f};
-const std::vector<float> kAxpyScale = {2.f, -0.5f, 1.f};
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {1, kC, kH, kW});
-  b.AddTensorVar("out_size", mw::var_type::kInt32, {2}, true);
-  b.AddTensorVar("theta", mw::var_type::kFP32, {1, 2, 3}, true);
-  b.AddTensorVar("cs", mw::var_type::kFP32, {kC}, true);
-  b.AddTensorVar("cb", mw::var_type::kFP32, {kC}, true);
-  b.AddTensorVar("as", mw::var_type::kFP32, {1, kC}, true);
-  for (const char* v : {"up", "near", "grid", "sampled", "ac", "dropped", "ax"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {});
-  }
-  b.AddFeed("x", 0);
-  const auto arm = [](mw::OpDef& op) {
-    op.KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  };
-  arm(b.AddOp("bilinear_interp_v2")
-          .Input("X", {"x"})
-          .Output("Out", {"up"})
-          .SetFloats("scale", {1.5f, 2.f})
-          .SetBool("align_corners", false)
-          .SetInt("align_mode", 0)
-          .SetString("interp_method", "bilinear"));
-  arm(b.AddOp("nearest_interp")
-          .Input("X", {"x"})
-          .Input("OutSize", {"out_size"})
-          .Output("Out", {"near"})
-          .SetBool("align_corners", true)
-          .SetString("interp_method", "nearest"));
-  arm(b.AddOp("affine_grid")
-          .Input("Theta", {"theta"})
-          .Output("Output", {"grid"})
-          .SetInts("output_shape", {1, kC, kH, kW})
-          .SetBool("align_corners", false));
-  arm(b.AddOp("grid_sampler")
-          .Input("X", {"x"})
-          .Input("Grid", {"grid"})
-          .Output("Output", {"sampled"})
-          .SetBool("align_corners", false)
-          .SetString("padding_mode", "border")
-          .SetString("mode", "bilinear"));
-  arm(b.AddOp("affine_channel")
-          .Input("X", {"sampled"})
-          .Input("Scale", {"cs"})
-          .Input("Bias", {"cb"})
-          .Output("Out", {"ac"})
-          .SetString("data_layout", "NCHW"));
-  arm(b.AddOp("dropout")
-          .Input("X", {"ac"})
-          .Output("Out", {"dropped"})
-          .SetFloat("dropout_prob", 0.25f)
-          .SetBool("is_test", true));
-  arm(b.AddOp("axpy")
-          .Input("Scale", {"as"})
-          .Input("X", {"dropped"})
-          .Input("Bias", {"x"})
-          .Output("Out", {"ax"}));
-  b.AddFetch("up", 0);
-  b.AddFetch("near", 1);
-  b.AddFetch("grid", 2);
-  b.AddFetch("ax", 3);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog)
-      .AddParam(mw::MakeParam("out_size", {2}, std::vector<int32_t>{7, 9}))
-      .AddParam(mw::MakeParam("theta", {1, 2, 3}, kTheta))
-      .AddParam(mw::MakeParam("cs", {kC}, kChannelScale))
-      .AddParam(mw::MakeParam("cb", {kC}, kChannelBias))
-      .AddParam(mw::MakeParam("as", {1, kC}, kAxpyScale));
-  return writer.ToBytes();
-}
+using namespace networks::resample_model;  // NOLINT
 
 std::vector<float> Values(const TensorZent* t) {
   return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());

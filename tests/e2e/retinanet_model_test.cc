@@ -18,84 +18,14 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/detection_models.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-constexpr int kLevels = 3;
-constexpr int kSide[kLevels] = {8, 4, 2};  // maps over a 64 x 64 input
-constexpr int kAnchorsPerCell = 2;
-constexpr int kClasses = 3;
-constexpr int kImages = 2;
-constexpr float kScoreThreshold = 0.3f;
-constexpr int kNmsTopK = 20;
-constexpr float kNmsThreshold = 0.5f;
-constexpr int kKeepTopK = 12;
-
-int Anchors(int l) { return kSide[l] * kSide[l] * kAnchorsPerCell; }
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  const auto host = [](mw::OpDef& op, PrecisionType p = PRECISION(kFloat),
-                       DataLayoutType l = DATALAYOUT(kNCHW)) {
-    op.KernelType("def", TARGET(kHost), p, l);
-  };
-  std::vector<std::string> boxes, scores, anchors;
-  int feed = 0;
-  for (int l = 0; l < kLevels; ++l) {
-    const std::string s = std::to_string(l);
-    for (const std::string& v : {"feat" + s, "box" + s, "score" + s, "grid" + s, "var" + s,
-                                 "anchor" + s, "xshape" + s}) {
-      b.AddTensorVar(v, mw::var_type::kFP32, {1});
-    }
-    for (const std::string& v : {"feat" + s, "box" + s, "score" + s}) {
-      host(b.AddFeed(v, feed++), PRECISION(kAny));
-    }
-    const float stride = 64.f / kSide[l];
-    host(b.AddOp("anchor_generator")
-             .Input("Input", {"feat" + s})
-             .Output("Anchors", {"grid" + s})
-             .Output("Variances", {"var" + s})
-             .SetFloats("anchor_sizes", {2 * stride})
-             .SetFloats("aspect_ratios", {0.5f, 2.f})
-             .SetFloats("stride", {stride, stride}));
-    host(b.AddOp("reshape2")
-             .Input("X", {"grid" + s})
-             .Output("Out", {"anchor" + s})
-             .Output("XShape", {"xshape" + s})
-             .SetInts("shape", {-1, 4}),
-         PRECISION(kAny), DATALAYOUT(kAny));
-    boxes.push_back("box" + s);
-    scores.push_back("score" + s);
-    anchors.push_back("anchor" + s);
-  }
-  b.AddTensorVar("im", mw::var_type::kFP32, {1});
-  b.AddTensorVar("dets", mw::var_type::kFP32, {1});
-  host(b.AddFeed("im", feed++), PRECISION(kAny));
-  host(b.AddOp("retinanet_detection_output")
-           .Input("BBoxes", boxes)
-           .Input("Scores", scores)
-           .Input("Anchors", anchors)
-           .Input("ImInfo", {"im"})
-           .Output("Out", {"dets"})
-           .SetFloat("score_threshold", kScoreThreshold)
-           .SetInt("nms_top_k", kNmsTopK)
-           .SetFloat("nms_threshold", kNmsThreshold)
-           .SetFloat("nms_eta", 1.f)
-           .SetInt("keep_top_k", kKeepTopK));
-  host(b.AddFetch("dets", 0), PRECISION(kAny));
-  for (int l = 0; l < kLevels; ++l) {
-    host(b.AddFetch("anchor" + std::to_string(l), 1 + l), PRECISION(kAny));
-  }
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
+using namespace networks::retinanet_model;  // NOLINT
 
 struct Level {
   std::vector<float> deltas, scores, anchors;

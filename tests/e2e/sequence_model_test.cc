@@ -17,6 +17,7 @@
 #include "tests/support/predictor_io.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/sequence_models.h"
 
 namespace morvik {
 namespace zent {
@@ -123,48 +124,11 @@ TEST(SequenceConvPoolModel, RunsThroughThePredictor) {
   }
 }
 
-std::string PadMaskBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, 2});
-  b.AddTensorVar("r", mw::var_type::kFP32, {-1, 3});
-  b.AddTensorVar("pv", mw::var_type::kFP32, {1}, true);
-  for (const char* v : {"padded", "back", "mask", "expanded"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {-1});
-  }
-  b.AddTensorVar("len", mw::var_type::kInt64, {-1});
-  b.AddFeed("x", 0);
-  b.AddFeed("r", 1);
-  b.AddOp("sequence_pad")
-      .Input("X", {"x"})
-      .Input("PadValue", {"pv"})
-      .Output("Out", {"padded"})
-      .Output("Length", {"len"})
-      .SetInt("padded_length", -1);
-  b.AddOp("sequence_unpad").Input("X", {"padded"}).Input("Length", {"len"}).Output("Out", {"back"});
-  b.AddOp("sequence_mask")
-      .Input("X", {"len"})
-      .Output("Y", {"mask"})
-      .SetInt("maxlen", -1)
-      .SetInt("out_dtype", 5)
-      .KernelType("int64", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  b.AddOp("sequence_expand_as").Input("X", {"r"}).Input("Y", {"x"}).Output("Out", {"expanded"});
-  b.AddFetch("padded", 0);
-  b.AddFetch("back", 1);
-  b.AddFetch("mask", 2);
-  b.AddFetch("expanded", 3);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  writer.AddParam(mw::MakeParam("pv", {1}, std::vector<float>{-7.f}));
-  return writer.ToBytes();
-}
-
 TEST(SequencePadMaskModel, RunsThroughThePredictor) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(PadMaskBytes(), true);
+  DizirPredictor predictor(networks::SequencePadMaskModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (const std::vector<uint64_t>& lod :
        {std::vector<uint64_t>{0, 2, 7, 10}, std::vector<uint64_t>{0, 1}, {0, 0, 3}}) {
@@ -206,39 +170,9 @@ TEST(SequencePadMaskModel, RunsThroughThePredictor) {
   }
 }
 
-std::string GlueBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, 1});
-  b.AddTensorVar("sm", mw::var_type::kFP32, {-1, 1});
-  b.AddTensorVar("dims", mw::var_type::kInt32, {2});
-  b.AddTensorVar("av", mw::var_type::kFP32, {2, 1});
-  b.AddTensorVar("expanded", mw::var_type::kFP32, {-1, 1});
-  b.AddFeed("x", 0);
-  b.AddOp("sequence_softmax").Input("X", {"x"}).Output("Out", {"sm"});
-  b.AddOp("shape").Input("Input", {"x"}).Output("Out", {"dims"});
-  b.AddOp("assign_value")
-      .Output("Out", {"av"})
-      .SetInts("shape", {2, 1})
-      .SetInt("dtype", 5)
-      .SetFloats("fp32_values", {2.f, 3.f});
-  b.AddOp("sequence_expand")
-      .Input("X", {"av"})
-      .Input("Y", {"x"})
-      .Output("Out", {"expanded"})
-      .SetInt("ref_level", -1);
-  b.AddFetch("sm", 0);
-  b.AddFetch("dims", 1);
-  b.AddFetch("expanded", 2);
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
-
 TEST(SequenceGlueModel, RunsThroughThePredictor) {
   test::LogRecorder log;
-  DizirPredictor predictor(GlueBytes(), true);
+  DizirPredictor predictor(networks::SequenceGlueModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   // Values near 100 overflow a float exponential unless each sequence's
   // maximum is subtracted first.

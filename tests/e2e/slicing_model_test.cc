@@ -16,6 +16,7 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/tensor_models.h"
 
 namespace morvik {
 namespace zent {
@@ -24,65 +25,6 @@ namespace {
 namespace mw = model_writer;
 
 constexpr int64_t kCols = 6;
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, -1, -1, -1});
-  b.AddTensorVar("ids", mw::var_type::kInt64, {-1, kCols});
-  b.AddTensorVar("start", mw::var_type::kInt64, {1});
-  b.AddTensorVar("plane", mw::var_type::kFP32, {-1, -1, -1});
-  b.AddTensorVar("flipped", mw::var_type::kFP32, {-1, -1, -1});
-  b.AddTensorVar("cropped", mw::var_type::kFP32, {-1, -1, 2});
-  b.AddTensorVar("tail", mw::var_type::kInt64, {-1, -1});
-  const auto host = [](mw::OpDef& op, const char* alias, PrecisionType p, DataLayoutType l) {
-    op.KernelType(alias, TARGET(kHost), p, l);
-  };
-  host(b.AddFeed("x", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFeed("ids", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFeed("start", 2), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  // plane = x[:, 1, :, :]
-  b.AddOp("slice")
-      .Input("Input", {"x"})
-      .Output("Out", {"plane"})
-      .SetInts("axes", {1})
-      .SetInts("starts", {1})
-      .SetInts("ends", {2})
-      .SetInts("decrease_axis", {1})
-      .KernelType("def", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  // flipped = every second row of plane, each row reversed
-  b.AddOp("strided_slice")
-      .Input("Input", {"plane"})
-      .Output("Out", {"flipped"})
-      .SetInts("axes", {1, 2})
-      .SetInts("starts", {0, -1})
-      .SetInts("ends", {100, -1})
-      .SetInts("strides", {2, -1})
-      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  // cropped = columns 1 and 2 of flipped
-  b.AddOp("crop_tensor")
-      .Input("X", {"flipped"})
-      .Output("Out", {"cropped"})
-      .SetInts("shape", {-1, -1, 2})
-      .SetInts("offsets", {0, 0, 1})
-      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kAny));
-  // tail = ids[:, start:]
-  b.AddOp("slice")
-      .Input("Input", {"ids"})
-      .Input("StartsTensor", {"start"})
-      .Output("Out", {"tail"})
-      .SetInts("axes", {1})
-      .SetInts("starts", {0})
-      .SetInts("ends", {static_cast<int32_t>(kCols)})
-      .SetInts("infer_flags", {-1})
-      .KernelType("def_int64", TARGET(kARM), PRECISION(kFloat), DATALAYOUT(kNCHW));
-  host(b.AddFetch("cropped", 0), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  host(b.AddFetch("tail", 1), "def", PRECISION(kAny), DATALAYOUT(kNCHW));
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 struct Case {
   int64_t n, c, h, w;
@@ -93,7 +35,7 @@ TEST(SlicingModel, RunsThroughThePredictorAtTwoShapes) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::SlicingModel(kCols), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (const Case& r : {Case{2, 3, 5, 4, 1}, Case{1, 4, 6, 5, 3}, Case{2, 3, 5, 4, -2}}) {
     SCOPED_TRACE("shape " + std::to_string(r.h) + "x" + std::to_string(r.w) + ", start " +

@@ -13,69 +13,13 @@
 #include "tests/support/log_recorder.h"
 #include "tests/support/scoped_device.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/networks/loops.h"
 
 namespace morvik {
 namespace zent {
 namespace {
 
 namespace mw = model_writer;
-
-void Fill(mw::BlockDef& b, const std::string& out, int32_t dtype, float value) {
-  b.AddOp("fill_constant")
-      .Output("Out", {out})
-      .SetInt("dtype", dtype)
-      .SetInts("shape", {1})
-      .SetFloat("value", value)
-      .SetBool("force_cpu", false);
-}
-
-std::string ModelBytes() {
-  mw::ProgramBuilder prog;
-  mw::BlockDef& b = prog.AddBlock();
-  b.AddFeedFetchVars();
-  b.AddTensorVar("x", mw::var_type::kFP32, {-1, 3});
-  b.AddTensorVar("x2", mw::var_type::kFP32, {-1, 3});
-  b.AddTensorVar("i0", mw::var_type::kInt64, {1});
-  b.AddTensorVar("i1", mw::var_type::kInt64, {1});
-  b.AddTensorVar("mask", mw::var_type::kInt32, {1});
-  for (const char* v : {"read", "copied", "stacked", "index", "reset", "chosen"}) {
-    b.AddTensorVar(v, mw::var_type::kFP32, {-1});
-  }
-  b.AddVar("arr", mw::var_type::kLoDTensorArray);
-  b.AddVar("arr_copy", mw::var_type::kLoDTensorArray);
-  b.AddFeed("x", 0);
-  b.AddOp("scale")
-      .Input("X", {"x"})
-      .Output("Out", {"x2"})
-      .SetFloat("scale", 2.f)
-      .SetFloat("bias", 1.f)
-      .SetBool("bias_after_scale", true);
-  Fill(b, "i0", 3, 0.f);
-  Fill(b, "i1", 3, 1.f);
-  Fill(b, "mask", 2, 1.f);
-  b.AddOp("write_to_array").Input("X", {"x"}).Input("I", {"i0"}).Output("Out", {"arr"});
-  b.AddOp("write_to_array").Input("X", {"x2"}).Input("I", {"i1"}).Output("Out", {"arr"});
-  b.AddOp("read_from_array").Input("X", {"arr"}).Input("I", {"i1"}).Output("Out", {"read"});
-  b.AddOp("assign").Input("X", {"x"}).Output("Out", {"copied"});
-  b.AddOp("assign").Input("X", {"arr"}).Output("Out", {"arr_copy"});
-  b.AddOp("tensor_array_to_tensor")
-      .Input("X", {"arr_copy"})
-      .Output("Out", {"stacked"})
-      .Output("OutIndex", {"index"})
-      .SetInt("axis", 0)
-      .SetBool("use_stack", true);
-  b.AddOp("lod_reset").Input("X", {"stacked"}).Output("Out", {"reset"}).SetInts("target_lod",
-                                                                                 {0, 1, 2});
-  b.AddOp("select_input").Input("X", {"x", "read"}).Input("Mask", {"mask"}).Output("Out",
-                                                                                  {"chosen"});
-  int col = 0;
-  for (const char* v : {"read", "copied", "stacked", "index", "reset", "chosen"}) {
-    b.AddFetch(v, col++);
-  }
-  mw::ContainerWriter writer(2);
-  writer.set_program(prog);
-  return writer.ToBytes();
-}
 
 std::vector<float> Elements(const TensorZent* t) {
   return std::vector<float>(t->data<float>(), t->data<float>() + t->numel());
@@ -85,7 +29,7 @@ TEST(TensorArrayModel, RunsThroughThePredictor) {
   test::ScopedDevice dev;
   dev.Threads(2);
   test::LogRecorder log;
-  DizirPredictor predictor(ModelBytes(), true);
+  DizirPredictor predictor(networks::TensorArrayModel(), true);
   EXPECT_FALSE(log.Contains("No kernels found"));
   for (int64_t n : {2, 1, 3}) {
     SCOPED_TRACE(n);

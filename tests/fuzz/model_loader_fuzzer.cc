@@ -1,6 +1,7 @@
 // libFuzzer target of the model loader: each input is a model container,
 // loaded by the light predictor, its inputs sized from the program's
-// declared shapes and filled, run once, its outputs read.
+// declared shapes (and given a LoD when they declare a LoD level) and
+// filled, run once, its outputs read.
 //
 // Every input runs in a forked child, so the library's fatal stop (the
 // sound end of a bad model) ends only that child: the fatal handler of the
@@ -85,6 +86,27 @@ bool RunShape(std::vector<int64_t> dims, std::vector<int64_t>* out) {
   return true;
 }
 
+// The LoD level the program declares for a variable (0 when none).
+int DeclaredLoDLevel(const fbs::VarDescView* var) {
+  const fbs::proto::VarTypeDesc* type = var->raw_desc()->type();
+  if (type == nullptr || type->lod_tensor() == nullptr) return 0;
+  return type->lod_tensor()->lod_level();
+}
+
+// `levels` LoD levels over `rows` rows (at most kMaxLoDLevels): the last
+// level halves the rows into two sequences ([0, n / 2, n]; [0, n] when
+// n < 2), every level above halves the entries of the one below.
+constexpr int kMaxLoDLevels = 3;
+LoD HalvesLoD(int64_t rows, int levels) {
+  LoD lod(static_cast<size_t>(std::min(levels, kMaxLoDLevels)));
+  uint64_t n = static_cast<uint64_t>(rows);
+  for (size_t l = lod.size(); l-- > 0;) {
+    lod[l] = n < 2 ? std::vector<uint64_t>{0, n} : std::vector<uint64_t>{0, n / 2, n};
+    n = lod[l].size() - 1;
+  }
+  return lod;
+}
+
 template <typename T>
 void Fill(TensorZent* t) {
   T* p = t->mutable_data<T>();
@@ -97,18 +119,23 @@ void RunModel(const uint8_t* data, size_t size) {
   const std::vector<std::string> inputs = predictor.GetInputNames();
   for (size_t i = 0; i < inputs.size(); ++i) {
     std::vector<int64_t> declared, shape;
+    int lod_level = 0;
     for (size_t v = 0; v < block->VarsSize(); ++v) {
       const fbs::VarDescView* var = block->GetVar(static_cast<int32_t>(v));
-      if (var->Name() == inputs[i]) declared = var->GetShape();
+      if (var->Name() != inputs[i]) continue;
+      declared = var->GetShape();
+      lod_level = DeclaredLoDLevel(var);
     }
     if (!RunShape(declared, &shape)) return;
     TensorZent* in = predictor.GetInput(i);
     in->Resize(shape);
+    if (lod_level > 0) in->set_lod(HalvesLoD(shape.empty() ? 1 : shape[0], lod_level));
     switch (predictor.GetInputPrecisions()[i]) {
       case PrecisionType::kInt64: Fill<int64_t>(in); break;
       case PrecisionType::kInt32: Fill<int32_t>(in); break;
       case PrecisionType::kInt8: Fill<int8_t>(in); break;
       case PrecisionType::kUInt8: Fill<uint8_t>(in); break;
+      case PrecisionType::kBool: Fill<bool>(in); break;
       default: Fill<float>(in); break;
     }
   }

@@ -1,5 +1,6 @@
-// Loop models written with the model writer, for the end-to-end tests and
-// the loop benchmark, and the operator rows they are made of.
+// Loop, branch and tensor-array models written with the model writer, for
+// the end-to-end tests, the loop benchmark and the fuzz seeds, and the
+// operator rows they are made of.
 //
 //   std::string bytes = networks::CountingLoopModel();
 //   // inputs n (int64 [1]), i0 (int64 [1]), acc0 (float [1]);
@@ -31,6 +32,23 @@ mw::OpDef& AddWhile(mw::BlockDef& b, const std::string& cond, int32_t block);
 // while (cond) { acc += 1; i += 1; cond = i < n }
 // Feeds n, i0, acc0 (columns 0 to 2); fetches acc, i.
 std::string CountingLoopModel();
+
+// The tensor arrays without a loop: x and 2x + 1 written at 0 and 1,
+// entry 1 read back, assign of a tensor and of the array,
+// tensor_array_to_tensor (stacked), lod_reset, select_input. Feeds x
+// [N, 3].
+std::string TensorArrayModel();
+// i = 0; acc = x; cond = i < n;
+// while (cond) { val = acc + 1; arr[i] = val; last = arr[i]; acc = val;
+//                i += 1; cond = i < n }
+// len = length(arr); out, index = join(arr); empty = is_empty(out);
+// reset = lod_reset(out, [0, 1, n]); the join stacks or concatenates.
+// Feeds x [N], n (int64 [1]).
+std::string ArrayLoopModel(bool use_stack, int64_t n);
+// cond = a < b; not = !cond; mask = int32(cond);
+// if (cond) y1 = 2 x; if (not) y0 = -x; y = select({y0, y1}, mask).
+// Feeds x, a, b.
+std::string BranchMergeModel();
 
 }  // namespace networks
 }  // namespace zent
