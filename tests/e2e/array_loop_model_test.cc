@@ -16,6 +16,7 @@
 
 #include "api/dizir_api.h"
 #include "tests/support/log_recorder.h"
+#include "tests/support/model_values.h"
 #include "tools/model_writer/model_writer.h"
 #include "tools/networks/loops.h"
 

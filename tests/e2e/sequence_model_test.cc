@@ -214,7 +214,7 @@ TEST(SequenceGlueModel, ALoDLevelWithoutOffsetsIsFatal) {
     SCOPED_TRACE(::testing::PrintToString(lod));
     EXPECT_DEATH(
         {
-          DizirPredictor predictor(GlueBytes(), true);
+          DizirPredictor predictor(networks::SequenceGlueModel(), true);
           test::FeedInput<float>(predictor, 0, {1.f, 2.f}, {2, 1});
           predictor.GetInput(0)->set_lod(lod);
           predictor.Run();
