@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -441,11 +440,8 @@ TEST_P(Int8ConvCompute, BoundaryLayersTellTheFoldAndTheRounding) {
     for (const Int8Fold& wrong : WrongFolds(fold, l.tile)) {
       EXPECT_GE(Differing(want, t.Want<int8_t>(wrong)), kBoundaryHits) << wrong.name;
     }
-    int ties = 0;
-    for (float v : t.Want<float>(fold)) {
-      ties += v >= -127.f && v < 127.5f && std::nearbyint(v) != std::round(v);
-    }
-    EXPECT_GE(ties, kBoundaryHits) << "ties that half to even would turn";
+    EXPECT_GE(test::EvenTies(t.Want<float>(fold)), kBoundaryHits)
+        << "ties that half to even would turn";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -113,6 +114,28 @@ TEST_P(GemvInt8, ConversionRoundsHalvesAwayAndClampsAtMinus127) {
     std::vector<int8_t> e7(expect.begin(), expect.begin() + 7);
     e7[6] = -127;
     EXPECT_EQ(Run<int8_t>(path, a7, x, 7, N, s7, false, none, FusedActivation()), e7);
+  }
+}
+
+// Halfway values over rows of several 16-byte chunks and every row count
+// around the 8-row blocks, on both paths. Each rounds away from zero.
+TEST_P(GemvInt8, HalfwayValuesRoundAwayFromZeroOnBothPaths) {
+  const int shapes[][2] = {{7, 3}, {9, 17}, {33, 40}, {16, 33}};
+  for (const auto& s : shapes) {
+    const int M = s[0], N = s[1];
+    const test::TieOperands o = test::MakeTieOperands(M, 1, N, M * 100 + N);
+    const std::vector<int32_t> acc = test::RefProductInt8(o.a, o.b, M, 1, N);
+    const FusedActivation none;
+    ASSERT_GE(test::EvenTies(test::RefOutInt8<float>(acc, M, 1, o.scale.data(), o.bias.data(),
+                                                     none)),
+              std::max(1, M / 20))
+        << "M=" << M << " N=" << N;
+    const std::vector<int8_t> want =
+        test::RefOutInt8<int8_t>(acc, M, 1, o.scale.data(), o.bias.data(), none);
+    for (Path path : {Path::kTrans, Path::kRows}) {
+      EXPECT_EQ(Run<int8_t>(path, o.a, o.b, M, N, o.scale, true, o.bias, none), want)
+          << (path == Path::kTrans ? "transposed" : "rows") << " M=" << M << " N=" << N;
+    }
   }
 }
 
