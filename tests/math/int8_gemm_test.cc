@@ -111,7 +111,7 @@ TEST_P(GemmPrepackInt8, EveryShapeAndFormEqualsTheReference) {
 // and 4 columns and the partial one, the widening 16-column tile and its
 // partial last tile. Each rounds away from zero.
 TEST_P(GemmPrepackInt8, HalfwayValuesRoundAwayFromZeroAtEveryDepth) {
-  const int shapes[][3] = {{3, 5, 1}, {9, 13, 2}, {8, 24, 3}, {5, 17, 4}, {17, 29, 7}, {4, 16, 33}};
+  const int shapes[][3] = {{3, 5, 1}, {9, 13, 2}, {8, 21, 3}, {5, 17, 4}, {17, 29, 7}, {4, 16, 33}};
   const FusedActivation relu = test::ActivationTable()[1].act;
   for (const auto& s : shapes) {
     const int M = s[0], N = s[1], K = s[2];
