@@ -2,11 +2,14 @@
 // and "fp32_out" of "conv2d" and "depthwise_conv2d"): every implementation
 // against a naive int32 convolution with the multipliers formed in the
 // kernel's own order, exactly, on devices with and without the dot product,
-// at 1, 3 and 4 threads bitwise equal; the filter scales, the output-unit
-// activation, the repacking across shapes, the workspaces and the fatal
-// checks.
+// at 1, 3 and 4 threads bitwise equal; layers whose results sit on the int8
+// rounding boundaries, where any other order of the multipliers, the other
+// bias form, a moved Winograd gain or rounding half to even shows; the
+// filter scales, the output-unit activation, the repacking across shapes,
+// the workspaces and the fatal checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,75 @@ using Depthwise = kernels::arm::DepthwiseConv<PrecisionType::kInt8, Out>;
 constexpr float kInputScale = 0.05f;
 constexpr float kOutputScale = 0.3f;
 
+// How an int8-output channel's multiplier comes from the filter scale w, the
+// input scale is, the output scale os and the Winograd gain g (1 elsewhere),
+// and its bias from the float bias b: every operation rounded in the order
+// written. The implementations differ in these orders, and a float result
+// one step off turns the int8 output at a rounding boundary.
+struct Int8Fold {
+  const char* name;
+  float (*mult)(float w, float is, float os, float g);
+  float (*bias)(float b, float os);
+};
+float ReciprocalLast(float w, float is, float os, float g) { return w * is * (1.f / os) * g; }
+float QuotientFirst(float w, float is, float os, float g) { return w * (is / os) * g; }
+float ReciprocalFirst(float w, float is, float os, float g) { return w * (is * (1.f / os)) * g; }
+float QuotientLast(float w, float is, float os, float g) { return w * is / os * g; }
+float GainBeforeOs(float w, float is, float os, float g) { return w * is * g * (1.f / os); }
+float GainIn24ths(float w, float is, float os, float) {
+  return w * is * (1.f / os) * (1.f / 24) * (1.f / 24);
+}
+float BiasDivided(float b, float os) { return b / os; }
+float BiasTimesReciprocal(float b, float os) { return b * (1.f / os); }
+
+const Int8Fold kGemmLikeFold{"(w * is) * (1 / os), b / os", ReciprocalLast, BiasDivided};
+const Int8Fold kDirectFold{"w * (is / os), (1 / os) * b", QuotientFirst, BiasTimesReciprocal};
+// Depthwise and Winograd (which multiplies by its gain last).
+const Int8Fold kReciprocalFold{"(w * is) * (1 / os), b * (1 / os)", ReciprocalLast,
+                               BiasTimesReciprocal};
+
+const Int8Fold& KernelFold(ConvImpl impl) {
+  switch (impl) {
+    case ConvImpl::kGemmLike:
+      return kGemmLikeFold;
+    case ConvImpl::kDirect:
+      return kDirectFold;
+    default:
+      return kReciprocalFold;
+  }
+}
+
+// The folds one wrong step away from `kernel`: each other multiplier order
+// (and, for the Winograd gain of 1/576, the gain moved or split) with the
+// kernel's bias, and the other bias form with the kernel's multiplier.
+std::vector<Int8Fold> WrongFolds(const Int8Fold& kernel, int tile) {
+  std::vector<Int8Fold> mults = {{"w * (is / os)", QuotientFirst, nullptr},
+                                 {"(w * is) * (1 / os)", ReciprocalLast, nullptr},
+                                 {"w * (is * (1 / os))", ReciprocalFirst, nullptr},
+                                 {"(w * is) / os", QuotientLast, nullptr}};
+  if (tile == 6) {
+    mults.push_back({"gain before 1 / os", GainBeforeOs, nullptr});
+    mults.push_back({"gain as (1 / 24) * (1 / 24)", GainIn24ths, nullptr});
+  }
+  std::vector<Int8Fold> wrong;
+  for (Int8Fold f : mults) {
+    if (f.mult == kernel.mult) continue;
+    f.bias = kernel.bias;
+    wrong.push_back(f);
+  }
+  const bool divided = kernel.bias == BiasDivided;
+  wrong.push_back({divided ? "bias b * (1 / os)" : "bias b / os", kernel.mult,
+                   divided ? BiasTimesReciprocal : BiasDivided});
+  return wrong;
+}
+
+template <typename T>
+int Differing(const std::vector<T>& a, const std::vector<T>& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n + static_cast<int>(std::max(a.size(), b.size()) - std::min(a.size(), b.size()));
+}
+
 // One 8-bit kernel with its tensors: int8 filter and input, float bias and
 // scales, the naive sums of the current input.
 class Int8Conv {
@@ -81,6 +153,15 @@ class Int8Conv {
     out_.Resize({c.num, c.oc, c.oh(), c.ow()});
     acc_ = test::NaiveConvInt8(c, in, filter_);
   }
+  // Replaces the filter, the bias and the input (before the first launch).
+  void Fill(const std::vector<int8_t>& filter, const std::vector<float>& bias,
+            const std::vector<int8_t>& in) {
+    filter_ = filter;
+    std::copy(filter.begin(), filter.end(), rec_->filter.mutable_data<int8_t>());
+    std::copy(bias.begin(), bias.end(), rec_->bias.mutable_data<float>());
+    std::copy(in.begin(), in.end(), x_.mutable_data<int8_t>());
+    acc_ = test::NaiveConvInt8(c_, in, filter_);
+  }
   void Bind() {
     kernel_->SetParam(rec_->param);
     kernel_->SetContext(KernelContextFactory::Global().NewContext(TargetType::kARM));
@@ -94,34 +175,20 @@ class Int8Conv {
   std::vector<int8_t> LaunchInt8() { return Launch<int8_t>(); }
   std::vector<float> LaunchFloat() { return Launch<float>(); }
 
-  // The expected output of the implementation that runs, its multipliers
-  // and bias formed in that kernel's order.
+  // The expected output with the multipliers and bias formed by `fold`
+  // (int8 output; float output scales by w * input_scale and keeps the bias).
   template <typename T>
-  std::vector<T> Want() const {
+  std::vector<T> Want(const Int8Fold& fold) const {
     const operators::ConvParam& p = rec_->param;
-    const ConvImpl impl = impl_kind();
-    const bool gemm = impl == ConvImpl::kGemmLike || impl == ConvImpl::kDepthwise;
-    const int tile = impl == ConvImpl::kWinograd ? WinogradTile() : 0;
-    const float gain = tile == 6 ? 1.f / 576 : 0.25f;
+    const int tile = impl_kind() == ConvImpl::kWinograd ? WinogradTile() : 0;
+    const float gain = tile == 6 ? 1.f / 576 : tile == 4 ? 0.25f : 1.f;
     const float os = p.output_scale;
     std::vector<float> mult(c_.oc), bias(c_.oc);
     for (int o = 0; o < c_.oc; ++o) {
       const float w = p.weight_scale.size() == 1 ? p.weight_scale[0] : p.weight_scale[o];
       const float b = p.bias != nullptr ? p.bias->data<float>()[o] : 0.f;
-      if (!int8_out_) {
-        mult[o] = w * p.input_scale;
-        bias[o] = b;
-      } else if (gemm) {
-        mult[o] = w * p.input_scale * (1.f / os);
-        bias[o] = b / os;
-      } else if (impl == ConvImpl::kDirect) {
-        mult[o] = w * (p.input_scale / os);
-        bias[o] = (1.f / os) * b;
-      } else {
-        mult[o] = w * p.input_scale * (1.f / os);
-        bias[o] = b * (1.f / os);
-      }
-      if (impl == ConvImpl::kWinograd) mult[o] = mult[o] * gain;
+      mult[o] = int8_out_ ? fold.mult(w, p.input_scale, os, gain) : w * p.input_scale * gain;
+      bias[o] = int8_out_ ? fold.bias(b, os) : b;
     }
     FusedActivation act = act_;
     if (int8_out_) {
@@ -132,6 +199,12 @@ class Int8Conv {
     }
     return test::ConvInt8Out<T>(c_, acc_, tile == 6 ? 576 : tile == 4 ? 4 : 1, mult,
                                 p.bias != nullptr ? bias.data() : nullptr, act);
+  }
+  // The expected output of the implementation that runs, its multipliers
+  // and bias formed in that kernel's order.
+  template <typename T>
+  std::vector<T> Want() const {
+    return Want<T>(KernelFold(impl_kind()));
   }
   // Launches, then compares with the implementation the launch chose.
   void ExpectResult() {
@@ -264,8 +337,111 @@ TEST_P(Int8ConvCompute, EveryPathMatchesTheNaiveConvolution) {
                                                t.impl_as<GemmLike<PrecisionType::kFloat>>();
       EXPECT_TRUE(created) << ConvImplName(kind);
       // Every multiplier the kernel keeps is oc long, one scale or many.
-      if (int8_out) EXPECT_EQ(t.channel_scales().size(), static_cast<size_t>(p.shape.oc));
+      if (int8_out) {
+        EXPECT_EQ(t.channel_scales().size(), static_cast<size_t>(p.shape.oc));
+      }
     }
+  }
+}
+
+// Layers whose accumulators sit on the int8 rounding boundaries of their
+// implementation's fold. Channel o's filter is 1 at the centre tap of its own
+// input channel, so each accumulator is one input value, and the input runs
+// through the int8 values at the positions the centre taps read. The scales
+// and biases (short decimals found by a search) put the kernel's results on
+// exact ties or one float step beside them, where a fold one step wrong or
+// rounding half to even gives another int8 value.
+struct BoundaryLayer {
+  std::string label;
+  std::string op_type;
+  ConvShape shape;  // ic = oc, paddings that centre the taps
+  ConvImpl plain;   // the implementation without the dot product
+  int tile;         // Winograd tile, else 0
+  float input_scale, output_scale;
+  std::vector<float> weight_scale, bias;  // per channel
+};
+
+// Each wrong fold and the ties: at least this many outputs of every layer.
+constexpr int kBoundaryHits = 32;
+
+const std::vector<float> kGemmScales = {0.8f, 3.6f, 0.8f}, kGemmBias = {-8.7f, -17.1f, -8.7f};
+const std::vector<float> kDwScales = {3.5f, 3.5f, 2.5f}, kDwBias = {-5.1f, -5.1f, -18.f};
+// {num, ic, ih, iw, oc, groups, kh, kw, pt, pb, pl, pr, sh, sw, dh, dw}
+const std::vector<BoundaryLayer> kBoundaryLayers = {
+    {"GEMM-like im2col, dilation 2", "conv2d", {1, 3, 15, 17, 3, 1, 3, 3, 2, 2, 2, 2, 1, 1, 2, 2},
+     kGemm, 0, 0.06f, 0.12f, kGemmScales, kGemmBias},
+    {"GEMM-like 1x1", "conv2d", {1, 3, 15, 17, 3, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}, kGemm, 0,
+     0.06f, 0.12f, kGemmScales, kGemmBias},
+    {"GEMM-like 1x1, one channel per group", "conv2d",
+     {1, 3, 15, 17, 3, 3, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}, kGemm, 0, 0.06f, 0.12f, kGemmScales,
+     kGemmBias},
+    {"depthwise 3x3 s1", "depthwise_conv2d", {1, 3, 15, 17, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
+     ConvImpl::kDepthwise, 0, 0.06f, 0.3f, kDwScales, kDwBias},
+    {"depthwise 3x3 s2", "depthwise_conv2d", {1, 3, 30, 34, 3, 3, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1},
+     ConvImpl::kDepthwise, 0, 0.06f, 0.3f, kDwScales, kDwBias},
+    {"depthwise 5x5 s1", "depthwise_conv2d", {1, 3, 15, 17, 3, 3, 5, 5, 2, 2, 2, 2, 1, 1, 1, 1},
+     ConvImpl::kDepthwise, 0, 0.06f, 0.3f, kDwScales, kDwBias},
+    {"direct 3x3 s2", "conv2d", {1, 3, 30, 34, 3, 1, 3, 3, 1, 1, 1, 1, 2, 2, 1, 1},
+     ConvImpl::kDirect, 0, 0.05f, 0.3f, {3.f, 3.f, 3.f}, {-9.f, -8.1f, -9.f}},
+    {"Winograd tile 4", "conv2d", {1, 6, 10, 12, 6, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
+     ConvImpl::kWinograd, 4, 0.06f, 0.06f, {3.5f, 0.5f, 3.5f, 3.5f, 3.5f, 0.25f},
+     {10.2f, -2.1f, 15.f, -11.4f, 8.7f, -4.2f}},
+    {"Winograd tile 6", "conv2d", {1, 3, 23, 23, 3, 1, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1},
+     ConvImpl::kWinograd, 6, 0.06f, 0.12f, {1.6f, 3.2f, 0.8f}, {13.5f, 19.5f, 15.9f}},
+};
+
+std::vector<int8_t> CentreTapFilter(const ConvShape& c) {
+  std::vector<int8_t> f(c.filter_size(), 0);
+  const int per_group = c.ic / c.groups;
+  for (int o = 0; o < c.oc; ++o) {
+    const int i = c.groups == 1 ? o : 0;
+    f[((o * per_group + i) * c.kh + c.kh / 2) * c.kw + c.kw / 2] = 1;
+  }
+  return f;
+}
+
+// Input channel ch holds -127, -126, ... (wrapping after 127, continued
+// from channel ch - 1) in output order at the positions the taps read.
+std::vector<int8_t> SweepInput(const ConvShape& c) {
+  const int oh = c.oh(), ow = c.ow();
+  std::vector<int8_t> in(c.in_size(), 0);
+  for (int ch = 0; ch < c.ic; ++ch) {
+    for (int y = 0; y < oh; ++y) {
+      for (int x = 0; x < ow; ++x) {
+        in[(static_cast<size_t>(ch) * c.ih + y * c.sh) * c.iw + x * c.sw] =
+            static_cast<int8_t>(((ch * oh + y) * ow + x) % 255 - 127);
+      }
+    }
+  }
+  return in;
+}
+
+TEST_P(Int8ConvCompute, BoundaryLayersTellTheFoldAndTheRounding) {
+  for (const BoundaryLayer& l : kBoundaryLayers) {
+    // With the dot product these shapes take the GEMM, as its own rows do.
+    if (dot() && (l.plain == ConvImpl::kDirect || l.plain == ConvImpl::kWinograd)) continue;
+    SCOPED_TRACE(l.label);
+    Int8Conv t(l.op_type, l.shape, true, true, FusedActivation(), l.weight_scale, 1);
+    t.param().input_scale = l.input_scale;
+    t.param().output_scale = l.output_scale;
+    t.Fill(CentreTapFilter(l.shape), l.bias, SweepInput(l.shape));
+    t.Bind();
+    const std::vector<int8_t> got =
+        test::RunAtThreadCounts<int8_t>(dev_, [&] { return t.LaunchInt8(); });
+    ASSERT_EQ(t.impl_kind(), l.plain);
+    if (l.tile != 0) {
+      EXPECT_EQ(t.WinogradTile(), l.tile);
+    }
+    const Int8Fold& fold = KernelFold(l.plain);
+    const std::vector<int8_t> want = t.Want<int8_t>(fold);
+    EXPECT_EQ(Differing(want, got), 0) << "outputs off the kernel's fold " << fold.name;
+    // The layer holds its power: every fold one step wrong moves many
+    // outputs, and so would rounding half to even.
+    for (const Int8Fold& wrong : WrongFolds(fold, l.tile)) {
+      EXPECT_GE(Differing(want, t.Want<int8_t>(wrong)), kBoundaryHits) << wrong.name;
+    }
+    EXPECT_GE(test::EvenTies(t.Want<float>(fold)), kBoundaryHits)
+        << "ties that half to even would turn";
   }
 }
 

@@ -58,6 +58,14 @@ const std::vector<Int8FcCase> kCases = {
 #endif
 };
 
+// The product of the input dims folded into the rows' length.
+int DepthOf(const Int8FcCase& c) {
+  const int cols = c.op_type == "matmul" ? static_cast<int>(c.x.size()) - 1 : c.in_num_col_dims;
+  int k = 1;
+  for (size_t i = cols; i < c.x.size(); ++i) k *= static_cast<int>(c.x[i]);
+  return k;
+}
+
 // One int8 fc with its tensors; w has 4 canary columns when padded.
 struct Int8Fc {
   Int8Fc(int k, int n, bool per_column, bool with_bias, bool padded, const std::string& act,
@@ -102,7 +110,7 @@ struct Int8Fc {
       out_dims.push_back(c.x[i]);
     }
     out_dims.push_back(n);
-    const std::vector<int8_t> in = test::RandomInt8(m * k, seed);
+    const std::vector<int8_t> in = test::RandomInt8(m * k, seed, lo, hi);
     test::SetTensor(&x, c.x, in);
     out.Resize(out_dims);
     p.in_num_col_dims = c.in_num_col_dims;
@@ -112,6 +120,7 @@ struct Int8Fc {
     const std::vector<float> s = Scales();
     const float clip = int8_out ? p.alpha / p.output_scale : p.alpha;
     std::vector<float> want(m * n);
+    values.assign(m * n, 0.f);
     for (int64_t i = 0; i < m; ++i) {
       for (int j = 0; j < n; ++j) {
         int32_t acc = 0;
@@ -122,6 +131,7 @@ struct Int8Fc {
         const float v = gemm && p.bias != nullptr ? s[j] * static_cast<float>(acc) + bj
                                                   : std::fma(static_cast<float>(acc), s[j], bj);
         const float a = RefAct(v, p.activation_type, clip);
+        values[i * n + j] = a;
         want[i * n + j] = int8_out ? RefInt8(a) : a;
       }
     }
@@ -141,6 +151,8 @@ struct Int8Fc {
 
   int k, n, ld;
   bool int8_out;
+  int lo{-127}, hi{127};  // the input's values
+  std::vector<float> values;  // the reference before the int8 output rule
   std::vector<int8_t> w;
   std::vector<float> b;
   TensorZent x, wt, bias, out;
@@ -154,9 +166,7 @@ TEST(FcInt8Compute, AgainstNaiveProduct) {
   const std::vector<std::string> acts = {"", "relu", "relu6"};
   size_t combo = 0;
   for (const Int8FcCase& c : kCases) {
-    const int cols = c.op_type == "matmul" ? static_cast<int>(c.x.size()) - 1 : c.in_num_col_dims;
-    int k = 1;
-    for (size_t i = cols; i < c.x.size(); ++i) k *= static_cast<int>(c.x[i]);
+    const int k = DepthOf(c);
     for (bool int8_out : {true, false}) {
       for (bool per_column : {false, true}) {
         for (bool with_bias : {false, true}) {
@@ -230,6 +240,56 @@ TEST(FcInt8Compute, Int8OutputClipsRelu6InOutputUnits) {
     std::vector<int8_t> want;
     for (int64_t i = 0; i < m; ++i) want.insert(want.end(), row.begin(), row.end());
     EXPECT_TRUE(test::BitEqual(want, test::Values<int8_t>(out)));
+  }
+}
+
+// int8 output with multipliers ws * 0.25 * (1 / 0.5) = 0.5, 1.5 and 0.25
+// per column or 0.5 for all, integer biases in output units and small
+// operands: many results lie exactly halfway between two integers and round
+// away from zero, on the GEMM path (several rows, one scale, no bias) and on
+// the GEMV path (a bias or per-column scales), in the mul and matmul forms.
+class FcInt8Halfway : public test::Int8FamilyTest {};
+INSTANTIATE_TEST_SUITE_P(Families, FcInt8Halfway, test::Int8FamilyValues(),
+                         test::Int8FamilyName);
+
+TEST_P(FcInt8Halfway, HalfwayValuesRoundAwayFromZero) {
+  struct Row {
+    Int8FcCase c;
+    bool per_column, with_bias, gemm;
+  };
+  const std::vector<Row> rows = {
+      {{"GEMM", {6, 9}, 1, "mul", 21}, false, false, true},
+      {{"GEMM, matmul form", {2, 5, 7}, 1, "matmul", 13}, false, false, true},
+      {{"GEMV, bias", {3, 17}, 1, "mul", 19}, false, true, false},
+      {{"GEMV, per-column scales", {4, 10}, 1, "mul", 11}, true, false, false},
+      {{"GEMV, matmul form, bias", {1, 2, 33}, 1, "matmul", 9}, true, true, false},
+  };
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    SCOPED_TRACE(row.c.label);
+    const int k = DepthOf(row.c), n = row.c.n;
+    Int8Fc f(k, n, row.per_column, row.with_bias, false, "", true);
+    f.w = test::RandomInt8(static_cast<size_t>(k) * n, 50 + r, -3, 3);
+    test::SetTensor(&f.wt, {k, n}, f.w);
+    const std::vector<int32_t> b = test::RandomInts(n, 60 + r, -18, 18);
+    for (int j = 0; j < n; ++j) f.b[j] = 0.5f * b[j];  // an integer once times 1 / 0.5
+    test::SetTensor(&f.bias, {n}, f.b);
+    f.p.input_scale = 0.25f;
+    f.p.output_scale = 0.5f;
+    f.p.weight_scale = {1.f};
+    if (row.per_column) {
+      const float ws[] = {1.f, 3.f, 0.5f};
+      f.p.weight_scale.clear();
+      for (int j = 0; j < n; ++j) f.p.weight_scale.push_back(ws[j % 3]);
+    }
+    f.lo = -3;
+    f.hi = 3;
+    const std::vector<float> want = f.SetInput(row.c, 70 + r);
+    ASSERT_GE(test::EvenTies(f.values), std::max(1, static_cast<int>(want.size()) / 20));
+    auto kernel = f.Kernel();
+    kernel->Launch();
+    EXPECT_TRUE(test::BitEqual(want, f.Result()));
+    EXPECT_EQ(dynamic_cast<Int8OutFc*>(kernel.get())->use_gemm(), row.gemm);
   }
 }
 

@@ -2,6 +2,7 @@
 // general path of both families against the plain product.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,32 @@ TEST_P(GemmS8, EveryPathEqualsThePlainProduct) {
       for (size_t i = 0; i < cf.size(); ++i) from_float[i] = test::RefInt8(cf[i]);
       EXPECT_EQ(Run<int8_t>(ta, tb, M, N, K, a, b, scale, bias.data(), act.act), from_float)
           << what;
+    }
+  }
+}
+
+// Halfway values through the entry: the GEMV of one row and of one column
+// and the prepacked product, with either operand transposed. Each rounds
+// away from zero.
+TEST_P(GemmS8, HalfwayValuesRoundAwayFromZeroOnEveryPath) {
+  const int shapes[][3] = {{1, 21, 5}, {19, 1, 17}, {9, 13, 3}, {12, 20, 9}};
+  for (const auto& s : shapes) {
+    const int M = s[0], N = s[1], K = s[2];
+    const test::TieOperands o = test::MakeTieOperands(M, N, K, N * 100 + K);
+    const std::vector<int32_t> acc = test::RefProductInt8(o.a, o.b, M, N, K);
+    const FusedActivation none;
+    const std::string what =
+        "M=" + std::to_string(M) + " N=" + std::to_string(N) + " K=" + std::to_string(K);
+    ASSERT_GE(test::EvenTies(test::RefOutInt8<float>(acc, M, N, o.scale.data(), o.bias.data(),
+                                                     none)),
+              std::max(1, M * N / 20))
+        << what;
+    const std::vector<int8_t> want =
+        test::RefOutInt8<int8_t>(acc, M, N, o.scale.data(), o.bias.data(), none);
+    for (int flags = 0; flags < 4; ++flags) {
+      const bool ta = flags & 1, tb = flags & 2;
+      EXPECT_EQ(Run<int8_t>(ta, tb, M, N, K, o.a, o.b, o.scale, o.bias.data(), none), want)
+          << what << (ta ? " A^T" : "") << (tb ? " B^T" : "");
     }
   }
 }

@@ -2,6 +2,7 @@
 // naive int32 product and the output stage written plainly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -100,6 +101,34 @@ TEST_P(GemmPrepackInt8, EveryShapeAndFormEqualsTheReference) {
         EXPECT_EQ((Case<int8_t>(packed, o.b, M, N, K, trans_b, o.scale, o.bias, is_bias, act.act)),
                   test::RefOutInt8<int8_t>(o.acc, M, N, o.scale.data(), bias, act.act))
             << what;
+      }
+    }
+  }
+}
+
+// Scaled values exactly halfway between two integers, at depths from one
+// value up, in every tile of both families: the dot-product tiles of 12, 8
+// and 4 columns and the partial one, the widening 16-column tile and its
+// partial last tile. Each rounds away from zero.
+TEST_P(GemmPrepackInt8, HalfwayValuesRoundAwayFromZeroAtEveryDepth) {
+  const int shapes[][3] = {{3, 5, 1}, {9, 13, 2}, {8, 21, 3}, {5, 17, 4}, {17, 29, 7}, {4, 16, 33}};
+  const FusedActivation relu = test::ActivationTable()[1].act;
+  for (const auto& s : shapes) {
+    const int M = s[0], N = s[1], K = s[2];
+    const test::TieOperands o = test::MakeTieOperands(M, N, K, M * 100 + K);
+    const std::vector<int32_t> acc = test::RefProductInt8(o.a, o.b, M, N, K);
+    const std::vector<int8_t> packed = Pack(o.a, M, K);
+    for (const FusedActivation& act : {FusedActivation(), relu}) {
+      const std::string what = "M=" + std::to_string(M) + " N=" + std::to_string(N) +
+                               " K=" + std::to_string(K) + (act.has_active ? " relu" : "");
+      ASSERT_GE(test::EvenTies(test::RefOutInt8<float>(acc, M, N, o.scale.data(),
+                                                       o.bias.data(), act)),
+                std::max(1, M * N / 20))
+          << what;
+      for (bool trans_b : {false, true}) {
+        EXPECT_EQ((Case<int8_t>(packed, o.b, M, N, K, trans_b, o.scale, o.bias, true, act)),
+                  test::RefOutInt8<int8_t>(acc, M, N, o.scale.data(), o.bias.data(), act))
+            << what << (trans_b ? " B^T" : "");
       }
     }
   }

@@ -116,6 +116,42 @@ TEST_P(GemvInt8, ConversionRoundsHalvesAwayAndClampsAtMinus127) {
   }
 }
 
+// Rows of values -1 to 1 with x[0] = 1, each row's first value (0 to 3)
+// chosen so that its sum is 1 more than a multiple of 4 in even rows, 3 more
+// in odd rows; at scale 0.5 and a bias of +-24 or more (even), every result
+// is exactly k + 0.5 with k even, positive in even rows and negative in odd
+// ones, in the vector groups and in the single trailing rows alike. Over
+// rows of several 16-byte chunks and row counts around the blocks of 8 and
+// 4, on both paths, each rounds away from zero.
+TEST_P(GemvInt8, HalfwayValuesRoundAwayFromZeroOnBothPaths) {
+  const int shapes[][2] = {{7, 3}, {9, 17}, {15, 40}, {16, 33}};
+  for (const auto& s : shapes) {
+    const int M = s[0], N = s[1];
+    std::vector<int8_t> a = test::RandomInt8(static_cast<size_t>(M) * N, M * 100 + N, -1, 1);
+    std::vector<int8_t> x = test::RandomInt8(N, M * 100 + N + 1, -1, 1);
+    x[0] = 1;
+    std::vector<float> scale(M, 0.5f), bias(M);
+    for (int m = 0; m < M; ++m) {
+      const int target = m % 2 == 0 ? 1 : 3;
+      int rest = 0;
+      for (int j = 1; j < N; ++j) rest += a[static_cast<size_t>(m) * N + j] * x[j];
+      a[static_cast<size_t>(m) * N] = static_cast<int8_t>(((target - rest) % 4 + 4) % 4);
+      bias[m] = static_cast<float>((m % 2 == 0 ? 1 : -1) * (24 + 2 * (m % 9)));
+    }
+    const std::vector<int32_t> acc = test::RefProductInt8(a, x, M, 1, N);
+    const FusedActivation none;
+    ASSERT_EQ(test::EvenTies(test::RefOutInt8<float>(acc, M, 1, scale.data(), bias.data(), none)),
+              M)
+        << "M=" << M << " N=" << N;
+    const std::vector<int8_t> want =
+        test::RefOutInt8<int8_t>(acc, M, 1, scale.data(), bias.data(), none);
+    for (Path path : {Path::kTrans, Path::kRows}) {
+      EXPECT_EQ(Run<int8_t>(path, a, x, M, N, scale, true, bias, none), want)
+          << (path == Path::kTrans ? "transposed" : "rows") << " M=" << M << " N=" << N;
+    }
+  }
+}
+
 TEST_P(GemvInt8, NoRowsWriteNothing) {
   const std::vector<int8_t> x = {1, 2, 3};
   const std::vector<float> one = {1.f};

@@ -1,7 +1,7 @@
 // The int8 depthwise convolution of a quantised layer written out plainly:
 // exact int32 sums of the int8 products, the channel multiplier
 // weight_scale * input_scale (times 1 / output_scale for int8 output), the
-// bias (divided by output_scale for int8 output), the activation (relu6
+// bias (times 1 / output_scale for int8 output), the activation (relu6
 // clip and hard_swish values divided by output_scale for int8 output),
 // then for int8 output the int8 output rule.
 #pragma once

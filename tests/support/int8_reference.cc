@@ -153,6 +153,25 @@ std::vector<int8_t> RefOutInt8<int8_t>(const std::vector<int32_t>& acc, int M, i
   return out;
 }
 
+TieOperands MakeTieOperands(int M, int N, int K, uint32_t seed) {
+  TieOperands o;
+  o.a = RandomInt8(static_cast<size_t>(M) * K, seed, -3, 3);
+  o.b = RandomInt8(static_cast<size_t>(K) * N, seed + 1, -3, 3);
+  const float scales[] = {0.5f, 1.5f, 0.25f};
+  const std::vector<int32_t> bias = RandomInts(M, seed + 2, -9, 9);
+  for (int m = 0; m < M; ++m) {
+    o.scale.push_back(scales[m % 3]);
+    o.bias.push_back(static_cast<float>(bias[m]));
+  }
+  return o;
+}
+
+int EvenTies(const std::vector<float>& v) {
+  int n = 0;
+  for (float x : v) n += x >= -127.f && x < 127.5f && std::nearbyint(x) != std::round(x);
+  return n;
+}
+
 }  // namespace test
 }  // namespace zent
 }  // namespace morvik

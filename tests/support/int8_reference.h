@@ -9,6 +9,9 @@
 //                of either family, element by element.
 // Products       RefProductInt8 (exact int32), RefOutInt8 (the output
 //                stage for int32, float and int8 forms).
+// Ties           TieOperands: products whose scaled values land exactly on
+//                halves; EvenTies counts the values that rounding half to
+//                even would turn.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -75,6 +78,18 @@ std::vector<int32_t> RefProductInt8(const std::vector<int8_t>& a, const std::vec
 template <typename T>
 std::vector<T> RefOutInt8(const std::vector<int32_t>& acc, int M, int N, const float* scale,
                           const float* bias, const FusedActivation& act);
+
+// M x K and K x N operands of small values (-3 to 3), per-row scales 0.5,
+// 1.5 and 0.25 in turn and integer biases from -9 to 9: every float result
+// is exact, and many are halfway between two integers.
+struct TieOperands {
+  std::vector<int8_t> a, b;
+  std::vector<float> scale, bias;
+};
+TieOperands MakeTieOperands(int M, int N, int K, uint32_t seed);
+// Values v in [-127, 127.5) of the form k + 0.5 with k even, where rounding
+// half to even and half away from zero part.
+int EvenTies(const std::vector<float>& v);
 
 }  // namespace test
 }  // namespace zent
