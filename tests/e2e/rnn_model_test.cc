@@ -60,7 +60,7 @@ test::RefRnnResult RunBatch(DizirPredictor& p, const nw::RnnModel& m, const Batc
   const test::RefRnnResult want = test::RefRnn(a, x, m.weights, h0, c0, b.lengths);
   EXPECT_TRUE(test::ExpectNear(want.out, Fetch(p, 0, {T, N, m.directions * H}), 1e-4));
   EXPECT_TRUE(test::ExpectNear(want.last_h, Fetch(p, 1, {blocks, N, H}), 1e-4));
-  if (m.lstm) EXPECT_TRUE(test::ExpectNear(want.last_c, Fetch(p, 2, {blocks, N, H}), 1e-4));
+  if (m.lstm) { EXPECT_TRUE(test::ExpectNear(want.last_c, Fetch(p, 2, {blocks, N, H}), 1e-4)); }
   return want;
 }
 

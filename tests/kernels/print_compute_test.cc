@@ -112,7 +112,7 @@ TEST(PrintCompute, FirstNRunsPrintAndOutIsRefreshedOnEveryRun) {
     EXPECT_EQ(Launch(quiet.get()), "");
     const std::string text = Launch(k.get());
     EXPECT_EQ(!text.empty(), run < 2);
-    if (run < 2) EXPECT_NE(text.find("[ " + std::to_string(run) + "  0]"), std::string::npos);
+    if (run < 2) { EXPECT_NE(text.find("[ " + std::to_string(run) + "  0]"), std::string::npos); }
     EXPECT_EQ(test::Values<float>(y), (std::vector<float>{static_cast<float>(run), 0.f}));
   }
 }

@@ -119,7 +119,7 @@ TEST(RetinanetDetectionOutputKernel, EmptyResultsAndCuts) {
     r.AddLevel(anchors, {{{0.3f}, {0.9f}, {0.6f}}});
     const std::vector<float> rows = r.Run();
     ASSERT_EQ(rows.size(), static_cast<size_t>(keep < 0 ? 18 : keep * 6)) << keep;
-    if (keep != 0) EXPECT_EQ(rows[1], 0.9f);
+    if (keep != 0) { EXPECT_EQ(rows[1], 0.9f); }
   }
   // nms_top_k 1 keeps the best candidate of the level.
   Retina top(1);

@@ -211,7 +211,7 @@ void RunOneHot(const OneHotCase& c, int dtype) {
   EXPECT_EQ(out.dims(), DDim(out_dims));
   EXPECT_EQ(out.precision(), PrecisionTypeTrait<T>::Type());
   EXPECT_EQ(test::Values<T>(out), want);
-  if (c.depth_tensor > 0) EXPECT_EQ(out.lod(), x.lod());
+  if (c.depth_tensor > 0) { EXPECT_EQ(out.lod(), x.lod()); }
 }
 
 template <typename I>

@@ -61,7 +61,7 @@ TEST(BoxCoder, EncodeAndAxisZeroDecodeMatchTheReferenceAtEveryThreadCount) {
       for (int kind : kKinds) {
         for (bool normalized : {true, false}) {
           CoderCase c{col, row, kind, normalized,
-                      cases.size() % 2 ? Guard::kAfter : Guard::kBefore};
+                      cases.size() % 2 ? Guard::kAfter : Guard::kBefore, {}, {}, {}, {}};
           c.prior = Boxes(col, 5 + col);
           c.target = Boxes(row, 9 + row);
           c.var = test::RandomFloats(kind == kBoxVarianceList ? 4 : col * 4, 3, 0.1f, 0.3f);

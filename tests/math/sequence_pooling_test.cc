@@ -105,7 +105,7 @@ TEST(SequencePoolingTest, MatchesPlainLoopsOnGuardedBuffers) {
             });
             const bool scaled = std::string(type) == "AVERAGE" || std::string(type) == "SQRT";
             EXPECT_TRUE(test::ExpectNear(want, got, random || scaled ? 1e-6 : 0.0));
-            if (Indexed(type)) EXPECT_EQ(got_index, want_index);
+            if (Indexed(type)) { EXPECT_EQ(got_index, want_index); }
           }
         }
       }
@@ -162,7 +162,7 @@ TEST(SequencePoolingTest, TieAndNanRules) {
     std::vector<int64_t> index(static_cast<size_t>(c.width));
     Pool(c.type, x.data(), out.data(), index.data(), {1, 1 + rows}, c.width, 0.f);
     EXPECT_EQ(out, c.want);
-    if (!c.want_index.empty()) EXPECT_EQ(index, c.want_index);
+    if (!c.want_index.empty()) { EXPECT_EQ(index, c.want_index); }
   }
 }
 
