@@ -80,7 +80,10 @@ class Writes {
     if (type == "feed" || type == "fetch") return;
     AddOutputs(op, written);
     if (type == "write_back") {
-      for (const std::string& name : op.Input("Dst_LoDTensor")) written->insert(name);
+      // The array form also fills positions of its source back.
+      for (const char* param : {"Dst_LoDTensor", "Dst_LoDTensorArray", "Src_LoDTensorArray"}) {
+        for (const std::string& name : op.Input(param)) written->insert(name);
+      }
     }
     if (RunsSubBlocks(type) && op.ContainsAttr("sub_block")) {
       const std::set<std::string>& sub = OfBlock(op.GetAttr<int32_t>("sub_block"));
@@ -88,7 +91,7 @@ class Writes {
     }
   }
 
- private:
+  // All that the block's operators write.
   // A block of a cycle reads as what it had when the cycle came back to it
   // (such a program is refused when it runs); an index outside the program
   // writes nothing (refused when its program is built).
@@ -104,11 +107,16 @@ class Writes {
     return all;
   }
 
+ private:
   const fbs::ProgramDescView& program_;
   std::map<int, std::set<std::string>> blocks_;
 };
 
 }  // namespace
+
+std::set<std::string> BlockWrites(const fbs::ProgramDescView& program, int block_idx) {
+  return Writes(program).OfBlock(block_idx);
+}
 
 void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope,
                         const std::vector<BlockOp>& enclosing) {

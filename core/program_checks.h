@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/kernel.h"
@@ -44,6 +46,12 @@ struct BlockOp {
 //    next run).
 void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope,
                         const std::vector<BlockOp>& enclosing);
+
+// The variables that block `block_idx` writes when it runs: the outputs of
+// its operators but "feed" and "fetch", the destination of write_back (and
+// the source of its array form, which it fills back) and, for an operator
+// running a sub-block, all that the block writes.
+std::set<std::string> BlockWrites(const fbs::ProgramDescView& program, int block_idx);
 
 // Fatal when an output of the operator is one of its inputs, unless the
 // shared input is "X" and the kernel computes in place

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program_checks.h"
 #include "kernels/operand_checks.h"
 #include "utils/logging.h"
 
@@ -26,26 +27,35 @@ bool Names(const std::vector<std::string>& params,
   return false;
 }
 
-bool NamesVariable(const fbs::ProgramDescView& program, int block_idx, const std::string& name,
-                   std::set<int>* visited) {
+// Whether `found` holds for an operator of the block or of a block that one
+// of them runs ("sub_block"); each block is visited once.
+bool AnyOp(const fbs::ProgramDescView& program, int block_idx,
+           const std::function<bool(const fbs::OpDescView&)>& found, std::set<int>* visited) {
   if (block_idx < 0 || block_idx >= static_cast<int>(program.BlocksSize())) return false;
   if (!visited->insert(block_idx).second) return false;
   const fbs::BlockDescView* block = program.GetBlock(block_idx);
   for (size_t i = 0; i < block->OpsSize(); ++i) {
     const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
-    if (Names(
-            op->InputArgumentNames(), [op](const std::string& p) { return op->Input(p); }, name) ||
-        Names(
-            op->OutputArgumentNames(), [op](const std::string& p) { return op->Output(p); },
-            name)) {
-      return true;
-    }
+    if (found(*op)) return true;
     if (op->ContainsAttr("sub_block") &&
-        NamesVariable(program, op->GetAttr<int32_t>("sub_block"), name, visited)) {
+        AnyOp(program, op->GetAttr<int32_t>("sub_block"), found, visited)) {
       return true;
     }
   }
   return false;
+}
+
+bool AnyOp(const fbs::ProgramDescView& program, int block_idx,
+           const std::function<bool(const fbs::OpDescView&)>& found) {
+  std::set<int> visited;
+  return AnyOp(program, block_idx, found, &visited);
+}
+
+// Operators whose kernels draw random numbers: their outputs are no
+// function of their inputs.
+bool DrawsRandomNumbers(const fbs::OpDescView& op) {
+  const std::string type = op.Type();
+  return type == "uniform_random" || type == "gaussian_random" || type == "sampling_id";
 }
 
 // The loop's condition, read before every pass since the body rewrites it:
@@ -72,8 +82,14 @@ bool GetCondData(const TensorZent* cond) {
 
 bool BlockNamesVariable(const fbs::ProgramDescView& program, int block_idx,
                         const std::string& name) {
-  std::set<int> visited;
-  return NamesVariable(program, block_idx, name, &visited);
+  return AnyOp(program, block_idx, [&name](const fbs::OpDescView& op) {
+    return Names(
+               op.InputArgumentNames(), [&op](const std::string& p) { return op.Input(p); },
+               name) ||
+           Names(
+               op.OutputArgumentNames(), [&op](const std::string& p) { return op.Output(p); },
+               name);
+  });
 }
 
 void WhileCompute::PrepareForRun() {
@@ -81,6 +97,11 @@ void WhileCompute::PrepareForRun() {
   if (program_ != nullptr) return;
   program_.reset(new RuntimeProgram(param.program_desc, param.exec_scope, param.block_idx, false));
   body_names_cond_ = BlockNamesVariable(*param.program_desc, param.block_idx, param.cond_name);
+  checks_progress_ = !AnyOp(*param.program_desc, param.block_idx, DrawsRandomNumbers);
+  if (checks_progress_) {
+    const std::set<std::string> written = BlockWrites(*param.program_desc, param.block_idx);
+    progress_.Bind(param.exec_scope, std::vector<std::string>(written.begin(), written.end()));
+  }
 }
 
 void WhileCompute::Run() {
@@ -89,9 +110,14 @@ void WhileCompute::Run() {
   if (!LoopCondition(cond, param.cond_name)) return;
   CHECK(body_names_cond_) << "the loop of block " << param.block_idx
                           << " cannot end: its body never names the condition " << param.cond_name;
+  progress_.Restart();
   do {
     program_->Run();
-  } while (LoopCondition(cond, param.cond_name));
+    if (!LoopCondition(cond, param.cond_name)) return;
+    CHECK(!checks_progress_ || !progress_.PassRepeated())
+        << "while: the loop of block " << param.block_idx
+        << " cannot end: a pass left every variable it writes unchanged";
+  } while (true);
 }
 
 }  // namespace host

@@ -1,7 +1,8 @@
 // Host kernel of "while": runs the body block's program, built once before
 // the first launch over the operator's scope, while the condition holds.
 // The condition must be one bool element at every pass, or the loop is
-// fatal.
+// fatal; so is a pass that leaves every variable the body writes as the
+// previous pass did, unless the body draws random numbers (LoopProgress).
 // GetCondData, the condition's truth value, is shared with
 // conditional_block.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "core/program.h"
 #include "kernels/host/host_kernel.h"
+#include "kernels/host/loop_progress.h"
 #include "operators/params/control_flow.h"
 
 namespace morvik {
@@ -36,6 +38,8 @@ class WhileCompute : public HostKernel<operators::WhileParam> {
  private:
   std::unique_ptr<RuntimeProgram> program_;
   bool body_names_cond_{false};
+  bool checks_progress_{false};
+  LoopProgress progress_;
 };
 
 }  // namespace host
