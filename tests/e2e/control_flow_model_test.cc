@@ -290,7 +290,7 @@ std::string FedConditionLoop(bool to_float) {
         .SetInt("axis", -1)
         .SetBool("force_cpu", false);
   }
-  return Bytes(prog);
+  return test::ProgramBytes(prog);
 }
 
 // Runs the loop on the condition `c` (of T) from acc = 0; returns acc.

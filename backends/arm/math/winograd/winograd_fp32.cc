@@ -335,7 +335,8 @@ int OcChunks(int oc_4, int threads) {
 
 // The tile groups are claimed one by one, a group's transforms and products
 // on one thread in that thread's area, as long as every thread can take
-// one; the remaining wave of fewer groups than threads is shared out finer:
+// one; the remaining wave of fewer groups than threads (or the last wave,
+// when its last group is short) is shared out finer:
 // the team transforms its input (units: group and input block), then its
 // products and output transforms by chunks of output blocks. A chunk's
 // unit runs the chunk for several of the wave's groups position by
@@ -360,7 +361,12 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const int widest = (s.oc_4 + chunks - 1) / chunks;
   // Groups per unit: as many of a wave as the product area holds.
   const int per_unit = std::max(1, std::min(threads, s.oc_4 / widest));
-  const int whole = grid.group_count / threads * threads;
+  // Whole waves, a group per unit; a team's last whole wave whose last group
+  // is short (fewer than 8 tiles) goes the finer way instead, so that no
+  // thread waits on the others' three or more full groups (10 x 10 at F(2x2):
+  // groups of 8, 8, 8 and 1 tiles on four threads).
+  int whole = grid.group_count / threads * threads;
+  if (threads > 1 && whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
