@@ -287,6 +287,10 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
   }
   float32x4_t vb[4];
   for (int k = 0; k < 4; ++k) vb[k] = vdupq_n_f32(b[k]);
+  // The last one to three positions: a position's four channels are a
+  // vector, so their sums take the bias lanes; stored lane by lane (the
+  // operations per value are those of the four-position steps).
+  const float32x4_t lanes = vld1q_f32(b);
   const int64_t stride = static_cast<int64_t>(we - ws) * 4;
   for (int y = win.y0; y < win.y1; ++y) {
     const float* src = din + (y - hs) * stride + static_cast<int64_t>(win.x0 - ws) * 4;
@@ -299,8 +303,23 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
         vst1q_f32(dst[k] + i, ActVector(vaddq_f32(v.val[k], vb[k]), vact));
       }
     }
-    for (; i < count; ++i) {
-      for (int k = 0; k < 4; ++k) dst[k][i] = ActScalar(src[4 * i + k] + b[k], code);
+    if (count - i >= 2) {
+      const float32x4_t p0 = ActVector(vaddq_f32(vld1q_f32(src + 4 * i), lanes), vact);
+      const float32x4_t p1 = ActVector(vaddq_f32(vld1q_f32(src + 4 * i + 4), lanes), vact);
+      // Channels 0 and 1, then 2 and 3, each as its two positions.
+      const float32x4_t c01 = vzip1q_f32(p0, p1), c23 = vzip2q_f32(p0, p1);
+      vst1_f32(dst[0] + i, vget_low_f32(c01));
+      vst1_f32(dst[1] + i, vget_high_f32(c01));
+      vst1_f32(dst[2] + i, vget_low_f32(c23));
+      vst1_f32(dst[3] + i, vget_high_f32(c23));
+      i += 2;
+    }
+    if (i < count) {
+      const float32x4_t p = ActVector(vaddq_f32(vld1q_f32(src + 4 * i), lanes), vact);
+      vst1q_lane_f32(dst[0] + i, p, 0);
+      vst1q_lane_f32(dst[1] + i, p, 1);
+      vst1q_lane_f32(dst[2] + i, p, 2);
+      vst1q_lane_f32(dst[3] + i, p, 3);
     }
   }
   return true;
