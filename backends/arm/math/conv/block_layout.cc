@@ -60,9 +60,9 @@ void DestinationRows(T* dout, int cs, int channel, int height, int width, int y,
   }
 }
 
-// Whether the float writers fuse the activation (relu, relu6, leaky_relu,
-// hard_swish, or none).
-bool FloatWriterFuses(const FusedActivation* act) {
+}  // namespace
+
+bool float_writers_fuse(const FusedActivation* act) {
   if (act == nullptr || !act->has_active) return true;
   switch (act->active_type) {
     case ActivationType::kRelu:
@@ -74,6 +74,8 @@ bool FloatWriterFuses(const FusedActivation* act) {
       return false;
   }
 }
+
+namespace {
 
 ActCode FloatWriterCode(const FusedActivation* act) {
   return act != nullptr ? MakeActCode(*act) : ActCode();
@@ -158,7 +160,7 @@ void WriteInt32C8(const int32_t* din, T* dout, int cs, int ce, int hs, int he, i
 void act_switch_c1_fp32(const float* src, float* dst, int cnt16, float bias,
                         const FusedActivation* act, const ActVectors& vact) {
   if (cnt16 <= 0) return;
-  if (!FloatWriterFuses(act)) {
+  if (!float_writers_fuse(act)) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
   }
   const float32x4_t vb = vdupq_n_f32(bias);
@@ -272,7 +274,7 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
     LOG(INFO) << "write_to_output_c4_fp32 ch_n must be equal 4 and hei_n is more than zero";
     return false;
   }
-  if (!FloatWriterFuses(act_param)) {
+  if (!float_writers_fuse(act_param)) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act_param->active_type)
                << " fuse not support";
   }
@@ -342,7 +344,7 @@ void write_to_output_c1_fp32(const float* din, float* dout, int cs, int hs, int 
     const float* src = din + static_cast<int64_t>(y - hs) * (we - ws) + (x0 - ws);
     float* dst = dout + cs * plane + static_cast<int64_t>(y) * width + x0;
     act_switch_c1_fp32(src, dst, cnt16, b, act_param, vact);
-    if (cnt16 * 16 < count && !FloatWriterFuses(act_param)) {
+    if (cnt16 * 16 < count && !float_writers_fuse(act_param)) {
       LOG(FATAL) << "this act_type: " << static_cast<int>(act_param->active_type)
                  << " fuse not support";
     }
