@@ -1,7 +1,7 @@
 // Latency of the full-size networks of the tooling (224 x 224 image, 1000
-// classes) through the public predictor, and where MobileNetV1's time goes,
-// measured from outside the library with one single-operator model per
-// layer.
+// classes; the face networks at 128, 416 and 150) through the public
+// predictor, and where the time goes, measured from outside the library with
+// one single-operator model per layer.
 //
 //   Network/<net>/threads:<n>/mode:<power mode>
 //       one Run per iteration. Counters: first_ms (the first run, which
@@ -17,6 +17,9 @@
 //       every layer of one kind (operator type, kernel size and stride)
 //       as its own model, all run once per iteration: the time of that
 //       kind in one image. Counters: layers, median_ms, min_ms.
+//   NetKind/<net>/<kind>/threads:<n>
+//       the same for the face networks (blazeface, yolo_face,
+//       resnet34_face); pool2d kinds name type, window and stride.
 //   MobileNetV1Int8Kind/<kind>/dot:<0|1>/threads:<n>
 //       the same for the int8 MobileNetV1: its int8 convolutions, fc and
 //       casts ("calib") by kind, the float layers between them as before.
@@ -30,7 +33,7 @@
 //       beyond a perfect split of the one-thread time (ms_t4 - ms_t1 / 4):
 //       what the kind spends outside work that divides over the team.
 //   NetworkScaling/<net>
-//       MobileNetV1, MobileNetV2 or ResNet-18 whole at 1, 2 and 4 threads
+//       MobileNetV1, MobileNetV2, ResNet-18 or a face network whole at 1, 2 and 4 threads
 //       in turn within each iteration: ms_t<n> (medians) and speedup_t<n>,
 //       the median of the iterations' one-thread time over their n-thread
 //       time.
@@ -101,7 +104,10 @@ void UnpinThreads() {
 const nw::Network& FullNetwork(const std::string& name) {
   static std::map<std::string, nw::Network> nets;
   auto it = nets.find(name);
-  if (it == nets.end()) it = nets.emplace(name, nw::FindNetwork(name)->build({})).first;
+  if (it == nets.end()) {
+    const nw::NetworkEntry* e = nw::FindNetwork(name);
+    it = nets.emplace(name, e->build(e->options)).first;
+  }
   return it->second;
 }
 
@@ -213,16 +219,25 @@ void BM_Int8AgainstFloat(benchmark::State& state, const std::string& name, int t
   state.counters["dot"] = DeviceInfo::Global().has_int8_dot_support();
 }
 
-// "conv2d 3x3 s2", "depthwise_conv2d 3x3 s1", "pool2d", ...
+// "conv2d 3x3 s2", "depthwise_conv2d 3x3 s1", "pool2d max 2x2 s2",
+// "pool2d avg global", "elementwise_add", ...
 std::string Kind(const nw::Network& net, const mw::OpDef& op) {
-  if (op.type != "conv2d" && op.type != "depthwise_conv2d") return op.type;
-  std::string filter, stride;
+  const bool conv = op.type == "conv2d" || op.type == "depthwise_conv2d";
+  if (!conv && op.type != "pool2d") return op.type;
+  std::string filter, stride, window, pooling;
+  bool global = false;
   for (const mw::OpVarDef& in : op.inputs) {
     if (in.parameter == "Filter") filter = in.arguments->front();
   }
   for (const mw::AttrDef& a : op.attrs) {
     if (a.name == "strides") stride = std::to_string(a.int32_list->front());
+    if (a.name == "ksize") {
+      window = std::to_string((*a.int32_list)[0]) + "x" + std::to_string((*a.int32_list)[1]);
+    }
+    if (a.name == "pooling_type") pooling = *a.string_value;
+    if (a.name == "global_pooling") global = a.bool_value.value_or(false);
   }
+  if (!conv) return op.type + " " + pooling + " " + (global ? "global" : window + " s" + stride);
   const std::vector<int64_t>& dims = *net.FindParam(filter)->dims;
   return op.type + " " + std::to_string(dims[2]) + "x" + std::to_string(dims[3]) + " s" + stride;
 }
@@ -290,6 +305,12 @@ const std::vector<Layer>& LayersOfNetwork(const std::string& name) {
   auto it = layers.find(name);
   if (it == layers.end()) it = layers.emplace(name, LayersOf(name)).first;
   return it->second;
+}
+
+void BM_NetKind(benchmark::State& state, const std::string& net, const std::string& kind,
+                int threads) {
+  UnpinThreads();
+  RunKind(state, LayersOfNetwork(net), kind, threads);
 }
 
 constexpr int kScalingThreads[] = {1, 2, 4};
@@ -615,7 +636,9 @@ void Register() {
   // No-bind first: the pinned modes follow, each from an unpinned start.
   const api::PowerMode modes[] = {api::kPowerNoBind, api::kPowerHigh,     api::kPowerLow,
                                   api::kPowerFull,   api::kPowerRandHigh, api::kPowerRandLow};
-  for (const nw::NetworkEntry& e : nw::Networks()) {
+  std::vector<nw::NetworkEntry> whole = nw::Networks();
+  whole.insert(whole.end(), nw::FaceNetworks().begin(), nw::FaceNetworks().end());
+  for (const nw::NetworkEntry& e : whole) {
     for (api::PowerMode mode : modes) {
       for (int threads : {1, 2, 4}) {
         const std::string name = std::string("Network/") + e.name + "/threads:" +
@@ -677,7 +700,9 @@ void Register() {
           ->MinTime(0.5);
     }
   }
-  for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
+  const char* const scaled[] = {"mobilenet_v1", "mobilenet_v2", "resnet18",
+                                "blazeface",    "yolo_face",    "resnet34_face"};
+  for (const char* net : scaled) {
     benchmark::RegisterBenchmark((std::string("NetworkScaling/") + net).c_str(), BM_NetworkScaling,
                                  std::string(net))
         ->UseManualTime()
@@ -685,12 +710,33 @@ void Register() {
         ->MinTime(2.0);
   }
   StartCpus();
-  for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
+  for (const char* net : scaled) {
     benchmark::RegisterBenchmark((std::string("NetworkScalingOnCores/") + net).c_str(),
                                  BM_NetworkScalingOnCores, std::string(net))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
+  }
+  for (const nw::NetworkEntry& e : nw::FaceNetworks()) {
+    std::vector<std::string> net_kinds;
+    for (const Layer& l : LayersOfNetwork(e.name)) {
+      if (std::find(net_kinds.begin(), net_kinds.end(), l.kind) == net_kinds.end()) {
+        net_kinds.push_back(l.kind);
+      }
+    }
+    for (int threads : {1, 4}) {
+      for (const std::string& kind : net_kinds) {
+        std::string label = kind;
+        std::replace(label.begin(), label.end(), ' ', '_');
+        benchmark::RegisterBenchmark((std::string("NetKind/") + e.name + "/" + label +
+                                      "/threads:" + std::to_string(threads))
+                                         .c_str(),
+                                     BM_NetKind, std::string(e.name), kind, threads)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+      }
+    }
   }
   for (const char* net : {"mobilenet_v1", "mobilenet_v2", "resnet18"}) {
     std::vector<std::string> net_kinds;

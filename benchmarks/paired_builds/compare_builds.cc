@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   const int threads = std::atoi(argv[2]);
   const int rounds = std::atoi(argv[3]);
   if (entry == nullptr || threads < 1 || rounds < 1) return Usage();
-  const nw::Network net = entry->build({});
+  const nw::Network net = entry->build(entry->options);
   if (net.inputs.size() != 1) {
     std::fprintf(stderr, "%s: only networks of one float input\n", argv[1]);
     return 2;

@@ -47,13 +47,18 @@ extern "C" __attribute__((visibility("default"))) double morvik_shim_run(void* p
 
 extern "C" __attribute__((visibility("default"))) uint64_t morvik_shim_output_hash(
     void* predictor) {
-  const auto out = static_cast<Shim*>(predictor)->predictor->GetOutput(0);
-  int64_t count = 1;
-  for (int64_t d : out->shape()) count *= d;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(out->data<float>());
+  auto& p = *static_cast<Shim*>(predictor)->predictor;
   uint64_t hash = 1469598103934665603ull;
-  for (int64_t i = 0; i < count * static_cast<int64_t>(sizeof(float)); ++i) {
-    hash = (hash ^ bytes[i]) * 1099511628211ull;
+  // Every output in column order.
+  const int outputs = static_cast<int>(p.GetOutputNames().size());
+  for (int o = 0; o < outputs; ++o) {
+    const auto out = p.GetOutput(o);
+    int64_t count = 1;
+    for (int64_t d : out->shape()) count *= d;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(out->data<float>());
+    for (int64_t i = 0; i < count * static_cast<int64_t>(sizeof(float)); ++i) {
+      hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
   }
   return hash;
 }

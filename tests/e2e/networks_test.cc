@@ -41,6 +41,15 @@ std::shared_ptr<MorvikPredictor> Predictor(MobileConfig config, int threads) {
   return CreateMorvikPredictor(config);
 }
 
+// Output `index` of the last run, and its shape.
+std::vector<float> Output(MorvikPredictor* p, int index, std::vector<int64_t>* shape) {
+  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(index);
+  *shape = out->shape();
+  int64_t n = 1;
+  for (int64_t d : *shape) n *= d;
+  return std::vector<float>(out->data<float>(), out->data<float>() + n);
+}
+
 // Writes the images, runs, and returns output 0.
 std::vector<float> RunOn(MorvikPredictor* p, const std::vector<RefTensor>& inputs,
                        std::vector<int64_t>* shape) {
@@ -51,11 +60,7 @@ std::vector<float> RunOn(MorvikPredictor* p, const std::vector<RefTensor>& input
     for (size_t k = 0; k < inputs[i].data.size(); ++k) d[k] = static_cast<float>(inputs[i].data[k]);
   }
   p->Run();
-  std::unique_ptr<const zent_api_dranex::Tensor> out = p->GetOutput(0);
-  *shape = out->shape();
-  int64_t n = 1;
-  for (int64_t d : *shape) n *= d;
-  return std::vector<float>(out->data<float>(), out->data<float>() + n);
+  return Output(p, 0, shape);
 }
 
 // Every element within rel_tol of the reference, relative to its own
@@ -155,6 +160,60 @@ TEST_P(ReducedNetwork, MatchesTheReferenceAtOneAndFourThreadsFromMemoryAndFile) 
 
 INSTANTIATE_TEST_SUITE_P(E2e, ReducedNetwork, ::testing::ValuesIn(kReduced),
                          [](const ::testing::TestParamInfo<Variant>& i) { return i.param.name; });
+
+// The face networks, reduced: planes of 3 to 96 cells and channel counts
+// that are no multiple of the vector width. Every output of the converter's
+// form matches the reference at 1, 3 and 4 threads (the work splits and
+// the Winograd tile change with the count) and varies over the image.
+nw::Network ReducedBlazeFace() { return nw::BlazeFace(Reduced(64, 0.5f, true)); }
+nw::Network ReducedYoloFace() { return nw::YoloFace(Reduced(96, 0.3f, true)); }
+nw::Network ReducedResNet34Face() { return nw::ResNet34Face(Reduced(60, 0.3f, true)); }
+
+struct FaceVariant {
+  const char* name;
+  nw::Network (*build)();
+  double lo, hi;  // the image's values: pixels for the normalising detector
+};
+
+const FaceVariant kFaceNetworks[] = {
+    {"BlazeFace", ReducedBlazeFace, -1, 1},
+    {"YoloFace", ReducedYoloFace, 0, 255},
+    {"ResNet34Face", ReducedResNet34Face, -1, 1},
+};
+
+class ReducedFaceNetwork : public ::testing::TestWithParam<FaceVariant> {
+ protected:
+  test::ScopedDevice dev_;  // 8 cores, none pinned
+};
+
+TEST_P(ReducedFaceNetwork, EveryOutputMatchesTheReferenceAtOneThreeAndFourThreads) {
+  const FaceVariant& v = GetParam();
+  const nw::Network net = v.build();
+  RefTensor image = test::RandomImage(net.shapes.at(net.inputs[0]), 13);
+  for (double& x : image.data) x = v.lo + (x + 1) / 2 * (v.hi - v.lo);
+  const std::vector<RefTensor> want = test::ReferenceForward(net, {image});
+  ASSERT_EQ(want.size(), net.outputs.size());
+  for (const RefTensor& w : want) {
+    const auto range = std::minmax_element(w.data.begin(), w.data.end());
+    EXPECT_GT(*range.second - *range.first, 0.1 * std::abs(*range.second)) << "flat output";
+  }
+  MobileConfig config;
+  config.set_model_from_buffer(net.ToBytes());
+  for (int threads : {1, 3, 4}) {
+    std::shared_ptr<MorvikPredictor> p = Predictor(config, threads);
+    std::vector<int64_t> shape;
+    RunOn(p.get(), {image}, &shape);
+    for (size_t o = 0; o < want.size(); ++o) {
+      ExpectClose(Output(p.get(), static_cast<int>(o), &shape), shape, want[o], kRelTol,
+                  net.outputs[o] + " at " + std::to_string(threads) + " thread(s)");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, ReducedFaceNetwork, ::testing::ValuesIn(kFaceNetworks),
+                         [](const ::testing::TestParamInfo<FaceVariant>& i) {
+                           return i.param.name;
+                         });
 
 // A smaller image on the same predictor: shapes are inferred again and the
 // kernels re-initialise for the new extents.

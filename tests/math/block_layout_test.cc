@@ -181,6 +181,8 @@ const std::vector<WriteCase> kWrites = {
     {"columns past the width", 0, 3, 3, 6, 0, 3, 3, 9},
     {"width 1", 0, 8, 2, 1, 0, 2, 0, 1},
     {"odd row of 13", 1, 8, 2, 13, 0, 2, 0, 13},
+    {"rows of six, as a Winograd F(6x6) tile", 0, 8, 6, 6, 0, 6, 0, 6},
+    {"two columns, three channels", 0, 3, 2, 2, 0, 2, 0, 2},
     {"band starting above the image", 0, 8, 3, 5, -2, 2, 0, 5},
 };
 

@@ -165,6 +165,7 @@ const std::vector<ConvCase> kCases = {
     {"padding 2", 1, 5, 4, 5, 6, {2, 2, 2, 2}, true},
     {"9 in, 9 out", 1, 9, 9, 10, 10, {1, 1, 1, 1}, true},
     {"37 out over several tile groups", 1, 6, 37, 14, 13, {1, 1, 1, 0}, true},
+    {"25 F2 tiles: four groups, the last of one", 1, 5, 13, 10, 10, {1, 1, 1, 1}, true},
 };
 
 using test::ConvData;
@@ -296,7 +297,8 @@ TEST(WinogradConvFp32, SameBitsAtOneThreeAndFourThreads) {
   const auto hard_swish = test::ActivationTable()[4].act;
   for (const Routine& r : kRoutines) {
     // Waves of fewer groups than threads, output blocks in uneven chunks.
-    for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9]}) {
+    // A last wave of whole groups, the last of them short (the last case).
+    for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10]}) {
       SCOPED_TRACE(std::string(r.name) + ": " + c->name);
       const ConvData d = MakeData(*c, false, 31);
       const std::function<std::vector<float>()> run = [&] {

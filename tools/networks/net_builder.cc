@@ -20,7 +20,12 @@ int OutSize(int in, int kernel, int stride, int padding) {
   return (in + 2 * padding - kernel) / stride + 1;
 }
 
-const char* ActName(Act act) { return act == Act::kRelu ? "relu" : "relu6"; }
+constexpr float kLeakySlope = 0.1f;
+
+const char* ActName(Act act) {
+  if (act == Act::kLeakyRelu) return "leaky_relu";
+  return act == Act::kRelu ? "relu" : "relu6";
+}
 
 // Weights of a layer followed by `act`: variance gain^2 / fan_in.
 float WeightBound(int fan_in, Act act) {
@@ -79,6 +84,7 @@ std::string NetBuilder::Activation(const std::string& in, Act act) {
   const std::string& out = Var(in + "." + ActName(act), shape(in));
   mw::OpDef& op = ArmOp(ActName(act)).Input("X", {in}).Output("Out", {out});
   if (act == Act::kRelu6) op.SetFloat("threshold", 6.0f);
+  if (act == Act::kLeakyRelu) op.SetFloat("alpha", kLeakySlope);
   return out;
 }
 
@@ -107,7 +113,8 @@ std::string NetBuilder::ConvBn(const std::string& in, const std::string& prefix,
 
   const std::vector<int64_t> filter_dims = {oc, icg, c.kernel, c.kernel};
   const bool fold = options_.fold_batch_norm;
-  const bool fuse = options_.fuse_activations && c.act != Act::kNone;
+  const bool fuse =
+      options_.fuse_activations && c.act != Act::kNone && c.act != Act::kLeakyRelu;
   if (fold) {
     std::vector<float> bias(oc);
     for (int o = 0; o < oc; ++o) {
@@ -212,6 +219,44 @@ std::string NetBuilder::Add(const std::string& x, const std::string& y, Act act)
     return sum;
   }
   return act == Act::kNone ? sum : Activation(sum, act);
+}
+
+std::string NetBuilder::Binary(const char* type, const std::string& x, const std::string& y,
+                               int axis, const char* suffix) {
+  const std::string& out = Var(x + suffix, shape(x));
+  ArmOp(type).Input("X", {x}).Input("Y", {y}).Output("Out", {out}).SetInt("axis", axis);
+  return out;
+}
+
+std::string NetBuilder::Sub(const std::string& x, const std::string& y, int axis) {
+  return Binary("elementwise_sub", x, y, axis, ".sub");
+}
+
+std::string NetBuilder::Div(const std::string& x, const std::string& y, int axis) {
+  return Binary("elementwise_div", x, y, axis, ".div");
+}
+
+std::string NetBuilder::Constant(const std::string& name, std::vector<int64_t> dims,
+                                 const std::vector<float>& values) {
+  Param(name, std::move(dims), values);
+  return name;
+}
+
+std::string NetBuilder::PadChannels(const std::string& in, int extra) {
+  const std::vector<int64_t> s = shape(in);
+  const int32_t c = static_cast<int32_t>(s[1]), h = static_cast<int32_t>(s[2]);
+  const int32_t w = static_cast<int32_t>(s[3]);
+  const std::string volume = Reshape(in, {0, 1, c, h, w});
+  const std::string& padded = Var(in + ".pad", {s[0], 1, c + extra, h, w});
+  block_->AddOp("pad3d")
+      .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW))
+      .Input("X", {volume})
+      .Output("Out", {padded})
+      .SetInts("paddings", {0, 0, 0, 0, 0, extra})
+      .SetString("mode", "constant")
+      .SetFloat("value", 0.0f)
+      .SetString("data_format", "NCDHW");
+  return Reshape(padded, {0, c + extra, h, w});
 }
 
 std::string NetBuilder::ToMatrix(const std::string& type, const std::string& in,
@@ -420,6 +465,26 @@ std::string NetBuilder::MulticlassNms(const std::string& boxes, const std::strin
       .SetInt("keep_top_k", spec.keep_top_k)
       .SetBool("normalized", true);
   return out;
+}
+
+std::string ResidualStages(NetBuilder* b, std::string x, const std::vector<Stage>& stages) {
+  for (size_t stage = 0; stage < stages.size(); ++stage) {
+    const int out = stages[stage].channels;
+    for (int blk = 0; blk < stages[stage].blocks; ++blk) {
+      const std::string name = "layer" + std::to_string(stage + 1) + "." + std::to_string(blk);
+      const int stride = stage > 0 && blk == 0 ? 2 : 1;
+      std::string shortcut = x;
+      if (stride != 1 || b->channels(x) != out) {
+        shortcut = b->ConvBn(x, name + ".downsample", {out, 1, stride, 0, 1, Act::kNone});
+      }
+      std::string y = b->ConvBn(x, name + ".conv1", {out, 3, stride, 1, 1, Act::kRelu});
+      ConvSpec second{out, 3, 1, 1, 1, Act::kNone};
+      second.gain_lo = 0.2f, second.gain_hi = 0.5f;
+      y = b->ConvBn(y, name + ".conv2", second);
+      x = b->Add(y, shortcut, Act::kRelu);
+    }
+  }
+  return x;
 }
 
 }  // namespace networks

@@ -14,7 +14,9 @@ namespace morvik {
 namespace zent {
 namespace networks {
 
-enum class Act { kNone, kRelu, kRelu6 };
+// Leaky relu (slope 0.1 below zero) stays its own operator: converters fold
+// the batch norm into the convolution but leave it.
+enum class Act { kNone, kRelu, kRelu6, kLeakyRelu };
 
 struct ConvSpec {
   int out_channels;
@@ -81,6 +83,15 @@ class NetBuilder {
   // x + y of equal shapes, with an activation fused or as its own operator.
   std::string Add(const std::string& x, const std::string& y, Act act);
   std::string Flatten(const std::string& in);
+  // x - y and x / y with y broadcast from `axis` of x (-1: y at its end).
+  std::string Sub(const std::string& x, const std::string& y, int axis);
+  std::string Div(const std::string& x, const std::string& y, int axis);
+  // A constant float parameter of the given extents.
+  std::string Constant(const std::string& name, std::vector<int64_t> dims,
+                       const std::vector<float>& values);
+  // `extra` zero channels after the channels of an NCHW tensor: "pad3d" on
+  // the tensor viewed as {N, 1, C, H, W}, between two "reshape2".
+  std::string PadChannels(const std::string& in, int extra);
   // "reshape2" to {0, -1}.
   std::string Reshape(const std::string& in);
   std::string Fc(const std::string& in, const std::string& prefix, int out_features);
@@ -141,6 +152,8 @@ class NetBuilder {
   model_writer::OpDef& ArmOp(const std::string& type);
   model_writer::OpDef& HostOp(const std::string& type);
   std::string Activation(const std::string& in, Act act);
+  std::string Binary(const char* type, const std::string& x, const std::string& y, int axis,
+                     const char* suffix);
   void Pool(const std::string& in, const std::string& out, const char* type,
             std::vector<int32_t> ksize, int stride, int padding, bool global, bool adaptive);
   // `type` turning `in` into {batch, the rest}, with the "XShape" output.
@@ -150,6 +163,15 @@ class NetBuilder {
   model_writer::BlockDef* block_;
   NetworkOptions options_;
 };
+
+// Stages of residual blocks of two 3x3 convolutions (batch norm, relu after
+// the first and after the addition), the first block of every stage but
+// the first strided by 2; a strided or widening block's shortcut is a 1x1
+// convolution. Layers are named "layer<stage>.<block>.*" from 1 and 0.
+struct Stage {
+  int channels, blocks;
+};
+std::string ResidualStages(NetBuilder* b, std::string x, const std::vector<Stage>& stages);
 
 }  // namespace networks
 }  // namespace zent

@@ -147,23 +147,9 @@ Network ResNet18(const NetworkOptions& opt) {
   NetBuilder b("resnet18", opt);
   std::string x = b.ConvBn(b.Image(3), "conv1", {Scaled(64, opt.width), 7, 2, 3, 1, Act::kRelu});
   x = b.MaxPool(x, 3, 2, 1);
-  const int widths[] = {64, 128, 256, 512};
-  for (int stage = 0; stage < 4; ++stage) {
-    const int out = Scaled(widths[stage], opt.width);
-    for (int blk = 0; blk < 2; ++blk) {
-      const std::string name = "layer" + std::to_string(stage + 1) + "." + std::to_string(blk);
-      const int stride = stage > 0 && blk == 0 ? 2 : 1;
-      std::string shortcut = x;
-      if (stride != 1 || b.channels(x) != out) {
-        shortcut = b.ConvBn(x, name + ".downsample", {out, 1, stride, 0, 1, Act::kNone});
-      }
-      std::string y = b.ConvBn(x, name + ".conv1", {out, 3, stride, 1, 1, Act::kRelu});
-      ConvSpec second{out, 3, 1, 1, 1, Act::kNone};
-      second.gain_lo = 0.2f, second.gain_hi = 0.5f;
-      y = b.ConvBn(y, name + ".conv2", second);
-      x = b.Add(y, shortcut, Act::kRelu);
-    }
-  }
+  std::vector<Stage> stages;
+  for (int w : {64, 128, 256, 512}) stages.push_back({Scaled(w, opt.width), 2});
+  x = ResidualStages(&b, x, stages);
   x = b.GlobalAvgPool(x, /*adaptive=*/false, {1, 1});
   return b.Finish(b.Softmax(b.Fc(x, "fc", opt.num_classes)));
 }
@@ -270,8 +256,26 @@ const std::vector<NetworkEntry>& Int8Networks() {
   return entries;
 }
 
+const std::vector<NetworkEntry>& FaceNetworks() {
+  auto sized = [](int size, int classes) {
+    NetworkOptions o;
+    o.input_size = size;
+    o.num_classes = classes;
+    return o;
+  };
+  static const std::vector<NetworkEntry> entries = {
+      {"blazeface", "BlazeFace-style detector: 5x5 depthwise blocks, max-pooled padded shortcuts",
+       BlazeFace, sized(128, 1)},
+      {"yolo_face", "tiny-YOLO-style face detector: normalised input, 3x3 and depthwise blocks",
+       YoloFace, sized(416, 1)},
+      {"resnet34_face", "ResNet-34-style face embedding: 3x3 residual blocks, 128 values",
+       ResNet34Face, sized(150, 128)},
+  };
+  return entries;
+}
+
 const NetworkEntry* FindNetwork(const std::string& name) {
-  for (const auto* list : {&Networks(), &Int8Networks()}) {
+  for (const auto* list : {&Networks(), &Int8Networks(), &FaceNetworks()}) {
     for (const NetworkEntry& e : *list) {
       if (name == e.name) return &e;
     }

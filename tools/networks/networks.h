@@ -96,17 +96,48 @@ struct YoloOptions {
 };
 Network TinyYolo(const NetworkOptions& options, const YoloOptions& yolo = YoloOptions());
 
-// The networks by name: "mobilenet_v1", "mobilenet_v2", "resnet18".
+// Face networks. Their NetworkOptions::num_classes is unused except by
+// ResNet34Face, where it is the embedding's length.
+//
+// A BlazeFace-style detector (128 x 128): a 5x5 stride-2 convolution, then
+// blocks of a 5x5 depthwise convolution (stride 1, or 2 at 64, 32 and 16
+// cells) and a 1x1 convolution added to the shortcut (2x2 max pooling in
+// stride-2 blocks, zero channels padded on when the block widens) with relu,
+// 24 to 96 channels down to 8 x 8; 1x1 box (16 values) and score heads on
+// the 16 x 16 (2 anchors) and 8 x 8 (6 anchors) maps, each transposed to
+// cells x anchors and joined: outputs boxes [N, 896, 16] and scores [N, 896,
+// 1] at 128 x 128.
+Network BlazeFace(const NetworkOptions& options);
+// A tiny-YOLO-style face detector (416 x 416): the image normalised as (x -
+// mean[c]) / 255 ("elementwise_sub" of a per-channel y, "elementwise_div"
+// by a one-value y), two 3x3 convolutions and four 3x3 depthwise + 1x1
+// blocks, each followed by leaky relu and 2x2 max pooling but the last, to
+// 13 x 13; a 1x1 and a 3x3 convolution there and 1x1 heads of 3 anchors x
+// (4 box values, objectness, face) on the 26 x 26 and 13 x 13 maps (the
+// two outputs; no box decoding). The input size is a multiple of 32.
+Network YoloFace(const NetworkOptions& options);
+// A ResNet-34-style face embedding (150 x 150): a 7x7 stride-2 convolution
+// (75 x 75) and 3x3 max pooling, stages of 3, 4, 6 and 3 residual blocks of
+// 32, 64, 128 and 256 channels on 38 x 38 to 5 x 5, global average pooling
+// and an fc of num_classes (the embedding).
+Network ResNet34Face(const NetworkOptions& options);
+
+// The networks by name: "mobilenet_v1", "mobilenet_v2", "resnet18"; their
+// real sizes are the default options.
 struct NetworkEntry {
   const char* name;
   const char* description;
   Network (*build)(const NetworkOptions&);
+  NetworkOptions options = {};  // the real size
 };
 const std::vector<NetworkEntry>& Networks();
+// The face networks at their real sizes: "blazeface", "yolo_face",
+// "resnet34_face".
+const std::vector<NetworkEntry>& FaceNetworks();
 // Their int8 forms (tools/networks/quantise.h): "mobilenet_v1_int8",
 // "resnet18_int8".
 const std::vector<NetworkEntry>& Int8Networks();
-// Either kind; null when there is no network of that name.
+// Any of the lists; null when there is no network of that name.
 const NetworkEntry* FindNetwork(const std::string& name);
 
 // Operator `op_index` of the block alone: its non-persistable inputs fed in

@@ -183,17 +183,19 @@ class Forward {
     }
     if (t == "pool2d") return Pool(op);
     if (t == "elementwise_add" || t == "fusion_elementwise_add_activation") {
-      RefTensor y = Get(Arg(op.inputs, "X"));
-      const RefTensor& b = Get(Arg(op.inputs, "Y"));
-      CHECK(y.shape == b.shape) << "only equal shapes are added here";
       const bool relu = t != "elementwise_add";
       if (relu) CHECK(AttrString(op, "act_type", "") == "relu");
-      for (size_t i = 0; i < y.data.size(); ++i) {
-        y.data[i] += b.data[i];
-        if (relu) y.data[i] = std::max(y.data[i], 0.0);
-      }
+      return Binary(op, [relu](double a, double b) { return relu ? std::max(a + b, 0.0) : a + b; });
+    }
+    if (t == "elementwise_sub") return Binary(op, [](double a, double b) { return a - b; });
+    if (t == "elementwise_div") return Binary(op, [](double a, double b) { return a / b; });
+    if (t == "leaky_relu") {
+      RefTensor y = Get(Arg(op.inputs, "X"));
+      const double alpha = AttrFloat(op, "alpha");
+      for (double& v : y.data) v = v > 0 ? v : alpha * v;
       return y;
     }
+    if (t == "pad3d") return Pad3d(op);
     if (t == "fc") return Fc(op);
     if (t == "calib" || t == "calib_once") return Calib(op);
     if (t == "transpose2") return Transpose(op);
@@ -232,6 +234,60 @@ class Forward {
     }
     LOG(FATAL) << "no reference for operator type " << t;
     return {};
+  }
+
+  // op(x, y) with y broadcast: its extents match those of x from `axis` on
+  // (-1: y ends where x ends) or are 1.
+  template <typename F>
+  RefTensor Binary(const mw::OpDef& op, const F& f) {
+    RefTensor y = Get(Arg(op.inputs, "X"));
+    const RefTensor& b = Get(Arg(op.inputs, "Y"));
+    const int rank = static_cast<int>(y.shape.size()), brank = static_cast<int>(b.shape.size());
+    int axis = FindAttr(op, "axis") ? AttrInt(op, "axis") : -1;
+    if (axis < 0) axis = rank - brank;
+    CHECK(axis >= 0 && axis + brank <= rank) << op.type << ": Y does not fit X";
+    for (int j = 0; j < brank; ++j) {
+      CHECK(b.shape[j] == y.shape[axis + j] || b.shape[j] == 1) << op.type << ": extent " << j;
+    }
+    for (int64_t i = 0; i < Count(y.shape); ++i) {
+      int64_t rest = i, at = 0, stride = 1;
+      for (int d = rank - 1; d >= 0; --d) {
+        const int64_t coord = rest % y.shape[d];
+        rest /= y.shape[d];
+        const int j = d - axis;
+        if (j < 0 || j >= brank) continue;
+        if (b.shape[j] != 1) at += coord * stride;
+        stride *= b.shape[j];
+      }
+      y.data[i] = f(y.data[i], b.data[at]);
+    }
+    return y;
+  }
+
+  // Constant padding of an NCDHW tensor; paddings left, right, top, bottom,
+  // front, back.
+  RefTensor Pad3d(const mw::OpDef& op) {
+    const RefTensor& x = Get(Arg(op.inputs, "X"));
+    CHECK(AttrString(op, "mode", "") == "constant");
+    CHECK(AttrString(op, "data_format", "") == "NCDHW");
+    const std::vector<int32_t> p = AttrInts(op, "paddings");
+    CHECK_EQ(p.size(), 6u);
+    const double value = AttrFloat(op, "value");
+    const std::vector<int64_t>& s = x.shape;
+    CHECK_EQ(s.size(), 5u);
+    const int64_t d = s[2] + p[4] + p[5], h = s[3] + p[2] + p[3], w = s[4] + p[0] + p[1];
+    RefTensor y{{s[0], s[1], d, h, w}, std::vector<double>(s[0] * s[1] * d * h * w, value)};
+    for (int64_t nc = 0; nc < s[0] * s[1]; ++nc) {
+      for (int64_t z = 0; z < s[2]; ++z) {
+        for (int64_t r = 0; r < s[3]; ++r) {
+          for (int64_t c = 0; c < s[4]; ++c) {
+            y.data[((nc * d + z + p[4]) * h + r + p[2]) * w + c + p[0]] =
+                x.data[((nc * s[2] + z) * s[3] + r) * s[4] + c];
+          }
+        }
+      }
+    }
+    return y;
   }
 
   static double Activate(double v, const std::string& act, double clip) {

@@ -7,8 +7,10 @@
 //   std::vector<RefTensor> out = ReferenceForward(net, {image});
 //
 // Operator types: feed, fetch, conv2d, depthwise_conv2d, batch_norm, relu,
-// relu6, pool2d, elementwise_add, fusion_elementwise_add_activation, fc,
-// softmax, reshape2, flatten2, transpose2, concat, prior_box, box_coder,
+// relu6, leaky_relu, pool2d, elementwise_add, elementwise_sub,
+// elementwise_div (y broadcast over x), fusion_elementwise_add_activation,
+// pad3d (constant), fc, softmax, reshape2, flatten2, transpose2, concat,
+// prior_box, box_coder,
 // multiclass_nms and multiclass_nms3 (tools/networks/box_reference.h),
 // matrix_nms, yolo_box, calib and calib_once.
 // Anything else, or an attribute value outside what is written here, is

@@ -16,8 +16,11 @@ namespace math {
 // the 16-float ones, then op.Scalar for what is left. Op provides
 // float32x4_t Vector(float32x4_t) const and float Scalar(float) const.
 template <int kWidth, bool kThen4 = false, typename Op>
-void apply_f32(const float* din, float* dout, int64_t n, const Op& op) {
+void apply_f32(const float* din, float* dout, int64_t n, const Op& shared) {
   static_assert(kWidth == 4 || kWidth == 16, "a step of one or four vectors");
+  // A copy no store through dout can reach: its constants stay in registers
+  // instead of being loaded again after every store.
+  const Op op = shared;
   int64_t i = 0;
   for (; n - i >= kWidth; i += kWidth) {
     float32x4_t r[kWidth / 4];

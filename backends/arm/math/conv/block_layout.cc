@@ -60,9 +60,9 @@ void DestinationRows(T* dout, int cs, int channel, int height, int width, int y,
   }
 }
 
-// Whether the float writers fuse the activation (relu, relu6, leaky_relu,
-// hard_swish, or none).
-bool FloatWriterFuses(const FusedActivation* act) {
+}  // namespace
+
+bool float_writers_fuse(const FusedActivation* act) {
   if (act == nullptr || !act->has_active) return true;
   switch (act->active_type) {
     case ActivationType::kRelu:
@@ -74,6 +74,8 @@ bool FloatWriterFuses(const FusedActivation* act) {
       return false;
   }
 }
+
+namespace {
 
 ActCode FloatWriterCode(const FusedActivation* act) {
   return act != nullptr ? MakeActCode(*act) : ActCode();
@@ -158,7 +160,7 @@ void WriteInt32C8(const int32_t* din, T* dout, int cs, int ce, int hs, int he, i
 void act_switch_c1_fp32(const float* src, float* dst, int cnt16, float bias,
                         const FusedActivation* act, const ActVectors& vact) {
   if (cnt16 <= 0) return;
-  if (!FloatWriterFuses(act)) {
+  if (!float_writers_fuse(act)) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act->active_type) << " fuse not support";
   }
   const float32x4_t vb = vdupq_n_f32(bias);
@@ -272,7 +274,7 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
     LOG(INFO) << "write_to_output_c4_fp32 ch_n must be equal 4 and hei_n is more than zero";
     return false;
   }
-  if (!FloatWriterFuses(act_param)) {
+  if (!float_writers_fuse(act_param)) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act_param->active_type)
                << " fuse not support";
   }
@@ -287,6 +289,10 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
   }
   float32x4_t vb[4];
   for (int k = 0; k < 4; ++k) vb[k] = vdupq_n_f32(b[k]);
+  // The last one to three positions: a position's four channels are a
+  // vector, so their sums take the bias lanes; stored lane by lane (the
+  // operations per value are those of the four-position steps).
+  const float32x4_t lanes = vld1q_f32(b);
   const int64_t stride = static_cast<int64_t>(we - ws) * 4;
   for (int y = win.y0; y < win.y1; ++y) {
     const float* src = din + (y - hs) * stride + static_cast<int64_t>(win.x0 - ws) * 4;
@@ -299,8 +305,23 @@ bool write_to_output_c4_fp32(const float* din, float* dout, int cs, int ce, int 
         vst1q_f32(dst[k] + i, ActVector(vaddq_f32(v.val[k], vb[k]), vact));
       }
     }
-    for (; i < count; ++i) {
-      for (int k = 0; k < 4; ++k) dst[k][i] = ActScalar(src[4 * i + k] + b[k], code);
+    if (count - i >= 2) {
+      const float32x4_t p0 = ActVector(vaddq_f32(vld1q_f32(src + 4 * i), lanes), vact);
+      const float32x4_t p1 = ActVector(vaddq_f32(vld1q_f32(src + 4 * i + 4), lanes), vact);
+      // Channels 0 and 1, then 2 and 3, each as its two positions.
+      const float32x4_t c01 = vzip1q_f32(p0, p1), c23 = vzip2q_f32(p0, p1);
+      vst1_f32(dst[0] + i, vget_low_f32(c01));
+      vst1_f32(dst[1] + i, vget_high_f32(c01));
+      vst1_f32(dst[2] + i, vget_low_f32(c23));
+      vst1_f32(dst[3] + i, vget_high_f32(c23));
+      i += 2;
+    }
+    if (i < count) {
+      const float32x4_t p = ActVector(vaddq_f32(vld1q_f32(src + 4 * i), lanes), vact);
+      vst1q_lane_f32(dst[0] + i, p, 0);
+      vst1q_lane_f32(dst[1] + i, p, 1);
+      vst1q_lane_f32(dst[2] + i, p, 2);
+      vst1q_lane_f32(dst[3] + i, p, 3);
     }
   }
   return true;
@@ -323,7 +344,7 @@ void write_to_output_c1_fp32(const float* din, float* dout, int cs, int hs, int 
     const float* src = din + static_cast<int64_t>(y - hs) * (we - ws) + (x0 - ws);
     float* dst = dout + cs * plane + static_cast<int64_t>(y) * width + x0;
     act_switch_c1_fp32(src, dst, cnt16, b, act_param, vact);
-    if (cnt16 * 16 < count && !FloatWriterFuses(act_param)) {
+    if (cnt16 * 16 < count && !float_writers_fuse(act_param)) {
       LOG(FATAL) << "this act_type: " << static_cast<int>(act_param->active_type)
                  << " fuse not support";
     }

@@ -46,6 +46,10 @@ void prepack_input_nxw(const float* din, float* dout, int hs, int he, int ws, in
 void prepack_input_nxw(const int8_t* din, int8_t* dout, int hs, int he, int ws, int we,
                        int channel, int width, int height, const int8_t* zero_ptr);
 
+// Whether the float writers below fuse the activation: none (null or
+// has_active false), relu, relu6, leaky_relu or hard_swish.
+bool float_writers_fuse(const FusedActivation* act);
+
 // Writes the c4 block din (channels cs..cs+3, rows [hs, he), columns
 // [ws, we), row stride (we - ws) * 4) into the NCHW output dout as
 // act(value + bias[k]) for the rows and columns inside the image. Lanes of

@@ -9,6 +9,7 @@
 
 #include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/common/loop_unroll.h"
+#include "backends/arm/math/common/neon_transpose.h"
 #include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/gemm/gemm_blocked.h"
 #include "backends/arm/math/neon.h"
@@ -300,6 +301,57 @@ void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t 
   }
 }
 
+// Stores the m four-channel positions v of one output row into the rows
+// dst[0..3] of the four channels: four positions at a time transposed, the
+// last two zipped.
+template <int m>
+inline void StoreRowC4(float32x4_t* v, float* const* dst) {
+  static_assert(m % 2 == 0, "tiles of an even edge");
+  int x = 0;
+  for (; x + 4 <= m; x += 4) {
+    Transpose4x4(v + x);
+    for (int k = 0; k < 4; ++k) vst1q_f32(dst[k] + x, v[x + k]);
+  }
+  if (x < m) {
+    const float32x4_t c01 = vzip1q_f32(v[x], v[x + 1]), c23 = vzip2q_f32(v[x], v[x + 1]);
+    vst1_f32(dst[0] + x, vget_low_f32(c01));
+    vst1_f32(dst[1] + x, vget_high_f32(c01));
+    vst1_f32(dst[2] + x, vget_low_f32(c23));
+    vst1_f32(dst[3] + x, vget_high_f32(c23));
+  }
+}
+
+// OutputTile and write_to_output_c4_fp32 in one for a tile of m whole
+// columns and four real channels: each row's values, act((y + bias) + 0)
+// as that pair computes them, go from the registers to the channel rows
+// out[k] + i * ow.
+template <class F>
+void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
+                       int rows_valid, const ActVectors& vact, float* const* out, int ow) {
+  constexpr int n = F::n, m = F::m;
+  float32x4_t d[n], y[m];
+  for (int u = 0; u < n; ++u) {
+    MORVIK_UNROLL(8)
+    for (int v = 0; v < n; ++v) d[v] = vld1q_f32(src + (n * u + v) * pos_stride);
+    F::Output(d, y);
+    MORVIK_UNROLL(8)
+    for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
+  }
+  const float32x4_t zero = vdupq_n_f32(0.f);
+  for (int i = 0; i < rows_valid; ++i) {
+    MORVIK_UNROLL(8)
+    for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
+    F::Output(d, y);
+    MORVIK_UNROLL(8)
+    for (int x = 0; x < m; ++x) y[x] = ActVector(vaddq_f32(vaddq_f32(y[x], vbias), zero), vact);
+    float* const rows[4] = {out[0] + static_cast<int64_t>(i) * ow,
+                            out[1] + static_cast<int64_t>(i) * ow,
+                            out[2] + static_cast<int64_t>(i) * ow,
+                            out[3] + static_cast<int64_t>(i) * ow};
+    StoreRowC4<m>(y, rows);
+  }
+}
+
 // Output transform and write-back of the tiles [tile0, tile0 + N), output
 // blocks [j0, j1) (their products at prod, as ProductsOfPosition leaves
 // them).
@@ -310,6 +362,11 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
   const Shape& s = c.s;
   const int64_t pos_stride = static_cast<int64_t>(4) * (j1 - j0) * N;
   float trash[8];
+  // Tiles of whole columns and blocks of four real channels go straight to
+  // the image when the writer fuses the activation (it fails otherwise).
+  const bool direct = float_writers_fuse(&c.act);
+  const ActVectors vact = MakeActVectors(direct ? MakeActCode(c.act) : ActCode());
+  const int64_t plane = static_cast<int64_t>(s.oh) * s.ow;
   for (int k = 0; k < N; ++k) {
     const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
     const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
@@ -317,6 +374,15 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
       float b[4] = {0.f, 0.f, 0.f, 0.f};
       if (c.bias != nullptr) {
         for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
+      }
+      if (direct && cols_valid == m && 4 * j + 4 <= s.oc) {
+        float* out[4];
+        for (int l = 0; l < 4; ++l) {
+          out[l] = dout_b + (4 * j + l) * plane + static_cast<int64_t>(y) * s.ow + x;
+        }
+        OutputTileToImage<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b),
+                             rows_valid, vact, out, s.ow);
+        continue;
       }
       OutputTile<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b), rows_valid,
                     cols_valid, tile_buf);
@@ -335,7 +401,8 @@ int OcChunks(int oc_4, int threads) {
 
 // The tile groups are claimed one by one, a group's transforms and products
 // on one thread in that thread's area, as long as every thread can take
-// one; the remaining wave of fewer groups than threads is shared out finer:
+// one; the remaining wave of fewer groups than threads (or the last wave,
+// when its last group is short) is shared out finer:
 // the team transforms its input (units: group and input block), then its
 // products and output transforms by chunks of output blocks. A chunk's
 // unit runs the chunk for several of the wave's groups position by
@@ -360,7 +427,12 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const int widest = (s.oc_4 + chunks - 1) / chunks;
   // Groups per unit: as many of a wave as the product area holds.
   const int per_unit = std::max(1, std::min(threads, s.oc_4 / widest));
-  const int whole = grid.group_count / threads * threads;
+  // Whole waves, a group per unit; a team's last whole wave whose last group
+  // is short (fewer than 8 tiles) goes the finer way instead, so that no
+  // thread waits on the others' three or more full groups (10 x 10 at F(2x2):
+  // groups of 8, 8, 8 and 1 tiles on four threads).
+  int whole = grid.group_count / threads * threads;
+  if (threads > 1 && whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
