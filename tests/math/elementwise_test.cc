@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/math/elementwise_reference.h"
 #include "tests/math/math_test_util.h"
 
 namespace morvik {
@@ -22,51 +23,14 @@ namespace arm {
 namespace math {
 namespace {
 
-// ARM integer results, written out: wrapping, division truncating with a
-// zero divisor giving 0 and MIN / -1 giving MIN.
-template <typename T>
-using U = std::make_unsigned_t<T>;
-template <typename T>
-T RefAdd(T a, T b) {
-  return static_cast<T>(static_cast<U<T>>(a) + static_cast<U<T>>(b));
-}
-template <typename T>
-T RefSub(T a, T b) {
-  return static_cast<T>(static_cast<U<T>>(a) - static_cast<U<T>>(b));
-}
-template <typename T>
-T RefMul(T a, T b) {
-  return static_cast<T>(static_cast<U<T>>(a) * static_cast<U<T>>(b));
-}
-template <typename T>
-T RefDiv(T a, T b) {
-  if (b == 0) return 0;
-  if (b == -1) return RefSub<T>(0, a);
-  return a / b;
-}
-template <typename T>
-T RefMod(T a, T b) {
-  if (b == 0) return a;
-  if (b == -1) return 0;
-  return a % b;
-}
-template <typename T>
-T RefFloorDiv(T a, T b) {
-  const double q = static_cast<double>(RefDiv(a, b));
-  if (q >= 9223372036854775808.0) return std::numeric_limits<T>::max();
-  return static_cast<T>(q);
-}
-int32_t RefPowInt(int32_t a, int32_t b) {
-  const double p = std::pow(static_cast<double>(a), static_cast<double>(b));
-  if (std::isnan(p)) return 0;
-  if (p >= 2147483648.0) return INT_MAX;
-  if (p <= -2147483649.0) return INT_MIN;
-  return static_cast<int32_t>(p);
-}
-template <typename T>
-T Relu(T v) {
-  return v > T(0) ? v : T(0);
-}
+using mtest::RefAdd;
+using mtest::RefDiv;
+using mtest::RefFloorDiv;
+using mtest::RefMod;
+using mtest::RefMul;
+using mtest::RefPowInt;
+using mtest::RefSub;
+using mtest::Relu;
 
 // Float references are taken in double where the routine is checked within
 // a tolerance.
