@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "backends/arm/math/elementwise/elementwise_arith.h"
+#include "backends/arm/math/elementwise/elementwise_one_value.h"
 #include "backends/arm/math/elementwise/elementwise_steps.h"
 #include "core/kernel_registry.h"
 #include "kernels/arm/operand_checks.h"
@@ -32,6 +33,10 @@ const char* elementwise_path_name(ElementwisePath path) {
       return "broadcast";
     case ElementwisePath::kSwappedBroadcast:
       return "swapped broadcast";
+    case ElementwisePath::kOneValue:
+      return "one value";
+    case ElementwisePath::kSwappedOneValue:
+      return "swapped one value";
     case ElementwisePath::kGeneral:
       return "general";
     case ElementwisePath::kNone:
@@ -262,14 +267,34 @@ void CheckOutDims(const TensorZent* out, const DDim& dims) {
                              << dims;
 }
 
+// Every extent 1, any rank (rank 0 too): one value.
+bool IsOneValue(const DDim& dims) {
+  for (size_t i = 0; i < dims.size(); ++i) {
+    if (dims[i] != 1) return false;
+  }
+  return true;
+}
+
+// The routines of one kernel: same shape, per-channel broadcast and one
+// value (both null for tanh).
+template <typename T>
+struct Routines {
+  math::ElementwiseFn<T> same;
+  math::ElementwiseBroadcastFn<T> broadcast;
+  math::ElementwiseOneValueFn<T> one_value;
+};
+
 // One element-wise run of the kernel's parameter record P: the same-shape
 // routine for equal dims, the broadcast routine (given, and fast broadcast
-// holds; with the operands swapped when allow_swap and axis is -1), else
-// the general path with Runner. Returns the path taken.
+// holds; with the operands swapped when allow_swap and axis is -1), or, on
+// those dims, the one-value routine when the per-channel operand holds one
+// value; else the general path with Runner. Returns the path taken.
 template <typename P, typename T, bool allow_swap, template <typename> class Runner>
-ElementwisePath elementwise_compute_template(KernelBase* kernel,
-                                             math::ElementwiseBroadcastFn<T> broadcast,
-                                             math::ElementwiseFn<T> same, ScalarOp<T> op) {
+ElementwisePath elementwise_compute_template(KernelBase* kernel, const Routines<T>& routines,
+                                             ScalarOp<T> op) {
+  const math::ElementwiseFn<T> same = routines.same;
+  const math::ElementwiseBroadcastFn<T> broadcast = routines.broadcast;
+  const math::ElementwiseOneValueFn<T> one_value = routines.one_value;
   const P& param = kernel->Param<P>();
   const TensorZent* x = param.X;
   const TensorZent* y = param.Y;
@@ -291,12 +316,20 @@ ElementwisePath elementwise_compute_template(KernelBase* kernel,
   int pre = 1, n = 1, post = 1;
   if (broadcast != nullptr && is_fast_broadcast(x_dims, y_dims, param.axis, &pre, &n, &post)) {
     CheckOutDims(out, x_dims);
+    if (one_value != nullptr && IsOneValue(y_dims)) {
+      one_value(xd, yd[0], z, x_dims.Product());
+      return ElementwisePath::kOneValue;
+    }
     broadcast(xd, yd, z, pre, n, post);
     return ElementwisePath::kBroadcast;
   }
   if (broadcast != nullptr && allow_swap && param.axis == -1 &&
       is_fast_broadcast(y_dims, x_dims, -1, &pre, &n, &post)) {
     CheckOutDims(out, y_dims);
+    if (one_value != nullptr && IsOneValue(x_dims)) {
+      one_value(yd, xd[0], z, y_dims.Product());
+      return ElementwisePath::kSwappedOneValue;
+    }
     broadcast(yd, xd, z, pre, n, post);
     return ElementwisePath::kSwappedBroadcast;
   }
@@ -311,59 +344,64 @@ ElementwisePath elementwise_compute_template(KernelBase* kernel,
 
 // The fused kernels that accept only "relu".
 template <typename T, bool allow_swap>
-ElementwisePath RunReluOnly(KernelBase* kernel, math::ElementwiseBroadcastFn<T> broadcast,
-                            math::ElementwiseFn<T> same, ScalarOp<T> op) {
+ElementwisePath RunReluOnly(KernelBase* kernel, const Routines<T>& routines, ScalarOp<T> op) {
   const std::string& act = kernel->Param<FusionElementwiseActivationParam>().act_type;
   if (act != "relu") LOG(FATAL) << "unsupported Activation type: " << act;
   return elementwise_compute_template<FusionElementwiseActivationParam, T, allow_swap,
-                                      ScalarRunner>(kernel, broadcast, same, op);
+                                      ScalarRunner>(kernel, routines, op);
 }
+
+// The three routines of an operation name, e.g. add_relu, for element type T.
+#define MORVIK_ELEMENTWISE_ROUTINES(name, T)                              \
+  Routines<T> {                                                           \
+    math::elementwise_##name<T>, math::elementwise_##name##_broadcast<T>, \
+        math::elementwise_##name##_one_value<T>                           \
+  }
 
 }  // namespace
 
 template <typename T, PrecisionType PType>
 void ElementwiseAddCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, true, NeonAddRunner>(
-      this, math::elementwise_add_broadcast<T>, math::elementwise_add<T>, scalar_add<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(add, T), scalar_add<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseSubCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, false, ScalarRunner>(
-      this, math::elementwise_sub_broadcast<T>, math::elementwise_sub<T>, scalar_sub<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(sub, T), scalar_sub<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseMulCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, true, ScalarRunner>(
-      this, math::elementwise_mul_broadcast<T>, math::elementwise_mul<T>, scalar_mul<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(mul, T), scalar_mul<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseDivCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, false, ScalarRunner>(
-      this, math::elementwise_div_broadcast<T>, math::elementwise_div<T>, scalar_div<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(div, T), scalar_div<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseModCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, false, ScalarRunner>(
-      this, math::elementwise_mod_broadcast<T>, math::elementwise_mod<T>, scalar_mod<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(mod, T), scalar_mod<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwisePowCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, false, ScalarRunner>(
-      this, math::elementwise_pow_broadcast<T>, math::elementwise_pow<T>, scalar_pow<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(pow, T), scalar_pow<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseFloorDivCompute<T, PType>::Run() {
   this->path_ = elementwise_compute_template<ElementwiseParam, T, false, ScalarRunner>(
-      this, math::elementwise_floordiv_broadcast<T>, math::elementwise_floordiv<T>,
-      scalar_floordiv<T>);
+      this, MORVIK_ELEMENTWISE_ROUTINES(floordiv, T), scalar_floordiv<T>);
 }
 void ElementwiseMaxCompute::Run() {
   path_ = elementwise_compute_template<ElementwiseParam, float, true, ScalarRunner>(
-      this, math::elementwise_max_broadcast<float>, math::elementwise_max<float>, scalar_max);
+      this, MORVIK_ELEMENTWISE_ROUTINES(max, float), scalar_max);
 }
 void ElementwiseMinCompute::Run() {
   path_ = elementwise_compute_template<ElementwiseParam, float, true, ScalarRunner>(
-      this, math::elementwise_min_broadcast<float>, math::elementwise_min<float>, scalar_min);
+      this, MORVIK_ELEMENTWISE_ROUTINES(min, float), scalar_min);
 }
 
 template <typename T, PrecisionType PType>
@@ -373,35 +411,38 @@ void ElementwiseAddActivationCompute<T, PType>::Run() {
     // No broadcast form: shapes that differ take the general path.
     this->path_ =
         elementwise_compute_template<FusionElementwiseActivationParam, float, true, ScalarRunner>(
-            this, nullptr, math::elementwise_add_tanh<float>, scalar_add_tanh);
+            this, Routines<float>{math::elementwise_add_tanh<float>, nullptr, nullptr},
+            scalar_add_tanh);
     return;
   }
-  this->path_ = RunReluOnly<float, true>(this, math::elementwise_add_relu_broadcast<float>,
-                                         math::elementwise_add_relu<float>, scalar_add_relu);
+  this->path_ =
+      RunReluOnly<float, true>(this, MORVIK_ELEMENTWISE_ROUTINES(add_relu, float), scalar_add_relu);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseSubActivationCompute<T, PType>::Run() {
-  this->path_ = RunReluOnly<float, false>(this, math::elementwise_sub_relu_broadcast<float>,
-                                          math::elementwise_sub_relu<float>, scalar_sub_relu);
+  this->path_ = RunReluOnly<float, false>(this, MORVIK_ELEMENTWISE_ROUTINES(sub_relu, float),
+                                          scalar_sub_relu);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseMulActivationCompute<T, PType>::Run() {
-  this->path_ = RunReluOnly<T, true>(this, math::elementwise_mul_relu_broadcast<T>,
-                                     math::elementwise_mul_relu<T>, scalar_mul_relu<T>);
+  this->path_ =
+      RunReluOnly<T, true>(this, MORVIK_ELEMENTWISE_ROUTINES(mul_relu, T), scalar_mul_relu<T>);
 }
 template <typename T, PrecisionType PType>
 void ElementwiseDivActivationCompute<T, PType>::Run() {
-  this->path_ = RunReluOnly<float, false>(this, math::elementwise_div_relu_broadcast<float>,
-                                          math::elementwise_div_relu<float>, scalar_div_relu);
+  this->path_ = RunReluOnly<float, false>(this, MORVIK_ELEMENTWISE_ROUTINES(div_relu, float),
+                                          scalar_div_relu);
 }
 void ElementwiseMaxActivationCompute::Run() {
-  path_ = RunReluOnly<float, true>(this, math::elementwise_max_relu_broadcast<float>,
-                                   math::elementwise_max_relu<float>, scalar_max_relu);
+  path_ =
+      RunReluOnly<float, true>(this, MORVIK_ELEMENTWISE_ROUTINES(max_relu, float), scalar_max_relu);
 }
 void ElementwiseMinActivationCompute::Run() {
-  path_ = RunReluOnly<float, true>(this, math::elementwise_min_relu_broadcast<float>,
-                                   math::elementwise_min_relu<float>, scalar_min_relu);
+  path_ =
+      RunReluOnly<float, true>(this, MORVIK_ELEMENTWISE_ROUTINES(min_relu, float), scalar_min_relu);
 }
+
+#undef MORVIK_ELEMENTWISE_ROUTINES
 
 // ---------------------------------------------------------------------------
 // Registrations.

@@ -1,10 +1,13 @@
 // ARM kernels of the two-operand element-wise operators and their fused
 // activation forms: Out = X op Y over float, int32 or int64 elements, with
-// broadcasting. A run takes the first of three paths that fits:
+// broadcasting. A run takes the first of these paths that fits:
 //   - equal dims: the same-shape routine over all elements;
 //   - Y (trailing 1s dropped) matching a run of X's dims: the per-channel
 //     broadcast routine, with X as a [pre, n, post] array (for the
-//     operations that commute, also with the operands swapped);
+//     operations that commute, also with the operands swapped); when the
+//     per-channel operand holds one value (every extent 1, any rank), the
+//     one-value routine instead, a pass over the other operand with the
+//     broadcast routine's results;
 //   - otherwise the general broadcasting walk (kernels/host/
 //     elementwise_op_func.h), vector loops for addition, one scalar
 //     operation per element for the rest.
@@ -30,7 +33,15 @@ namespace kernels {
 namespace arm {
 
 // The path a run took.
-enum class ElementwisePath { kNone, kSameShape, kBroadcast, kSwappedBroadcast, kGeneral };
+enum class ElementwisePath {
+  kNone,
+  kSameShape,
+  kBroadcast,
+  kSwappedBroadcast,
+  kOneValue,
+  kSwappedOneValue,
+  kGeneral
+};
 const char* elementwise_path_name(ElementwisePath path);
 
 // Whether y applies to x as one value per channel of x viewed as

@@ -313,7 +313,14 @@ const std::vector<ShapeCase>& ShapeCases() {
       {{0, 3}, {0, 3}, -1, P::kSameShape, P::kSameShape},
       {{2, 3, 37}, {3, 1}, -1, P::kBroadcast, P::kBroadcast},  // pre 2, n 3, post 37
       {{2, 3, 4, 5}, {3, 4}, 1, P::kBroadcast, P::kBroadcast},
-      {{2, 3}, {1, 1}, -1, P::kBroadcast, P::kBroadcast},   // one value for all
+      {{2, 3}, {1, 1}, -1, P::kOneValue, P::kOneValue},  // one value for all
+      {{3, 5, 7}, {1}, -1, P::kOneValue, P::kOneValue},
+      {{2, 3, 37}, {}, -1, P::kOneValue, P::kOneValue},    // rank 0
+      {{2, 3, 4}, {1}, 1, P::kOneValue, P::kOneValue},
+      {{0, 3}, {1}, -1, P::kOneValue, P::kOneValue},
+      {{1}, {2, 3, 5}, -1, P::kSwappedOneValue, P::kGeneral},
+      {{1, 1}, {3, 4}, -1, P::kSwappedOneValue, P::kGeneral},
+      {{3, 4}, {1, 1, 1}, -1, P::kGeneral, P::kGeneral},  // y of a higher rank
       {{3, 29}, {29}, -1, P::kBroadcast, P::kBroadcast},    // inner 1
       {{6}, {2, 6}, -1, P::kSwappedBroadcast, P::kGeneral},
       {{3, 4}, {1, 3, 4}, -1, P::kSwappedBroadcast, P::kGeneral},
@@ -501,15 +508,76 @@ TEST(ElementwiseCompute, AddTanhSaturatesToPlusMinusOneForLargeSums) {
   }
 }
 
+// An operand of one value, at the ranks it may take: every row against the
+// plain operation bit for bit, NaN, infinities, signed zeros and the
+// integer limits included. The results are the per-channel broadcast's with
+// rows of one element: float division multiplies by the single-precision
+// 1 / v, and with X the one value (operations that may swap) the large
+// operand is the left one.
+template <typename T>
+std::vector<T> OneValueSpecials() {
+  if constexpr (std::is_floating_point<T>::value) {
+    const T inf = std::numeric_limits<T>::infinity();
+    return {3, 255, -0.5, 0, -T(0), inf, -inf, std::numeric_limits<T>::quiet_NaN()};
+  } else {
+    return {3, 0, -1, 2, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+  }
+}
+
+template <typename T>
+void ExpectOneValueRow(const Registration& r) {
+  const std::string op = Operation(r);
+  const std::string act = IsFused(r) ? "relu" : "";
+  const std::vector<int64_t> large = {3, 5, 7};
+  std::vector<T> data = Values<T>(105, 7, false);
+  const std::vector<T> specials = OneValueSpecials<T>();
+  for (size_t i = 0; i < data.size(); i += 4) data[i] = specials[(i / 4) % specials.size()];
+  for (T v : specials) {
+    std::vector<T> want(data.size());
+    for (size_t i = 0; i < data.size(); ++i) {
+      want[i] = RefOp<T>(op, act, data[i], v);
+      if constexpr (std::is_floating_point<T>::value) {
+        const T q = data[i] * (T(1) / v);
+        if (op == "div") want[i] = act == "relu" ? (q > 0 ? q : T(0)) : q;
+      }
+    }
+    const std::vector<std::vector<int64_t>> ranks = {{1}, {1, 1, 1}, {}};
+    for (const std::vector<int64_t>& one : ranks) {
+      SCOPED_TRACE(r.op_type + " " + r.alias + " y " + DDim(one).ToString() + " v " +
+                   std::to_string(v));
+      KernelRun<T> run(r, act, large, data, one, {v}, -1);
+      EXPECT_EQ(run.path, P::kOneValue) << elementwise_path_name(run.path);
+      EXPECT_EQ(run.out.dims(), DDim(large));
+      EXPECT_TRUE(test::BitEqual(want, run.values()));
+      if (!Swaps(op)) continue;
+      KernelRun<T> swapped(r, act, one, {v}, large, data, -1);
+      EXPECT_EQ(swapped.path, P::kSwappedOneValue) << elementwise_path_name(swapped.path);
+      EXPECT_EQ(swapped.out.dims(), DDim(large));
+      EXPECT_TRUE(test::BitEqual(want, swapped.values())) << "x one value";
+    }
+  }
+}
+
+TEST(ElementwiseCompute, OneValueOperandsOfEveryRankBitForBit) {
+  test::ScopedDevice dev;
+  for (const Registration& r : Registrations()) {
+    if (r.element == kF) ExpectOneValueRow<float>(r);
+    if (r.element == kI32) ExpectOneValueRow<int32_t>(r);
+    if (r.element == kI64) ExpectOneValueRow<int64_t>(r);
+  }
+}
+
 TEST(ElementwiseCompute, SameResultsAtOneThreeAndFourThreads) {
   test::ScopedDevice dev;
   const std::vector<Registration> rows = {{"elementwise_add", kF, "def", kF},
                                           {"elementwise_div", kF, "def", kF},
                                           {"fusion_elementwise_max_activation", kF, "def", kF},
                                           {"elementwise_mul", kI32, "def", kI32}};
+  // The last splits its 16-element blocks over the team.
   const std::vector<ShapeCase> shapes = {{{4, 5, 33}, {4, 5, 33}, -1, P::kNone, P::kNone},
                                          {{4, 5, 33}, {5, 1}, -1, P::kNone, P::kNone},
-                                         {{4, 1, 33}, {1, 5, 1}, -1, P::kNone, P::kNone}};
+                                         {{4, 1, 33}, {1, 5, 1}, -1, P::kNone, P::kNone},
+                                         {{4, 5, 1001}, {1}, -1, P::kNone, P::kNone}};
   for (const Registration& r : rows) {
     const std::string act = IsFused(r) ? "relu" : "";
     for (const ShapeCase& c : shapes) {

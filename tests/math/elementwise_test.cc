@@ -31,10 +31,7 @@ using test::RefMul;
 using test::RefPowInt;
 using test::RefSub;
 
-template <typename T>
-T Relu(T v) {
-  return v > T(0) ? v : T(0);
-}
+using test::Relu;
 
 // Float references are taken in double where the routine is checked within
 // a tolerance.

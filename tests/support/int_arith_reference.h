@@ -3,7 +3,7 @@
 // truncating with a zero divisor giving 0 and MIN / -1 giving MIN, a
 // remainder with the dividend's sign that keeps the dividend for a zero
 // divisor, floor division through double, and the int32 power through
-// double, saturated.
+// double, saturated; and the routines' relu by comparison.
 #pragma once
 
 #include <climits>
@@ -54,6 +54,12 @@ inline int32_t RefPowInt(int32_t a, int32_t b) {
   if (p >= 2147483648.0) return INT_MAX;
   if (p <= -2147483649.0) return INT_MIN;
   return static_cast<int32_t>(p);
+}
+
+// max(v, 0) by comparison: NaN and -0 give +0.
+template <typename T>
+T Relu(T v) {
+  return v > T(0) ? v : T(0);
 }
 
 }  // namespace test

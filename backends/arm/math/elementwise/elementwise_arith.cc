@@ -17,37 +17,15 @@ using elementwise_steps::Add;
 using elementwise_steps::Cascade;
 using elementwise_steps::Div;
 using elementwise_steps::FloorDiv;
+using elementwise_steps::kTeamBlocks;
+using elementwise_steps::Max;
+using elementwise_steps::Min;
 using elementwise_steps::Mod;
 using elementwise_steps::Mul;
 using elementwise_steps::Pow;
+using elementwise_steps::Relu;
 using elementwise_steps::Simd;
 using elementwise_steps::Sub;
-
-template <typename T>
-struct Max {
-  static T Scalar(T a, T b) { return a > b ? a : b; }
-  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vmaxq_f32(a, b); }
-};
-
-template <typename T>
-struct Min {
-  static T Scalar(T a, T b) { return a < b ? a : b; }
-  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vminq_f32(a, b); }
-};
-
-// max(r, 0) after the operation.
-template <typename Op>
-struct Relu;
-template <template <typename> class Op, typename T>
-struct Relu<Op<T>> {
-  static T Scalar(T a, T b) {
-    const T r = Op<T>::Scalar(a, b);
-    return r > T(0) ? r : T(0);
-  }
-  static float32x4_t Vector(float32x4_t a, float32x4_t b) {
-    return vmaxq_f32(Op<T>::Vector(a, b), vdupq_n_f32(0.0f));
-  }
-};
 
 template <typename T>
 struct AddTanh {
@@ -59,10 +37,6 @@ struct AddTanh {
     return vld1q_f32(s);
   }
 };
-
-// Below this many 16-element blocks (64 KiB of floats) starting the team
-// costs more than the loop: it runs on the calling thread.
-constexpr int kTeamBlocks = 1024;
 
 // P16: a parallel loop over blocks of 16 elements, then the n mod 16 tail
 // on the calling thread.

@@ -2,8 +2,9 @@
 // element-wise kernels' broadcasting walk: four-lane (two-lane for int64)
 // registers per element type, the arithmetic operations (integer scalars
 // wrap, divide and take remainders as ARM does) that both the routines and
-// the kernels' general path apply, and the cascade of four, two and one
-// vectors followed by scalars.
+// the kernels' general path apply, maximum, minimum and the fused relu of
+// the routines, and the cascade of four, two and one vectors followed by
+// scalars.
 #pragma once
 
 #include <cmath>
@@ -131,6 +132,39 @@ template <>
 struct Pow<float> {
   static float Scalar(float a, float b) { return powf(a, b); }
 };
+
+// Maximum and minimum: the comparison picks b when it is false (a NaN
+// operand), where vmaxq_f32 / vminq_f32 give NaN for a NaN lane.
+template <typename T>
+struct Max {
+  static T Scalar(T a, T b) { return a > b ? a : b; }
+  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vmaxq_f32(a, b); }
+};
+
+template <typename T>
+struct Min {
+  static T Scalar(T a, T b) { return a < b ? a : b; }
+  static float32x4_t Vector(float32x4_t a, float32x4_t b) { return vminq_f32(a, b); }
+};
+
+// max(r, 0) after the operation: the scalar gives 0 for a NaN r, the vector
+// keeps it.
+template <typename Op>
+struct Relu;
+template <template <typename> class Op, typename T>
+struct Relu<Op<T>> {
+  static T Scalar(T a, T b) {
+    const T r = Op<T>::Scalar(a, b);
+    return r > T(0) ? r : T(0);
+  }
+  static float32x4_t Vector(float32x4_t a, float32x4_t b) {
+    return vmaxq_f32(Op<T>::Vector(a, b), vdupq_n_f32(0.0f));
+  }
+};
+
+// Below this many 16-element blocks (64 KiB of floats) starting the team
+// costs more than the loop: it runs on the calling thread.
+constexpr int kTeamBlocks = 1024;
 
 // Vector steps of four, two and one vectors while they fit, then scalars:
 // the C16 and C8 cascades, one broadcast row (y splatted) and one run of
