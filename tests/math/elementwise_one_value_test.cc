@@ -16,8 +16,8 @@
 
 #include "backends/arm/math/elementwise/elementwise_arith.h"
 #include "backends/arm/math/elementwise/elementwise_steps.h"
-#include "tests/support/int_arith_reference.h"
 #include "tests/math/math_test_util.h"
+#include "tests/support/int_arith_reference.h"
 
 namespace morvik {
 namespace zent {
@@ -25,10 +25,10 @@ namespace arm {
 namespace math {
 namespace {
 
-using test::Relu;
 using test::BitEqual;
 using test::Guard;
 using test::GuardedBuffer;
+using test::Relu;
 
 template <typename T>
 struct Case {

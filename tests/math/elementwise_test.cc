@@ -30,7 +30,6 @@ using test::RefMod;
 using test::RefMul;
 using test::RefPowInt;
 using test::RefSub;
-
 using test::Relu;
 
 // Float references are taken in double where the routine is checked within
