@@ -3,7 +3,9 @@
 // relu (GEMM and col2im), a depthwise 3x3 stride-2 one with an output
 // padding and relu6 (the depthwise routine), and, on an int8 input, a
 // grouped stride-1 dilation-2 layer with an output padding of 1 (float
-// output) and a depthwise one with int8 output and relu6. Run through the
+// output) and a depthwise one with int8 output and relu6, and the other
+// output of each: a 2x2 stride-2 layer with int8 output and relu, and a
+// depthwise 3x3 stride-1 one with float output. Run through the
 // light predictor at two input sizes and compared with a naive transposed
 // convolution, the int8 layers scaled as the kernels scale.
 #include <gtest/gtest.h>
@@ -51,6 +53,8 @@ const std::vector<Layer> kLayers = {
     {"conv2d_transpose", "q", "w3", "b3", "z1", 4, 2, 3, 1, 1, 2, 1, "", true, false},
     {"depthwise_conv2d_transpose", "q", "w4", "b4", "z2", 4, 4, 3, 2, 1, 1, 0, "relu6", true,
      true},
+    {"conv2d_transpose", "q", "w5", "b5", "z3", 4, 1, 2, 2, 0, 1, 0, "relu", true, true},
+    {"depthwise_conv2d_transpose", "q", "w6", "", "z4", 4, 4, 3, 1, 1, 1, 0, "", true, false},
 };
 constexpr int kIc = 3;   // channels of x
 constexpr int kQc = 4;   // channels of q
@@ -127,6 +131,8 @@ std::string ModelBytes() {
   b.AddFetch("y2", 0);
   b.AddFetch("z1", 1);
   b.AddFetch("z2", 2);
+  b.AddFetch("z3", 3);
+  b.AddFetch("z4", 4);
   writer.set_program(prog);
   return writer.ToBytes();
 }
@@ -206,6 +212,16 @@ TEST(ConvTransposeModel, RunsThroughThePredictor) {
     std::vector<int8_t> z2;
     for (float v : Int8Layer(kLayers[3], s4, q)) z2.push_back(test::RefInt8(v));
     EXPECT_TRUE(test::BitEqual(z2, Output<int8_t>(predictor, 2)));
+
+    const ConvTransposeShape s5 = kLayers[4].Shape(kQc, h, w);
+    std::vector<int8_t> z3;
+    for (float v : Int8Layer(kLayers[4], s5, q)) z3.push_back(test::RefInt8(v));
+    EXPECT_TRUE(test::BitEqual(z3, Output<int8_t>(predictor, 3)));
+    EXPECT_EQ(predictor.GetOutput(3)->dims(), DDim({1, 4, 2 * h, 2 * w}));
+
+    const ConvTransposeShape s6 = kLayers[5].Shape(kQc, h, w);
+    EXPECT_TRUE(test::BitEqual(Int8Layer(kLayers[5], s6, q), Output<float>(predictor, 4)));
+    EXPECT_EQ(predictor.GetOutput(4)->dims(), DDim({1, 4, h, w}));
   }
   EXPECT_FALSE(log.Contains("No kernels found"));
 }
