@@ -2,8 +2,8 @@
 // with a LoD set by the application -> fc -> lstm (peepholes), gru (from
 // H0) or gru_unit, against the plain recurrences in double, at 1 and 4
 // threads; the outputs carry the input's LoD and a second run with another
-// LoD is right. The int8 lstm runs against the block-quantised reference
-// started at every step from the fetched states.
+// LoD is right. The int8 lstm and gru run against the block-quantised
+// references started at every step from the fetched states.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,6 +125,38 @@ TEST(RecurrentModel, Int8LstmMatchesTheQuantisedReference) {
   }
 }
 
+TEST(RecurrentModel, Int8GruMatchesTheQuantisedReference) {
+  const nw::RecurrentModel m = nw::GruInt8SequenceModel(kInput, kFrame);
+  test::ScopedDevice dev;
+  for (int threads : {1, 4}) {
+    dev.Threads(threads);
+    test::LogRecorder log;
+    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
+    int seed = 120;
+    for (const Offsets& lod : RunLoDs()) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
+      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
+      const std::vector<float> h0 = test::RandomFloats((lod.size() - 1) * kFrame, ++seed);
+      Feed(p.get(), 0, x, kInput, &lod);
+      Feed(p.get(), 1, h0, kFrame, nullptr);
+      p->Run();
+      const std::vector<float> hidden = Fetch(p.get(), 0, lod, kFrame);
+      std::unique_ptr<const zent_api_dranex::Tensor> gate = p->GetOutput(1);
+      ASSERT_GE(gate->lod().size(), 2u);
+      std::unique_ptr<const zent_api_dranex::Tensor> reset = p->GetOutput(2);
+      const std::vector<float> got_reset(reset->data<float>(),
+                                         reset->data<float>() + lod.back() * kFrame);
+      std::vector<double> want_h, want_reset;
+      test::RefGruInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, h0, hidden,
+                            got_reset, gate->lod()[1], {kFrame, false, true, 8}, &want_h,
+                            &want_reset);
+      EXPECT_TRUE(test::ExpectNear(want_reset, got_reset, 1e-5));
+      EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
+    }
+    EXPECT_FALSE(log.Contains("No kernels found"));
+  }
+}
+
 TEST(RecurrentModel, GruFromInitialStatesMatchesTheReference) {
   const nw::RecurrentModel m = nw::GruSequenceModel(kInput, kFrame);
   test::ScopedDevice dev;
@@ -169,7 +201,8 @@ TEST(RecurrentModel, GruUnitStepMatchesTheReference) {
                                   false};
       std::vector<double> want;
       for (int64_t r = 0; r < rows; ++r) {
-        std::vector<double> g(3 * kFrame), prev(h.begin() + r * kFrame, h.begin() + (r + 1) * kFrame);
+        std::vector<double> g(3 * kFrame),
+            prev(h.begin() + r * kFrame, h.begin() + (r + 1) * kFrame);
         for (int j = 0; j < 3 * kFrame; ++j) g[j] = gates[r * 3 * kFrame + j] + m.bias[j];
         const std::vector<double> out = test::RefGruStep(g.data(), m.weight, prev, args);
         want.insert(want.end(), out.begin(), out.end());

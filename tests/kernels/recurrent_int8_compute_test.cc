@@ -63,7 +63,6 @@ TEST(GRUComputeInt8, MatchesTheBlockQuantisedRecurrence) {
   int run = 0;
   for (const Case& c : Cases()) {
     const int f = c.frame;
-    const RefSequences seq{c.lod, c.reverse};
     const size_t seqs = c.lod.size() - 1;
     const int64_t rows = static_cast<int64_t>(c.lod.back());
     const std::vector<float> in = test::RandomFloats(rows * 3 * f, ++seed, -2.f, 2.f);
@@ -101,43 +100,10 @@ TEST(GRUComputeInt8, MatchesTheBlockQuantisedRecurrence) {
 
     const std::vector<float> got = test::Values<float>(hidden);
     const std::vector<float> got_reset = test::Values<float>(reset);
-    std::map<int64_t, int64_t> batch_row;  // source row -> batch row
-    const std::vector<uint64_t>& index = batch_gate.lod().at(1);
-    for (size_t r = 0; r < index.size(); ++r) batch_row[static_cast<int64_t>(index[r])] = r;
-    std::vector<double> want(got.size(), 0.0);
-    for (int64_t t = 0; t < seq.MaxLen(); ++t) {
-      std::vector<size_t> active;
-      std::vector<float> prev, prev_reset;
-      for (size_t s = 0; s < seqs; ++s) {
-        if (seq.Len(s) <= t) continue;
-        active.push_back(s);
-        const std::vector<float> h = t == 0 ? (c.initial ? RowOf(h0, s, f) : std::vector<float>(f))
-                                            : RowOf(got, seq.Row(s, t - 1), f);
-        prev.insert(prev.end(), h.begin(), h.end());
-        const std::vector<float> rh = RowOf(got_reset, batch_row[seq.Row(s, t)], f);
-        prev_reset.insert(prev_reset.end(), rh.begin(), rh.end());
-      }
-      const bool has_prev = t > 0 || c.initial;
-      const Quantised qh = QuantiseBlock(prev, c.bits, false);
-      const Quantised qr = QuantiseBlock(prev_reset, c.bits, false);
-      for (size_t a = 0; a < active.size(); ++a) {
-        const int64_t row = seq.Row(active[a], t);
-        for (int j = 0; j < f; ++j) {
-          double xu = in[row * 3 * f + j] + bias[j];
-          double xr = in[row * 3 * f + f + j] + bias[f + j];
-          double xc = in[row * 3 * f + 2 * f + j] + bias[2 * f + j];
-          if (has_prev) {
-            xu += BlockProduct(qh, a, f, w, 0, 2 * f, j, ws, j);
-            xr += BlockProduct(qh, a, f, w, 0, 2 * f, f + j, ws, f + j);
-            xc += BlockProduct(qr, a, f, w, 2 * f * f, f, j, ws, 2 * f + j);
-          }
-          const double u = RefSigmoid(xu), r = RefSigmoid(xr), cand = std::tanh(xc);
-          const double h = has_prev ? prev[a * f + j] : 0.0;
-          EXPECT_NEAR(got_reset[batch_row[row] * f + j], r * h, 1e-5);
-          want[row * f + j] = (1 - u) * h + u * cand;
-        }
-      }
-    }
+    std::vector<double> want, want_reset;
+    test::RefGruInt8Steps(in, c.lod, w, ws, bias, h0, got, got_reset, batch_gate.lod().at(1),
+                          {f, c.reverse, c.initial, c.bits}, &want, &want_reset);
+    EXPECT_TRUE(test::ExpectNear(want_reset, got_reset, 1e-5)) << threads << " threads";
     EXPECT_TRUE(test::ExpectNear(want, got, 1e-4)) << threads << " threads";
   }
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "tests/support/rnn_reference.h"
@@ -79,12 +80,12 @@ inline void RefLstmInt8Steps(const std::vector<float>& in, const std::vector<uin
                              const std::vector<float>& c0, const std::vector<float>& got_h,
                              const std::vector<float>& got_c, const RefLstmInt8Args& a,
                              std::vector<double>* want_h, std::vector<double>* want_c) {
-want_h->assign(got_h.size(), 0.0);
-want_c->assign(got_c.size(), 0.0);
-const RefSequences seq{lod, a.reverse};
-const size_t seqs = lod.size() - 1;
-const int f = a.frame;
-const bool peepholes = a.peepholes;
+  want_h->assign(got_h.size(), 0.0);
+  want_c->assign(got_c.size(), 0.0);
+  const RefSequences seq{lod, a.reverse};
+  const size_t seqs = lod.size() - 1;
+  const int f = a.frame;
+  const bool peepholes = a.peepholes;
   for (int64_t t = 0; t < seq.MaxLen(); ++t) {
     std::vector<size_t> active;
     std::vector<float> prev_h, prev_c;
@@ -122,6 +123,68 @@ const bool peepholes = a.peepholes;
         const double o = RefSigmoid(g[3][j] + cn * po);
         (*want_c)[row * f + j] = cn;
         (*want_h)[row * f + j] = o * std::tanh(cn);
+      }
+    }
+  }
+}
+
+struct RefGruInt8Args {
+  int frame;
+  bool reverse, initial;
+  int bits;
+};
+
+// The GRU (gates [update, reset, candidate], sigmoid gates, tanh candidate,
+// the 3F biases added to the projected rows `in`) with one LoD level.
+// got_h is the kernel's Hidden, from which every step after the first
+// starts; got_reset its BatchResetHiddenPrev, whose batch row r belongs to
+// source row batch_index[r] (BatchGate's second LoD level), and whose block
+// the candidate's product quantises. want_reset gets r * h in batch order.
+inline void RefGruInt8Steps(const std::vector<float>& in, const std::vector<uint64_t>& lod,
+                            const std::vector<int8_t>& w, const std::vector<float>& ws,
+                            const std::vector<float>& bias, const std::vector<float>& h0,
+                            const std::vector<float>& got_h, const std::vector<float>& got_reset,
+                            const std::vector<uint64_t>& batch_index, const RefGruInt8Args& a,
+                            std::vector<double>* want_h, std::vector<double>* want_reset) {
+  const RefSequences seq{lod, a.reverse};
+  const size_t seqs = lod.size() - 1;
+  const int f = a.frame;
+  std::map<int64_t, int64_t> batch_row;  // source row -> batch row
+  for (size_t r = 0; r < batch_index.size(); ++r) {
+    batch_row[static_cast<int64_t>(batch_index[r])] = static_cast<int64_t>(r);
+  }
+  want_h->assign(got_h.size(), 0.0);
+  want_reset->assign(got_reset.size(), 0.0);
+  for (int64_t t = 0; t < seq.MaxLen(); ++t) {
+    std::vector<size_t> active;
+    std::vector<float> prev, prev_reset;
+    for (size_t s = 0; s < seqs; ++s) {
+      if (seq.Len(s) <= t) continue;
+      active.push_back(s);
+      const std::vector<float> h = t == 0 ? (a.initial ? RowOf(h0, s, f) : std::vector<float>(f))
+                                          : RowOf(got_h, seq.Row(s, t - 1), f);
+      prev.insert(prev.end(), h.begin(), h.end());
+      const std::vector<float> rh = RowOf(got_reset, batch_row[seq.Row(s, t)], f);
+      prev_reset.insert(prev_reset.end(), rh.begin(), rh.end());
+    }
+    const bool has_prev = t > 0 || a.initial;
+    const Quantised qh = QuantiseBlock(prev, a.bits, false);
+    const Quantised qr = QuantiseBlock(prev_reset, a.bits, false);
+    for (size_t k = 0; k < active.size(); ++k) {
+      const int64_t row = seq.Row(active[k], t);
+      for (int j = 0; j < f; ++j) {
+        double xu = in[row * 3 * f + j] + bias[j];
+        double xr = in[row * 3 * f + f + j] + bias[f + j];
+        double xc = in[row * 3 * f + 2 * f + j] + bias[2 * f + j];
+        if (has_prev) {
+          xu += BlockProduct(qh, k, f, w, 0, 2 * f, j, ws, j);
+          xr += BlockProduct(qh, k, f, w, 0, 2 * f, f + j, ws, f + j);
+          xc += BlockProduct(qr, k, f, w, 2 * f * f, f, j, ws, 2 * f + j);
+        }
+        const double u = RefSigmoid(xu), r = RefSigmoid(xr), cand = std::tanh(xc);
+        const double h = has_prev ? prev[k * f + j] : 0.0;
+        (*want_reset)[batch_row[row] * f + j] = r * h;
+        (*want_h)[row * f + j] = (1 - u) * h + u * cand;
       }
     }
   }

@@ -104,6 +104,43 @@ mw::OpDef& LstmLayer(mw::BlockDef& b, int frame, bool peepholes) {
   return op;  // ops live in a deque: the reference stays valid
 }
 
+// The gru layer over "gates" from "h0" with its outputs (sigmoid gates,
+// tanh candidate, forwards); the caller names its kernel.
+mw::OpDef& GruLayer(mw::BlockDef& b, int frame) {
+  TempVars(b, {"hidden", "batch_reset_hidden_prev", "batch_hidden"}, frame);
+  TempVars(b, {"batch_gate"}, 3 * frame);
+  return b.AddOp("gru")
+      .Input("Input", {"gates"})
+      .Input("H0", {"h0"})
+      .Input("Weight", {"weight"})
+      .Input("Bias", {"bias"})
+      .Output("BatchGate", {"batch_gate"})
+      .Output("BatchResetHiddenPrev", {"batch_reset_hidden_prev"})
+      .Output("BatchHidden", {"batch_hidden"})
+      .Output("Hidden", {"hidden"})
+      .SetString("gate_activation", "sigmoid")
+      .SetString("activation", "tanh")
+      .SetBool("is_reverse", false)
+      .SetBool("origin_mode", false);
+}
+
+// Column j of the float weight as int8 values under its own scale.
+void QuantiseColumns(RecurrentModel* m) {
+  const int64_t width = static_cast<int64_t>(m->gates) * m->frame;
+  m->weight_scale.assign(width, 0.f);
+  for (int64_t j = 0; j < width; ++j) {
+    float absmax = 0.f;
+    for (int k = 0; k < m->frame; ++k) {
+      absmax = std::max(absmax, std::fabs(m->weight[k * width + j]));
+    }
+    m->weight_scale[j] = absmax > 0.f ? absmax / 127.f : 1.f;
+  }
+  m->weight_int8.resize(m->weight.size());
+  for (size_t i = 0; i < m->weight.size(); ++i) {
+    m->weight_int8[i] = static_cast<int8_t>(std::round(m->weight[i] / m->weight_scale[i % width]));
+  }
+}
+
 }  // namespace
 
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
@@ -117,18 +154,7 @@ RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
 
 RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed) {
   RecurrentModel m = Weights(input_width, frame, 4, 4 * frame, seed);
-  const int64_t width = 4 * frame;
-  // Column j of the float weight as int8 values under its own scale.
-  m.weight_scale.assign(width, 0.f);
-  for (int64_t j = 0; j < width; ++j) {
-    float absmax = 0.f;
-    for (int k = 0; k < frame; ++k) absmax = std::max(absmax, std::fabs(m.weight[k * width + j]));
-    m.weight_scale[j] = absmax > 0.f ? absmax / 127.f : 1.f;
-  }
-  m.weight_int8.resize(m.weight.size());
-  for (size_t i = 0; i < m.weight.size(); ++i) {
-    m.weight_int8[i] = static_cast<int8_t>(std::round(m.weight[i] / m.weight_scale[i % width]));
-  }
+  QuantiseColumns(&m);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "", mw::var_type::kInt8);
   LstmLayer(b, frame, false)
@@ -144,22 +170,25 @@ RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed) {
   RecurrentModel m = Weights(input_width, frame, 3, 3 * frame, seed);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "h0");
-  TempVars(b, {"hidden", "batch_reset_hidden_prev", "batch_hidden"}, frame);
-  TempVars(b, {"batch_gate"}, 3 * frame);
-  Arm(b.AddOp("gru")
-          .Input("Input", {"gates"})
-          .Input("H0", {"h0"})
-          .Input("Weight", {"weight"})
-          .Input("Bias", {"bias"})
-          .Output("BatchGate", {"batch_gate"})
-          .Output("BatchResetHiddenPrev", {"batch_reset_hidden_prev"})
-          .Output("BatchHidden", {"batch_hidden"})
-          .Output("Hidden", {"hidden"})
-          .SetString("gate_activation", "sigmoid")
-          .SetString("activation", "tanh")
-          .SetBool("is_reverse", false)
-          .SetBool("origin_mode", false));
+  Arm(GruLayer(b, frame));
   Host(b.AddFetch("hidden", 0));
+  m.bytes = Container(prog, m);
+  return m;
+}
+
+RecurrentModel GruInt8SequenceModel(int input_width, int frame, uint64_t seed) {
+  RecurrentModel m = Weights(input_width, frame, 3, 3 * frame, seed);
+  QuantiseColumns(&m);
+  mw::ProgramBuilder prog;
+  mw::BlockDef& b = Projection(&prog, m, "h0", mw::var_type::kInt8);
+  GruLayer(b, frame)
+      .SetBool("enable_int8", true)
+      .SetInt("bit_length", 8)
+      .SetFloats("Weight0_scale", m.weight_scale)
+      .KernelType("def", TARGET(kARM), PRECISION(kInt8), DATALAYOUT(kNCHW));
+  Host(b.AddFetch("hidden", 0));
+  Host(b.AddFetch("batch_gate", 1));
+  Host(b.AddFetch("batch_reset_hidden_prev", 2));
   m.bytes = Container(prog, m);
   return m;
 }

@@ -11,6 +11,9 @@
 //   LstmInt8SequenceModel: the lstm form without peepholes on its int8
 //     kernel (Weight stored as int8 with one scale per column, bit_length
 //     8), outputs "hidden" and "cell".
+//   GruInt8SequenceModel: the gru form on its int8 kernel (Weight as for
+//     the int8 lstm), outputs "hidden", "batch_gate" (whose second LoD
+//     level orders the batch rows) and "batch_reset_hidden_prev".
 // The weights are deterministic (WeightStream) and handed out with the
 // model so tests can recompute it.
 //
@@ -64,6 +67,7 @@ RnnModel MakeRnnModel(const RnnModelSpec& spec, uint64_t seed = 1);
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel GruSequenceModel(int input_width, int frame, uint64_t seed = 1);
+RecurrentModel GruInt8SequenceModel(int input_width, int frame, uint64_t seed = 1);
 RecurrentModel GruUnitModel(int input_width, int frame, uint64_t seed = 1);
 
 }  // namespace networks
