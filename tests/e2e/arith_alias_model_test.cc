@@ -28,15 +28,10 @@ namespace {
 namespace mw = model_writer;
 using test::IntValues;
 using test::KernelCase;
-
-constexpr double k2p35 = 34359738368.0, k2p16 = 65536.0;
-constexpr int32_t kI64 = mw::var_type::kInt64, kI32 = mw::var_type::kInt32,
-                  kBool = mw::var_type::kBool;
+using namespace test::elements;
 
 const Place kHostFAny(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kAny);
 const Place kArmF(TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
-
-double Wide(int32_t type) { return type == kI64 ? k2p35 : k2p16; }
 
 // ---------------------------------------------------------------------------
 // cumsum along axis 1 of x [2, 4, 3].
@@ -46,7 +41,7 @@ TEST(ArithAliasModel, CumsumOfIntegers) {
   for (int32_t type : {kI32, kI64}) {
     for (bool exclusive : {false, true}) {
       for (bool reverse : {false, true}) {
-        const std::vector<double> x = IntValues(24, 41, -9, 9, Wide(type));
+        const std::vector<double> x = IntValues(24, 41, -9, 9, test::WideFor(type));
         std::vector<double> want(24, 0.0);
         for (int64_t o = 0; o < 2; ++o) {
           for (int64_t k = 0; k < 3; ++k) {
@@ -123,7 +118,7 @@ TEST(ArithAliasModel, ScaleOfIntegersByBothKernels) {
        {Row{"int32", PrecisionType::kFloat, kI32}, Row{"def", PrecisionType::kInt32, kI32},
         Row{"int64", PrecisionType::kFloat, kI64}, Row{"def", PrecisionType::kInt64, kI64}}) {
     for (bool after : {true, false}) {
-      const std::vector<double> x = IntValues(10, 42, -20, 20, Wide(row.type));
+      const std::vector<double> x = IntValues(10, 42, -20, 20, test::WideFor(row.type));
       std::vector<double> want;
       for (double v : x) want.push_back(after ? v * 3 - 2 : (v - 2) * 3);
       KernelCase c("scale", row.alias,
@@ -144,7 +139,7 @@ TEST(ArithAliasModel, SumOfIntegerTensors) {
     std::vector<double> want(7, 0.0);
     for (size_t k = 0; k < n; ++k) {
       const std::vector<double> x =
-          IntValues(7, 43 + static_cast<uint32_t>(k), -20, 20, Wide(type));
+          IntValues(7, 43 + static_cast<uint32_t>(k), -20, 20, test::WideFor(type));
       for (size_t i = 0; i < 7; ++i) want[i] += x[i];
       c.In("X", type, {7}, x);
     }
@@ -220,7 +215,7 @@ TEST(ArithAliasModel, ReductionsOfIntegersByEveryKernel) {
   for (const Row& row : rows) {
     const bool is_prod = std::string(row.op) == "reduce_prod";
     // Products of 24 factors in {-2, -1, 1, 2} reach 2^24 at most.
-    std::vector<double> x = IntValues(24, 44, -30, 30, Wide(row.type));
+    std::vector<double> x = IntValues(24, 44, -30, 30, test::WideFor(row.type));
     if (is_prod) {
       x = IntValues(24, 44, -2, 1);
       for (double& v : x) v = v < 0 ? v : v + 1;
@@ -252,8 +247,8 @@ TEST(ArithAliasModel, LessThanOfIntegers) {
         Row{"def", PrecisionType::kInt32, kI32}}) {
     // Few values, so that equal pairs occur; wide, so that a narrowed
     // comparison would turn some over.
-    const std::vector<double> x = IntValues(24, 46, -2, 2, Wide(row.type));
-    const std::vector<double> y = IntValues(4, 47, -2, 2, Wide(row.type));
+    const std::vector<double> x = IntValues(24, 46, -2, 2, test::WideFor(row.type));
+    const std::vector<double> y = IntValues(4, 47, -2, 2, test::WideFor(row.type));
     std::vector<double> want;
     for (size_t i = 0; i < 24; ++i) want.push_back(x[i] < y[i % 4] ? 1 : 0);
     KernelCase c("less_than", row.alias,

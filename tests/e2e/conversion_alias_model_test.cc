@@ -21,9 +21,8 @@ namespace {
 namespace mw = model_writer;
 using test::IntValues;
 using test::KernelCase;
+using namespace test::elements;
 
-constexpr int32_t kF32 = mw::var_type::kFP32, kI64 = mw::var_type::kInt64,
-                  kI32 = mw::var_type::kInt32, kI8 = mw::var_type::kInt8;
 constexpr double k2p24 = 16777216.0, k2p32 = 4294967296.0, k2p40 = 1099511627776.0;
 constexpr double kI32Max = 2147483647.0, kI64Max = 9223372036854775807.0;
 

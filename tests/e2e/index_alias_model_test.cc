@@ -27,8 +27,7 @@ namespace {
 namespace mw = model_writer;
 using test::IntValues;
 using test::KernelCase;
-
-constexpr double k2p35 = 34359738368.0, k2p16 = 65536.0, k2p8 = 256.0;
+using namespace test::elements;
 
 int64_t Count(const std::vector<int64_t>& dims, size_t from, size_t to) {
   int64_t n = 1;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,111 +76,99 @@ const std::vector<Offsets>& RunLoDs() {
   return lods;
 }
 
-TEST(RecurrentModel, LstmWithPeepholesMatchesTheReference) {
-  const nw::RecurrentModel m = nw::LstmSequenceModel(kInput, kFrame);
+// Runs the model at 1 and 4 threads on each of RunLoDs(): feeds random x
+// (and, with `initial`, states h0 [sequences, F] at column 1), runs it and
+// hands the inputs to `check`.
+using RunCheck = std::function<void(MorvikPredictor*, const Offsets& lod,
+                                    const std::vector<float>& x, const std::vector<float>& h0)>;
+void ForEachRun(const nw::RecurrentModel& m, int first_seed, bool initial, const RunCheck& check) {
   test::ScopedDevice dev;
   for (int threads : {1, 4}) {
     dev.Threads(threads);
     test::LogRecorder log;
     std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
-    int seed = 3;
+    int seed = first_seed;
     for (const Offsets& lod : RunLoDs()) {
       SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
-      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
-      Feed(p.get(), 0, x, kInput, &lod);
+      const std::vector<float> x = test::RandomFloats(lod.back() * m.input_width, ++seed);
+      std::vector<float> h0;
+      Feed(p.get(), 0, x, m.input_width, &lod);
+      if (initial) {
+        h0 = test::RandomFloats((lod.size() - 1) * m.frame, ++seed);
+        Feed(p.get(), 1, h0, m.frame, nullptr);
+      }
       p->Run();
-      const test::RefLstmArgs args{kFrame, ActivationType::kTanh, ActivationType::kSigmoid,
-                                   ActivationType::kTanh, true, false};
-      const test::RefLstmResult want =
-          test::RefLstmSequences(Project(m, x), lod, m.weight, m.bias, {}, {}, args);
-      EXPECT_TRUE(test::ExpectNear(want.hidden, Fetch(p.get(), 0, lod, kFrame), 1e-4));
-      EXPECT_TRUE(test::ExpectNear(want.cell, Fetch(p.get(), 1, lod, kFrame), 1e-4));
+      check(p.get(), lod, x, h0);
     }
     EXPECT_FALSE(log.Contains("No kernels found"));
   }
+}
+
+TEST(RecurrentModel, LstmWithPeepholesMatchesTheReference) {
+  const nw::RecurrentModel m = nw::LstmSequenceModel(kInput, kFrame);
+  ForEachRun(
+      m, 3, false,
+      [&](MorvikPredictor* p, const Offsets& lod, const std::vector<float>& x,
+          const std::vector<float>&) {
+        const test::RefLstmArgs args{
+            kFrame, ActivationType::kTanh, ActivationType::kSigmoid, ActivationType::kTanh, true,
+            false};
+        const test::RefLstmResult want =
+            test::RefLstmSequences(Project(m, x), lod, m.weight, m.bias, {}, {}, args);
+        EXPECT_TRUE(test::ExpectNear(want.hidden, Fetch(p, 0, lod, kFrame), 1e-4));
+        EXPECT_TRUE(test::ExpectNear(want.cell, Fetch(p, 1, lod, kFrame), 1e-4));
+      });
 }
 
 TEST(RecurrentModel, Int8LstmMatchesTheQuantisedReference) {
   const nw::RecurrentModel m = nw::LstmInt8SequenceModel(kInput, kFrame);
-  test::ScopedDevice dev;
-  for (int threads : {1, 4}) {
-    dev.Threads(threads);
-    test::LogRecorder log;
-    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
-    int seed = 90;
-    for (const Offsets& lod : RunLoDs()) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
-      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
-      Feed(p.get(), 0, x, kInput, &lod);
-      p->Run();
-      const std::vector<float> hidden = Fetch(p.get(), 0, lod, kFrame);
-      const std::vector<float> cell = Fetch(p.get(), 1, lod, kFrame);
-      std::vector<double> want_h, want_c;
-      const test::RefLstmInt8Args args{kFrame, false, false, false, 8};
-      test::RefLstmInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, {}, {},
-                             hidden, cell, args, &want_h, &want_c);
-      EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
-      EXPECT_TRUE(test::ExpectNear(want_c, cell, 1e-4));
-    }
-    EXPECT_FALSE(log.Contains("No kernels found"));
-  }
+  ForEachRun(m, 90, false,
+             [&](MorvikPredictor* p, const Offsets& lod, const std::vector<float>& x,
+                 const std::vector<float>&) {
+               const std::vector<float> hidden = Fetch(p, 0, lod, kFrame);
+               const std::vector<float> cell = Fetch(p, 1, lod, kFrame);
+               std::vector<double> want_h, want_c;
+               const test::RefLstmInt8Args args{kFrame, false, false, false, 8};
+               test::RefLstmInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, {},
+                                      {}, hidden, cell, args, &want_h, &want_c);
+               EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
+               EXPECT_TRUE(test::ExpectNear(want_c, cell, 1e-4));
+             });
 }
 
+// The batch rows of BatchResetHiddenPrev follow BatchGate's second LoD
+// level.
 TEST(RecurrentModel, Int8GruMatchesTheQuantisedReference) {
   const nw::RecurrentModel m = nw::GruInt8SequenceModel(kInput, kFrame);
-  test::ScopedDevice dev;
-  for (int threads : {1, 4}) {
-    dev.Threads(threads);
-    test::LogRecorder log;
-    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
-    int seed = 120;
-    for (const Offsets& lod : RunLoDs()) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
-      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
-      const std::vector<float> h0 = test::RandomFloats((lod.size() - 1) * kFrame, ++seed);
-      Feed(p.get(), 0, x, kInput, &lod);
-      Feed(p.get(), 1, h0, kFrame, nullptr);
-      p->Run();
-      const std::vector<float> hidden = Fetch(p.get(), 0, lod, kFrame);
-      std::unique_ptr<const zent_api_dranex::Tensor> gate = p->GetOutput(1);
-      ASSERT_GE(gate->lod().size(), 2u);
-      std::unique_ptr<const zent_api_dranex::Tensor> reset = p->GetOutput(2);
-      const std::vector<float> got_reset(reset->data<float>(),
-                                         reset->data<float>() + lod.back() * kFrame);
-      std::vector<double> want_h, want_reset;
-      test::RefGruInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, h0, hidden,
-                            got_reset, gate->lod()[1], {kFrame, false, true, 8}, &want_h,
-                            &want_reset);
-      EXPECT_TRUE(test::ExpectNear(want_reset, got_reset, 1e-5));
-      EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
-    }
-    EXPECT_FALSE(log.Contains("No kernels found"));
-  }
+  ForEachRun(m, 120, true,
+             [&](MorvikPredictor* p, const Offsets& lod, const std::vector<float>& x,
+                 const std::vector<float>& h0) {
+               const std::vector<float> hidden = Fetch(p, 0, lod, kFrame);
+               std::unique_ptr<const zent_api_dranex::Tensor> gate = p->GetOutput(1);
+               ASSERT_GE(gate->lod().size(), 2u);
+               std::unique_ptr<const zent_api_dranex::Tensor> reset = p->GetOutput(2);
+               const std::vector<float> got_reset(reset->data<float>(),
+                                                  reset->data<float>() + lod.back() * kFrame);
+               std::vector<double> want_h, want_reset;
+               test::RefGruInt8Steps(Project(m, x), lod, m.weight_int8, m.weight_scale, m.bias, h0,
+                                     hidden, got_reset, gate->lod()[1], {kFrame, false, true, 8},
+                                     &want_h, &want_reset);
+               EXPECT_TRUE(test::ExpectNear(want_reset, got_reset, 1e-5));
+               EXPECT_TRUE(test::ExpectNear(want_h, hidden, 1e-4));
+             });
 }
 
 TEST(RecurrentModel, GruFromInitialStatesMatchesTheReference) {
   const nw::RecurrentModel m = nw::GruSequenceModel(kInput, kFrame);
-  test::ScopedDevice dev;
-  for (int threads : {1, 4}) {
-    dev.Threads(threads);
-    test::LogRecorder log;
-    std::shared_ptr<MorvikPredictor> p = Predictor(m.bytes, threads);
-    int seed = 30;
-    for (const Offsets& lod : RunLoDs()) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + " rows " + std::to_string(lod.back()));
-      const std::vector<float> x = test::RandomFloats(lod.back() * kInput, ++seed);
-      const std::vector<float> h0 = test::RandomFloats((lod.size() - 1) * kFrame, ++seed);
-      Feed(p.get(), 0, x, kInput, &lod);
-      Feed(p.get(), 1, h0, kFrame, nullptr);
-      p->Run();
-      const test::RefGruArgs args{kFrame, ActivationType::kTanh, ActivationType::kSigmoid, false,
-                                  false};
-      const std::vector<double> want =
-          test::RefGruSequences(Project(m, x), lod, m.weight, m.bias, h0, args);
-      EXPECT_TRUE(test::ExpectNear(want, Fetch(p.get(), 0, lod, kFrame), 1e-4));
-    }
-    EXPECT_FALSE(log.Contains("No kernels found"));
-  }
+  ForEachRun(m, 30, true,
+             [&](MorvikPredictor* p, const Offsets& lod, const std::vector<float>& x,
+                 const std::vector<float>& h0) {
+               const test::RefGruArgs args{kFrame, ActivationType::kTanh, ActivationType::kSigmoid,
+                                           false, false};
+               const std::vector<double> want =
+                   test::RefGruSequences(Project(m, x), lod, m.weight, m.bias, h0, args);
+               EXPECT_TRUE(test::ExpectNear(want, Fetch(p, 0, lod, kFrame), 1e-4));
+             });
 }
 
 TEST(RecurrentModel, GruUnitStepMatchesTheReference) {

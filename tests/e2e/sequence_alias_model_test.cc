@@ -22,15 +22,10 @@ namespace {
 namespace mw = model_writer;
 using test::IntValues;
 using test::KernelCase;
-
-constexpr double k2p35 = 34359738368.0, k2p16 = 65536.0;
-constexpr int32_t kF32 = mw::var_type::kFP32, kI64 = mw::var_type::kInt64,
-                  kI32 = mw::var_type::kInt32;
+using namespace test::elements;
 
 const Place kHostF(TargetType::kHost, PrecisionType::kFloat, DataLayoutType::kNCHW);
 const Place kArmF(TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
-
-double Wide(int32_t type) { return type == kI64 ? k2p35 : k2p16; }
 
 const char* Alias(int32_t type) { return type == kI32 ? "int32" : "int64"; }
 
@@ -57,7 +52,7 @@ TEST(SequenceAliasModel, SequenceExpandOfIntegerRows) {
   for (const Row& row : {Row{kI32, {2, 3}, {}}, Row{kI64, {3, 2}, {{0, 1, 3}}}}) {
     const int64_t width = row.x_dims[1];
     const std::vector<double> x =
-        IntValues(static_cast<size_t>(row.x_dims[0] * width), 51, -9, 9, Wide(row.type));
+        IntValues(static_cast<size_t>(row.x_dims[0] * width), 51, -9, 9, test::WideFor(row.type));
     const std::vector<uint64_t> seq =
         row.x_lod.empty() ? std::vector<uint64_t>{0, 1, 2} : row.x_lod[0];
     std::vector<double> want;
@@ -78,7 +73,7 @@ TEST(SequenceAliasModel, SequenceExpandOfIntegerRows) {
 TEST(SequenceAliasModel, SequenceExpandAsOfIntegerRows) {
   const LoD y_lod = {{0, 3, 3, 4}};
   for (int32_t type : {kI32, kI64}) {
-    const std::vector<double> x = IntValues(6, 53, -9, 9, Wide(type));
+    const std::vector<double> x = IntValues(6, 53, -9, 9, test::WideFor(type));
     std::vector<double> want;
     for (size_t i = 0; i < 3; ++i) AppendRows(x, 2, i, i + 1, y_lod[0][i + 1] - y_lod[0][i], &want);
     KernelCase c("sequence_expand_as", Alias(type), kArmF);
@@ -122,8 +117,8 @@ TEST(SequenceAliasModel, SequencePadAndUnpadOfIntegers) {
   for (int32_t type : {kI32, kI64}) {
     for (int padded : {-1, 4}) {
       const int64_t steps = padded < 0 ? 3 : padded;
-      const std::vector<double> x = IntValues(10, 55, -9, 9, Wide(type));
-      const double pad = -7 * Wide(type);
+      const std::vector<double> x = IntValues(10, 55, -9, 9, test::WideFor(type));
+      const double pad = -7 * test::WideFor(type);
       std::vector<double> want;
       for (size_t s = 0; s + 1 < lod[0].size(); ++s) {
         AppendRows(x, 2, lod[0][s], lod[0][s + 1], 1, &want);

@@ -28,11 +28,7 @@ namespace {
 namespace mw = model_writer;
 using test::IntValues;
 using test::KernelCase;
-
-constexpr double k2p35 = 34359738368.0, k2p16 = 65536.0;
-constexpr int32_t kF32 = mw::var_type::kFP32, kI64 = mw::var_type::kInt64,
-                  kI32 = mw::var_type::kInt32, kI8 = mw::var_type::kInt8,
-                  kBool = mw::var_type::kBool;
+using namespace test::elements;
 
 using Lists = std::vector<std::vector<int64_t>>;
 
@@ -78,7 +74,7 @@ Lists Repeated(const std::vector<int64_t>& dims, const std::vector<int64_t>& tim
 std::vector<double> Values(int32_t type, size_t n, uint32_t seed) {
   if (type == kBool) return IntValues(n, seed, 0, 1);
   if (type == kI8) return IntValues(n, seed, -128, 127);
-  return IntValues(n, seed, -20, 20, type == kI64 ? k2p35 : type == kI32 ? k2p16 : 0);
+  return IntValues(n, seed, -20, 20, test::WideFor(type));
 }
 
 const Place kArmF(TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);

@@ -209,6 +209,19 @@ std::vector<double> IntValues(size_t n, uint32_t seed, int lo, int hi, double wi
   return v;
 }
 
+double WideFor(int32_t type) {
+  switch (type) {
+    case mw::var_type::kInt64:
+      return elements::k2p35;
+    case mw::var_type::kInt32:
+      return elements::k2p16;
+    case mw::var_type::kInt16:
+      return elements::k2p8;
+    default:
+      return 0;
+  }
+}
+
 void ExpectKernelCase(const KernelCase& c, int runs) {
   SCOPED_TRACE(CaseName(c));
   ScopedDevice dev;

@@ -77,10 +77,21 @@ std::vector<double> ValuesOf(const TensorZent* t);
 // The element type a stored variable type holds.
 PrecisionType PrecisionOf(int32_t type);
 
+// Short names of the stored variable types, and the `wide` factors of
+// IntValues, for the cases' tables (`using namespace test::elements;`).
+namespace elements {
+constexpr int32_t kF32 = model_writer::var_type::kFP32, kI64 = model_writer::var_type::kInt64,
+                  kI32 = model_writer::var_type::kInt32, kI16 = model_writer::var_type::kInt16,
+                  kI8 = model_writer::var_type::kInt8, kBool = model_writer::var_type::kBool;
+constexpr double k2p35 = 34359738368.0, k2p16 = 65536.0, k2p8 = 256.0;
+}  // namespace elements
+
 // n integers drawn from [lo, hi], as doubles; with `wide` each r becomes
 // r * wide - r, whose order and sums a narrower element type would not keep
-// (wide 2^35 for int64, 2^16 for int32, 2^8 for int16).
+// (wide 2^35 for int64, 2^16 for int32, 2^8 for int16: WideFor).
 std::vector<double> IntValues(size_t n, uint32_t seed, int lo, int hi, double wide = 0);
+// The `wide` of IntValues for a stored variable type; 0 for the others.
+double WideFor(int32_t type);
 
 // Builds the predictor on the case's model (at 2 threads), feeds it, runs it
 // `runs` times and checks every output after each run: a kernel that keeps

@@ -141,6 +141,14 @@ void QuantiseColumns(RecurrentModel* m) {
   }
 }
 
+// The layer on its ARM int8 kernel: 8 bits, the model's column scales.
+void Int8Layer(mw::OpDef& op, const RecurrentModel& m) {
+  op.SetBool("enable_int8", true)
+      .SetInt("bit_length", 8)
+      .SetFloats("Weight0_scale", m.weight_scale)
+      .KernelType("def", TARGET(kARM), PRECISION(kInt8), DATALAYOUT(kNCHW));
+}
+
 }  // namespace
 
 RecurrentModel LstmSequenceModel(int input_width, int frame, uint64_t seed) {
@@ -157,11 +165,7 @@ RecurrentModel LstmInt8SequenceModel(int input_width, int frame, uint64_t seed) 
   QuantiseColumns(&m);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "", mw::var_type::kInt8);
-  LstmLayer(b, frame, false)
-      .SetBool("enable_int8", true)
-      .SetInt("bit_length", 8)
-      .SetFloats("Weight0_scale", m.weight_scale)
-      .KernelTypeText("lstm/def/4/2/1");  // ARM, int8, NCHW
+  Int8Layer(LstmLayer(b, frame, false), m);
   m.bytes = Container(prog, m);
   return m;
 }
@@ -181,11 +185,7 @@ RecurrentModel GruInt8SequenceModel(int input_width, int frame, uint64_t seed) {
   QuantiseColumns(&m);
   mw::ProgramBuilder prog;
   mw::BlockDef& b = Projection(&prog, m, "h0", mw::var_type::kInt8);
-  GruLayer(b, frame)
-      .SetBool("enable_int8", true)
-      .SetInt("bit_length", 8)
-      .SetFloats("Weight0_scale", m.weight_scale)
-      .KernelType("def", TARGET(kARM), PRECISION(kInt8), DATALAYOUT(kNCHW));
+  Int8Layer(GruLayer(b, frame), m);
   Host(b.AddFetch("hidden", 0));
   Host(b.AddFetch("batch_gate", 1));
   Host(b.AddFetch("batch_reset_hidden_prev", 2));
