@@ -276,11 +276,10 @@ void ProductsOfPosition(const Shape& s, int nn_pos, const float* weights, const 
                    trans + p * 4 * s.ic_4 * N, prod + p * 4 * (j1 - j0) * N);
 }
 
-// Both passes of A^T M A for one tile of one block, plus the bias: the
-// rows_valid x cols_valid pixels to out, row stride 4 * cols_valid.
+// The first pass of A^T M A for one tile of one block: the n x n products
+// at src (position stride pos_stride) to the m x n values at first.
 template <class F>
-void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
-                int rows_valid, int cols_valid, float* out) {
+inline void OutputFirstPass(const float* src, int64_t pos_stride, float* first) {
   constexpr int n = F::n, m = F::m;
   float32x4_t d[n], y[m];
   for (int u = 0; u < n; ++u) {
@@ -290,6 +289,16 @@ void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t 
     MORVIK_UNROLL(8)
     for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
   }
+}
+
+// Both passes of A^T M A for one tile of one block, plus the bias: the
+// rows_valid x cols_valid pixels to out, row stride 4 * cols_valid.
+template <class F>
+void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
+                int rows_valid, int cols_valid, float* out) {
+  constexpr int n = F::n, m = F::m;
+  float32x4_t d[n], y[m];
+  OutputFirstPass<F>(src, pos_stride, first);
   for (int i = 0; i < rows_valid; ++i) {
     MORVIK_UNROLL(8)
     for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
@@ -330,13 +339,7 @@ void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float
                        int rows_valid, const ActVectors& vact, float* const* out, int ow) {
   constexpr int n = F::n, m = F::m;
   float32x4_t d[n], y[m];
-  for (int u = 0; u < n; ++u) {
-    MORVIK_UNROLL(8)
-    for (int v = 0; v < n; ++v) d[v] = vld1q_f32(src + (n * u + v) * pos_stride);
-    F::Output(d, y);
-    MORVIK_UNROLL(8)
-    for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
-  }
+  OutputFirstPass<F>(src, pos_stride, first);
   const float32x4_t zero = vdupq_n_f32(0.f);
   for (int i = 0; i < rows_valid; ++i) {
     MORVIK_UNROLL(8)
