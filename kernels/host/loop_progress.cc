@@ -98,24 +98,20 @@ bool LoopProgress::CompareAndCopy() {
 }
 
 bool LoopProgress::PassRepeated() {
+  const uint64_t phase = pass_++ % kSamplePeriod;
+  if (phase > 1) return false;
   if (!Sign()) {
-    Restart();
+    has_previous_ = false;
     return false;
   }
-  const bool same = has_previous_ && signature_ == previous_;
-  bool repeated = false;
-  if (same) {
-    if (has_copy_) {
-      repeated = CompareAndCopy();
-    } else {
-      CompareAndCopy();
-      has_copy_ = true;
-    }
-  } else {
-    has_copy_ = false;
+  if (phase == 0) {
+    CompareAndCopy();
+    previous_.swap(signature_);
+    has_previous_ = true;
+    return false;
   }
-  previous_.swap(signature_);
-  has_previous_ = true;
+  const bool repeated = has_previous_ && signature_ == previous_ && CompareAndCopy();
+  has_previous_ = false;
   return repeated;
 }
 

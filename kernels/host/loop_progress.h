@@ -4,11 +4,13 @@
 // leave every variable it writes bitwise as it was, the passes repeat
 // forever.
 //
-// After each pass a signature of those variables (kinds, dims, LoD, array
-// lengths, precisions, targets, byte counts) is compared with the previous
-// pass's; only while it stays the same are the bytes compared with a copy
-// of the previous pass's, and only then is a copy kept, so a loop whose
-// state grows never copies it.
+// Passes are looked at in pairs, the first two of a launch and then two in
+// every kSamplePeriod, so that a loop pays for the check on a few passes
+// only: after the first of a pair a signature of those variables (kinds,
+// dims, LoD, array lengths, precisions, targets, byte counts) and a copy of
+// their bytes are kept; after the second the signature is compared, and
+// only when it is the same the bytes. An endless loop ends within
+// kSamplePeriod + 1 passes of its state coming to rest.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +31,16 @@ class LoopProgress {
   // The variables of `names` as `scope` finds them (a name it finds only
   // later is looked up again after each pass).
   void Bind(const Scope* scope, const std::vector<std::string>& names);
+  static constexpr uint64_t kSamplePeriod = 64;
+
   // Forgets the passes of an earlier launch of the loop.
   void Restart() {
+    pass_ = 0;
     has_previous_ = false;
-    has_copy_ = false;
   }
   // Called after each pass: whether it left every variable as the previous
-  // pass did (false after the first pass of a launch).
+  // pass did (false after the first pass of a launch, and on passes that
+  // are not the second of a looked-at pair).
   bool PassRepeated();
 
  private:
@@ -62,8 +67,8 @@ class LoopProgress {
   uint64_t total_bytes_{0};
   bool too_many_bytes_{false};
   uint64_t max_copy_bytes_{0};
+  uint64_t pass_{0};
   bool has_previous_{false};
-  bool has_copy_{false};
 };
 
 }  // namespace host
