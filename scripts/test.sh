@@ -22,6 +22,8 @@ declare -A args=(
   [fuzz]="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMORVIK_FUZZ=ON -DMORVIK_BUILD_TESTS=OFF -DMORVIK_BUILD_BENCHMARKS=OFF -DMORVIK_BUILD_EXAMPLES=OFF"
 )
 
+mkdir -p "$BUILD"
+echo "=== $(df -h --output=avail "$BUILD" | tail -1 | tr -d ' ') free for the builds in $BUILD (about 5 GB needed)"
 summary=()
 failed=0
 start_all=$(date +%s)

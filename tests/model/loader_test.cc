@@ -19,6 +19,7 @@ namespace {
 
 namespace mw = model_writer;
 using test_models::LoadFromMemory;
+using test_models::LoadFromFile;
 using test_models::LoadThroughFile;
 using test_models::Loaded;
 using test_models::SmallModel;
@@ -143,7 +144,8 @@ TEST(ModelLoaderDeathTest, ProgramWithoutVersionTable) {
     for (const mw::ParamDef& p : test_models::SmallParams()) writer.AddParam(p);
     const std::string bytes = writer.ToBytes();
     EXPECT_EQ(LoadFromMemory(bytes).scope->LocalVarNames().size(), 2u);
-    EXPECT_DEATH(LoadThroughFile(bytes, "unversioned"), "Check failed: HasVersion\\(\\): ");
+    const test_models::TempModelFile file(bytes, "unversioned");
+    EXPECT_DEATH(LoadFromFile(file.path), "Check failed: HasVersion\\(\\): ");
   }
 }
 
@@ -177,7 +179,8 @@ TEST(ModelLoader, ParameterStreamDetails) {
 
 TEST(ModelLoaderDeathTest, ContainerHeaderFailures) {
   const std::string one_byte(1, '\x02');
-  EXPECT_DEATH(LoadThroughFile(one_byte, "one_byte"),
+  const test_models::TempModelFile file(one_byte, "one_byte");
+  EXPECT_DEATH(LoadFromFile(file.path),
                "\\(fread\\(dst, 1, size, file_\\) == size\\): 1!==2 Failed to read 2 bytes\\.");
   EXPECT_DEATH(LoadFromMemory(one_byte), "Failed to read 2 bytes\\.");
   for (uint16_t meta : {0, 3, 0xffff}) {
@@ -189,7 +192,8 @@ TEST(ModelLoaderDeathTest, ContainerHeaderFailures) {
                   : "The model format cannot be recognized\\. Please make sure you use the "
                     "correct interface and model file\\.";
     EXPECT_DEATH(LoadFromMemory(c.bytes), message);
-    EXPECT_DEATH(LoadThroughFile(c.bytes, "meta"), message);
+    const test_models::TempModelFile meta_file(c.bytes, "meta");
+    EXPECT_DEATH(LoadFromFile(meta_file.path), message);
   }
   mw::Container c = SmallModel(2).Write();
   mw::PatchField(&c, "params_version", 1);
@@ -266,7 +270,8 @@ TEST(ModelLoaderDeathTest, SizesFromTheContainerAreChecked) {
     mw::Container patched = base;
     mw::PatchField(&patched, c.field, c.value);
     EXPECT_DEATH(LoadFromMemory(patched.bytes), c.message);
-    EXPECT_DEATH(LoadThroughFile(patched.bytes, "sizes"), c.message);
+    const test_models::TempModelFile file(patched.bytes, "sizes");
+    EXPECT_DEATH(LoadFromFile(file.path), c.message);
   }
   // Layout 1: the program size leaves nothing, or less than nothing, for
   // the combined message.

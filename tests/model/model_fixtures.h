@@ -91,13 +91,22 @@ inline Loaded LoadFromFile(const std::string& path) {
   return m;
 }
 
+// `bytes` in a temporary file for the object's lifetime. A death test loads
+// it in a forked child, so the file is written and removed by the parent.
+struct TempModelFile {
+  TempModelFile(const std::string& bytes, const std::string& name) : path(TempPath(name)) {
+    mw::WriteBytesToFile(path, bytes);
+  }
+  ~TempModelFile() { std::remove(path.c_str()); }
+  TempModelFile(const TempModelFile&) = delete;
+  TempModelFile& operator=(const TempModelFile&) = delete;
+  const std::string path;
+};
+
 // Writes `bytes` to a temporary file, loads it and removes the file.
 inline Loaded LoadThroughFile(const std::string& bytes, const std::string& name) {
-  const std::string path = TempPath(name);
-  mw::WriteBytesToFile(path, bytes);
-  Loaded m = LoadFromFile(path);
-  std::remove(path.c_str());
-  return m;
+  TempModelFile file(bytes, name);
+  return LoadFromFile(file.path);
 }
 
 }  // namespace test_models
