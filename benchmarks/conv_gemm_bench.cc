@@ -6,6 +6,12 @@
 //                                                MobileNet (224 x 224 input)
 //   BM_Im2col/ic/hw/stride/threads               the column expansion of the
 //                                                3x3 layers, reported apart
+//   BM_FaceConv/ic/hw/oc/k/stride/threads        blazeface's first layer (5x5
+//                                                stride 2, padding k / 2)
+//   BM_FaceIm2col/... and BM_FaceGemm/...        its column expansion alone and
+//                                                its sgemm_prepack alone (M oc,
+//                                                N oh ow, K ic k k, prepared
+//                                                columns)
 //
 // hw is the input height and width. Counters: GFLOPS (2 oc oh ow ic kh kw per
 // image, the column expansion included) and pct_peak (percent of threads
@@ -84,21 +90,50 @@ void BM_Conv1x1Gemm(benchmark::State& state) {
   RunLayer(state, l, static_cast<int>(state.range(3)), true);
 }
 
-void BM_Im2col(benchmark::State& state) {
-  const int ic = static_cast<int>(state.range(0));
-  const int hw = static_cast<int>(state.range(1));
-  const int stride = static_cast<int>(state.range(2));
-  SetThreads(static_cast<int>(state.range(3)));
-  const Layer l{ic, hw, hw, 0, 3, stride, 1};
-  const auto in = Values(static_cast<size_t>(ic) * hw * hw, 0.5f);
-  std::vector<float> col(static_cast<size_t>(ic) * 9 * l.oh() * l.ow());
+// The column expansion of one layer, bytes written per second.
+void RunIm2col(benchmark::State& state, const Layer& l, int threads) {
+  SetThreads(threads);
+  const auto in = Values(static_cast<size_t>(l.ic) * l.ih * l.iw, 0.5f);
+  std::vector<float> col(static_cast<size_t>(l.ic) * l.k * l.k * l.oh() * l.ow());
   TimeCalls(state, [&] {
-    im2col(in.data(), ic, hw, hw, 3, 3, 1, 1, 1, 1, stride, stride, 1, 1, col.data());
+    im2col(in.data(), l.ic, l.ih, l.iw, l.k, l.k, l.pad, l.pad, l.pad, l.pad, l.stride, l.stride, 1,
+           1, col.data());
   });
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(col.size()) * 4);
   SetThreads(1);
 }
 
+void BM_Im2col(benchmark::State& state) {
+  const int hw = static_cast<int>(state.range(1));
+  const Layer l{static_cast<int>(state.range(0)), hw, hw, 0, 3,
+                static_cast<int>(state.range(2)), 1};
+  RunIm2col(state, l, static_cast<int>(state.range(3)));
+}
+
+Layer FaceLayer(const benchmark::State& state) {
+  const int ic = static_cast<int>(state.range(0)), hw = static_cast<int>(state.range(1));
+  const int oc = static_cast<int>(state.range(2)), k = static_cast<int>(state.range(3));
+  return Layer{ic, hw, hw, oc, k, static_cast<int>(state.range(4)), k / 2};
+}
+
+void BM_FaceConv(benchmark::State& state) {
+  RunLayer(state, FaceLayer(state), static_cast<int>(state.range(5)), false);
+}
+
+void BM_FaceIm2col(benchmark::State& state) {
+  RunIm2col(state, FaceLayer(state), static_cast<int>(state.range(5)));
+}
+
+void BM_FaceGemm(benchmark::State& state) {
+  const Layer l = FaceLayer(state);
+  const int threads = static_cast<int>(state.range(5));
+  PeakGflops();
+  SetThreads(threads);
+  SgemmPrepackCase gemm(l.oc, l.oh() * l.ow(), l.ic * l.k * l.k);
+  const double seconds = TimeCalls(state, [&] { gemm.Run(); });
+  ReportGflops(state, 2.0 * l.oc * l.oh() * l.ow() * l.ic * l.k * l.k, seconds, threads);
+  SetThreads(1);
+}
 
 void ResNetArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
@@ -113,9 +148,17 @@ void MobileNetArgs(benchmark::internal::Benchmark* b) {
     for (const auto& s : MobileNetConv1x1()) b->Args({s[0], s[1], s[2], threads});
 }
 
+// blazeface's 5x5 stride-2 layer, 3 to 24 channels on 128 x 128.
+void FaceArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4}) b->Args({3, 128, 24, 5, 2, threads});
+}
+
 BENCHMARK(BM_ConvIm2colGemm)->Apply(ResNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Conv1x1Gemm)->Apply(MobileNetArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Im2col)->Apply(Im2colArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceConv)->Apply(FaceArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceIm2col)->Apply(FaceArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceGemm)->Apply(FaceArgs)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace bench

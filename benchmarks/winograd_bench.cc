@@ -7,6 +7,10 @@
 //   BM_Im2colGemm/C/H/threads      sgemm_prepack with M = C, N = H * H,
 //                                  K = 9 C on a prepared column matrix (the
 //                                  im2col copy itself is not timed)
+//   BM_FaceWinograd/ic/oc/H/threads     yolo_face's 3x3 stride-1 layers at the
+//                                       tile the kernel picks
+//   BM_FaceIm2colGemm/ic/oc/H/threads   sgemm_prepack with M = oc, N = H * H,
+//                                       K = 9 ic, as BM_Im2colGemm
 //
 // Counters: GFLOPS, the effective rate 2 * C * C * 9 * H * H (the direct
 // convolution's operations) per second, and pct_peak against threads times
@@ -47,11 +51,8 @@ using TransFn = void (*)(float*, const float*, int, int, float*);
 using ConvFn = void (*)(const float*, float*, int, int, int, int, int, int, int, const float*,
                         const float*, const ConvGeometry&, ARMContext*);
 
-void BM_Winograd(benchmark::State& state) {
-  const int tile = static_cast<int>(state.range(0));
-  const int C = static_cast<int>(state.range(1));
-  const int H = static_cast<int>(state.range(2));
-  const int threads = static_cast<int>(state.range(3));
+// One layer of ic to oc channels at H x H through the routine of `tile`.
+void RunWinograd(benchmark::State& state, int tile, int ic, int oc, int H, int threads) {
   PeakGflops();
   SetThreads(threads);
   const TransFn trans = tile == 8   ? winograd_trans_weights_fp32_8x8
@@ -60,13 +61,13 @@ void BM_Winograd(benchmark::State& state) {
   const ConvFn conv = tile == 8   ? winograd_conv_f6x3_fp32
                       : tile == 6 ? winograd_conv_f4x3_fp32
                                   : winograd_conv_f2x3_fp32;
-  const auto filters = Ramp(static_cast<size_t>(C) * C * 9, 0.01f, 0.1f);
-  std::vector<float> weights(winograd_fp32_weights_size(C, C, tile), 0.f);
-  std::vector<float> scratch(static_cast<size_t>(C) * C * tile * tile);
-  trans(weights.data(), filters.data(), C, C, scratch.data());
-  const auto in = Ramp(static_cast<size_t>(C) * H * H, 0.05f, 0.5f);
-  const auto bias = Ramp(C, 0.01f, 0.1f);
-  std::vector<float> out(static_cast<size_t>(C) * H * H);
+  const auto filters = Ramp(static_cast<size_t>(oc) * ic * 9, 0.01f, 0.1f);
+  std::vector<float> weights(winograd_fp32_weights_size(oc, ic, tile), 0.f);
+  std::vector<float> scratch(static_cast<size_t>(oc) * ic * tile * tile);
+  trans(weights.data(), filters.data(), ic, oc, scratch.data());
+  const auto in = Ramp(static_cast<size_t>(ic) * H * H, 0.05f, 0.5f);
+  const auto bias = Ramp(oc, 0.01f, 0.1f);
+  std::vector<float> out(static_cast<size_t>(oc) * H * H);
 
   ConvGeometry geom;
   geom.kernel_h = geom.kernel_w = 3;
@@ -76,20 +77,18 @@ void BM_Winograd(benchmark::State& state) {
   geom.act.active_type = ActivationType::kRelu;
   ARMContext ctx;
   DeviceInfo::Global().ReserveWorkspace(
-      winograd_fp32_workspace_bytes(C, C, H, H, 1, 1, 1, 1, tile, ctx.threads()));
+      winograd_fp32_workspace_bytes(ic, oc, H, H, 1, 1, 1, 1, tile, ctx.threads()));
   const double seconds = TimeCalls(state, [&] {
-    conv(in.data(), out.data(), 1, C, H, H, C, H, H, weights.data(), bias.data(), geom, &ctx);
+    conv(in.data(), out.data(), 1, oc, H, H, ic, H, H, weights.data(), bias.data(), geom, &ctx);
   });
-  Report(state, 2.0 * C * C * 9 * H * H, seconds, threads,
+  Report(state, 2.0 * oc * ic * 9 * H * H, seconds, threads,
          winograd_fp32_tile_size(H, H, threads));
   SetThreads(1);
 }
 
-void BM_Im2colGemm(benchmark::State& state) {
-  const int C = static_cast<int>(state.range(0));
-  const int H = static_cast<int>(state.range(1));
-  const int threads = static_cast<int>(state.range(2));
-  const int M = C, N = H * H, K = 9 * C;
+// The product of M = oc, N = H * H, K = 9 * ic on a prepared column matrix.
+void RunIm2colGemm(benchmark::State& state, int ic, int oc, int H, int threads) {
+  const int M = oc, N = H * H, K = 9 * ic;
   PeakGflops();
   SetThreads(threads);
   ARMContext ctx;
@@ -108,8 +107,34 @@ void BM_Im2colGemm(benchmark::State& state) {
   SetThreads(1);
 }
 
+void BM_Winograd(benchmark::State& state) {
+  const int C = static_cast<int>(state.range(1));
+  RunWinograd(state, static_cast<int>(state.range(0)), C, C, static_cast<int>(state.range(2)),
+              static_cast<int>(state.range(3)));
+}
+
+void BM_Im2colGemm(benchmark::State& state) {
+  const int C = static_cast<int>(state.range(0));
+  RunIm2colGemm(state, C, C, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+}
+
+// The face detector's layers: ic, oc, H, threads, at the kernel's tile.
+void BM_FaceWinograd(benchmark::State& state) {
+  const int H = static_cast<int>(state.range(2)), threads = static_cast<int>(state.range(3));
+  RunWinograd(state, winograd_fp32_tile_size(H, H, threads), static_cast<int>(state.range(0)),
+              static_cast<int>(state.range(1)), H, threads);
+}
+
+void BM_FaceIm2colGemm(benchmark::State& state) {
+  RunIm2colGemm(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+}
+
 // ResNet-18's 3x3 stride-1 layers: channels and size.
 const std::vector<std::vector<int64_t>> kLayers = {{64, 56}, {128, 28}, {256, 14}, {512, 7}};
+
+// yolo_face's 3x3 stride-1 layers (416 x 416 input): ic, oc, size.
+const std::vector<std::vector<int64_t>> kFaceLayers = {{3, 16, 416}, {16, 32, 208}, {128, 256, 13}};
 
 void WinogradArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
@@ -121,8 +146,15 @@ void GemmArgs(benchmark::internal::Benchmark* b) {
     for (const auto& l : kLayers) b->Args({l[0], l[1], threads});
 }
 
+void FaceArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 4})
+    for (const auto& l : kFaceLayers) b->Args({l[0], l[1], l[2], threads});
+}
+
 BENCHMARK(BM_Winograd)->Apply(WinogradArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Im2colGemm)->Apply(GemmArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceWinograd)->Apply(FaceArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceIm2colGemm)->Apply(FaceArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bench
