@@ -26,27 +26,8 @@ for unit in depthwise_3x3s1p01 depthwise_5x5s1 depthwise_5x5s2 depthwise_3x3px; 
   header=0
 done
 
-CXX=${CXX:-aarch64-linux-gnu-g++}
-MCA=$(command -v llvm-mca-14 || command -v llvm-mca)
-CPUS=("$@")
-[ ${#CPUS[@]} -eq 0 ] && CPUS=(cortex-a76 cortex-a55)
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-cycles() {  # file cpu
-  "$MCA" -mtriple=aarch64 -mcpu="$2" -iterations=1000 "$1" | awk '/^Total Cycles:/ {print $3 / 1000}'
-}
-python3 -c "print('\n'.join('fmla v%d.4s, v30.4s, v31.s[%d]' % (i, i % 4) for i in range(24)))" \
-  > "$WORK/peak.s"
-"$CXX" -std=c++17 -O2 -DNDEBUG -fPIC -fopenmp -march=armv8-a -ffp-contract=off -fno-fast-math \
-  -I"$ROOT" -S "$ROOT/backends/arm/math/depthwise/depthwise_5x5s2.cc" -o "$WORK/unit.s"
 for rows in 2 1; do
-  python3 "$ROOT/benchmarks/mca_loop.py" --function "6Block8ILi2ELi${rows}E" "$WORK/unit.s" \
-    > "$WORK/block.s"
-  fmla=$(grep -c $'\tfmla' "$WORK/block.s" || true)
-  for cpu in "${CPUS[@]}"; do
-    awk -v c="$cpu" -v u="Block8<relu6,$rows>" -v f="$fmla" -v cy="$(cycles "$WORK/block.s" "$cpu")" \
-      -v pc="$(cycles "$WORK/peak.s" "$cpu")" 'BEGIN {
-      peak = 24 / pc; printf "%-8s %-11s %-21s %6d %12.2f %12.2f %9.1f%%\n", "-O2", c, u, f, cy,
-        peak, 100 * f / cy / peak }'
-  done
+  MCA_FUNCTION="6Block8ILi2ELi${rows}E" MCA_OPTS=-O2 MCA_LABEL="Block8<relu6,$rows>" \
+    MCA_SOURCE=backends/arm/math/depthwise/depthwise_5x5s2.cc "$ROOT/benchmarks/mca_sgemm.sh" "$@" |
+    grep -v 'probe (24 chains)' | tail -n +2
 done
