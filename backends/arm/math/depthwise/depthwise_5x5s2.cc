@@ -65,8 +65,8 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
   }
   MORVIK_UNROLL(2)
   for (int q = 0; q < R; ++q) {
-    const float32x4x2_t v = {{Act<A>(vaddq_f32(z[q][0], a[q][0]), act_c),
-                              Act<A>(vaddq_f32(z[q][1], a[q][1]), act_c)}};
+    const float32x4x2_t v = {
+        {Act<A>(vaddq_f32(z[q][0], a[q][0]), act_c), Act<A>(vaddq_f32(z[q][1], a[q][1]), act_c)}};
     vst2q_f32(out[q], v);
   }
 }
