@@ -10,7 +10,9 @@
 #   depthwise_3x3px      the 3x3 any-padding routines (the c4 bands)
 #
 # (depthwise_3x3s2p01 has no such loop: GCC keeps its blocks as functions
-# that the loops call.)
+# that the loops call.) The padding-2 blocks of depthwise_5x5s2 are such
+# functions at -O2 (Block8<relu6, R>: R = 2 a row pair, R = 1 the odd last
+# row): their bodies follow, as one iteration each.
 #
 # Usage: benchmarks/mca_depthwise.sh [cpu ...]   (default: cortex-a76 cortex-a55)
 # Recorded outputs: benchmarks/results/depthwise.md.
@@ -22,4 +24,10 @@ for unit in depthwise_3x3s1p01 depthwise_5x5s1 depthwise_5x5s2 depthwise_3x3px; 
     "$ROOT/benchmarks/mca_sgemm.sh" "$@" | grep -v 'probe (24 chains)' |
     if [ $header -eq 1 ]; then cat; else tail -n +2; fi
   header=0
+done
+
+for rows in 2 1; do
+  MCA_FUNCTION="6Block8ILi2ELi${rows}E" MCA_OPTS=-O2 MCA_LABEL="Block8<relu6,$rows>" \
+    MCA_SOURCE=backends/arm/math/depthwise/depthwise_5x5s2.cc "$ROOT/benchmarks/mca_sgemm.sh" "$@" |
+    grep -v 'probe (24 chains)' | tail -n +2
 done

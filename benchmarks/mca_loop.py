@@ -7,9 +7,14 @@ an if inside the loop body), though no inner loop (a branch back to a label
 inside it), no call and no return. Its instructions are printed in order,
 every path at once.
 
+With --function NAME, prints instead the body of the function whose label
+holds NAME (a mangled name or a part of it), from its label to its first
+return: for a block that GCC keeps as a function the loops call.
+
 Usage: python3 mca_loop.py FILE.s fmla
        python3 mca_loop.py FILE.s smull,smlal,sadalp
        python3 mca_loop.py --branchy FILE.s fmla
+       python3 mca_loop.py --function _ZN...6Block8ILi2ELi2E FILE.s
 """
 import re
 import sys
@@ -43,8 +48,24 @@ def loops(lines, branchy):
                 break  # an inner loop
 
 
+def function_body(lines, name):
+    """The instructions of the first function whose label holds name."""
+    for i, line in enumerate(lines):
+        if line.endswith(':') and not line.startswith('.') and name in line:
+            body = []
+            for l in lines[i + 1:]:
+                if re.match(r'^\s+ret\b', l):
+                    return body
+                if l.startswith('\t') and not l.startswith('\t.'):
+                    body.append(l)
+    sys.exit('no function with %s in its label' % name)
+
+
 def main():
     args = sys.argv[1:]
+    if args[0] == '--function':
+        print('\n'.join(function_body(open(args[2]).read().split('\n'), args[1])))
+        return
     branchy = args[0] == '--branchy'
     if branchy:
         args = args[1:]

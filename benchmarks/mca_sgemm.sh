@@ -19,6 +19,9 @@
 #        (one unit for every core: its innermost loop with the most fmla;
 #        with MCA_BRANCHY=1 the loop may hold forward branches, every path
 #        taken at once: mca_loop.py --branchy)
+#        MCA_FUNCTION=NAME: the body of the function whose label holds NAME
+#        instead of a loop (mca_loop.py --function); MCA_OPTS (default
+#        "-O2 -O3") the optimisation levels, MCA_LABEL the unit column
 #
 # Recorded outputs: benchmarks/results/gemm.md (the 8x12 tiles),
 # winograd.md (gemm_blocked.cc) and conv.md (conv3x3s2_direct.cc).
@@ -45,6 +48,15 @@ unit_for() {
 # The innermost loop with the most fmla (benchmarks/mca_loop.py).
 extract_loop() {
   python3 "$ROOT/benchmarks/mca_loop.py" ${MCA_BRANCHY:+--branchy} "$1" fmla
+}
+
+# What the unit's figure is taken on: that loop, or the MCA_FUNCTION body.
+extract_unit() {
+  if [ -n "${MCA_FUNCTION:-}" ]; then
+    python3 "$ROOT/benchmarks/mca_loop.py" --function "$MCA_FUNCTION" "$1"
+  else
+    extract_loop "$1"
+  fi
 }
 
 cycles_per_iteration() {  # file cpu
@@ -81,18 +93,18 @@ print('}')
 EOF
 
 printf '%-8s %-11s %-21s %6s %12s %12s %10s\n' flags cpu unit fmla cycles/iter peak/cycle pct_peak
-for opt in -O2 -O3; do
+for opt in ${MCA_OPTS:--O2 -O3}; do
   compile "$opt" "$WORK/probe.cc" "$WORK/probe.s"
   extract_loop "$WORK/probe.s" > "$WORK/probe_loop.s"
   for cpu in "${CPUS[@]}"; do
     src=$(unit_for "$cpu")
     compile "$opt" "$ROOT/$src" "$WORK/tile.s"
-    extract_loop "$WORK/tile.s" > "$WORK/loop.s"
+    extract_unit "$WORK/tile.s" > "$WORK/loop.s"
     fmla=$(grep -c $'\tfmla' "$WORK/loop.s" || true)
     cyc=$(cycles_per_iteration "$WORK/loop.s" "$cpu")
     peak_cyc=$(cycles_per_iteration "$WORK/peak.s" "$cpu")
-    awk -v o="$opt" -v c="$cpu" -v u="$(basename "$src" .cc)" -v f="$fmla" -v cy="$cyc" \
-      -v pc="$peak_cyc" 'BEGIN {
+    awk -v o="$opt" -v c="$cpu" -v u="${MCA_LABEL:-$(basename "$src" .cc)}" -v f="$fmla" \
+      -v cy="$cyc" -v pc="$peak_cyc" 'BEGIN {
       peak = 24 / pc; printf "%-8s %-11s %-21s %6d %12.2f %12.2f %9.1f%%\n", o, c, u, f, cy, peak,
         100 * f / cy / peak }'
     pfmla=$(grep -c $'\tfmla' "$WORK/probe_loop.s")

@@ -1,7 +1,8 @@
 // A model built with the tooling, with four convolutions that take the
 // direct, depthwise and GEMM-like (1x1 and im2col) choices, run through the
 // light predictor and compared with naive convolutions; then run again on
-// a larger input, whose "SAME" paddings differ.
+// a larger input, whose "SAME" paddings differ. A second model holds one
+// 5x5 stride-2 depthwise layer of padding 2 on inputs wider than 16.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,14 +53,20 @@ FusedActivation Act(const Layer& l) {
   return a;
 }
 
-std::string ModelBytes() {
+// The 5x5 stride-2 padding-2 routine reads the raw filter, in row pairs
+// and an odd last row.
+const std::vector<Layer> kDw5x5s2Layers = {
+    {"depthwise_conv2d", "x", "w1", "b1", "y1", 3, 1, 5, 2, 3, {2, 2}, "relu6"},
+};
+
+std::string ModelBytes(const std::vector<Layer>& layers) {
   mw::ProgramBuilder prog;
   mw::BlockDef& b = prog.AddBlock();
   b.AddFeedFetchVars();
   b.AddTensorVar("x", mw::var_type::kFP32, {1, 3, -1, -1});
   mw::ContainerWriter writer(2);
   b.AddFeed("x", 0);
-  for (const Layer& l : kLayers) {
+  for (const Layer& l : layers) {
     b.AddTensorVar(l.filter, mw::var_type::kFP32, {l.oc, l.ic_per_group, l.k, l.k}, true);
     writer.AddParam(mw::MakeParam(l.filter, {l.oc, l.ic_per_group, l.k, l.k}, Weights(l)));
     b.AddTensorVar(l.out, mw::var_type::kFP32, {1, l.oc, -1, -1});
@@ -85,16 +92,17 @@ std::string ModelBytes() {
     }
     op.KernelType("def", TargetType::kARM, PrecisionType::kFloat, DataLayoutType::kNCHW);
   }
-  b.AddFetch(kLayers.back().out, 0);
+  b.AddFetch(layers.back().out, 0);
   writer.set_program(prog);
   return writer.ToBytes();
 }
 
-// The model's layers as naive convolutions on an input of h x w.
-std::vector<float> Expected(const std::vector<float>& x, int h, int w) {
+// The layers as naive convolutions on an input of h x w.
+std::vector<float> Expected(const std::vector<float>& x, int h, int w,
+                            const std::vector<Layer>& layers) {
   std::vector<float> cur = x;
   int ic = 3;
-  for (const Layer& l : kLayers) {
+  for (const Layer& l : layers) {
     int pt, pb, pl, pr;
     if (l.paddings.empty()) {  // "SAME": output ceil(in / stride)
       auto same = [&](int in, int* begin, int* end) {
@@ -120,15 +128,13 @@ std::vector<float> Expected(const std::vector<float>& x, int h, int w) {
   return cur;
 }
 
-TEST(ConvModel, RunsThroughThePredictor) {
+// The model of `layers` through the predictor on each input size in turn,
+// against the naive convolutions.
+void ExpectRuns(const std::vector<Layer>& layers, const std::vector<std::vector<int>>& sizes) {
   test::ScopedDevice dev;
   dev.Threads(2);
-  DizirPredictor predictor(ModelBytes(), /*model_from_memory=*/true);
-  // 15 x 14, then 20 x 23 and back: the direct layer's input grows and
-  // shrinks, and the last layer's "SAME" paddings change from top 1, left 1
-  // (8 x 7 input) to top 0, left 0 (10 x 12) and back.
-  for (const std::vector<int>& hw : {std::vector<int>{15, 14}, std::vector<int>{20, 23},
-                                     std::vector<int>{15, 14}}) {
+  DizirPredictor predictor(ModelBytes(layers), /*model_from_memory=*/true);
+  for (const std::vector<int>& hw : sizes) {
     const int h = hw[0], w = hw[1];
     SCOPED_TRACE(std::to_string(h) + " x " + std::to_string(w));
     const std::vector<float> x = test::SmallInts(static_cast<size_t>(3) * h * w, h * 100 + w);
@@ -137,11 +143,22 @@ TEST(ConvModel, RunsThroughThePredictor) {
     std::copy(x.begin(), x.end(), in->mutable_data<float>());
     predictor.Run();
     const TensorZent* out = predictor.GetOutput(0);
-    const std::vector<float> want = Expected(x, h, w);
+    const std::vector<float> want = Expected(x, h, w, layers);
     ASSERT_EQ(out->numel(), static_cast<int64_t>(want.size()));
     EXPECT_TRUE(test::BitEqual(want, std::vector<float>(out->data<float>(),
                                                         out->data<float>() + out->numel())));
   }
+}
+
+// 15 x 14, then 20 x 23 and back: the direct layer's input grows and
+// shrinks, and the last layer's "SAME" paddings change from top 1, left 1
+// (8 x 7 input) to top 0, left 0 (10 x 12) and back.
+TEST(ConvModel, RunsThroughThePredictor) { ExpectRuns(kLayers, {{15, 14}, {20, 23}, {15, 14}}); }
+
+// Outputs 5 x 10 and 4 x 17: an odd and an even number of rows, one and two
+// column blocks past the first.
+TEST(ConvModel, Depthwise5x5Stride2Padding2RunsThroughThePredictor) {
+  ExpectRuns(kDw5x5s2Layers, {{9, 19}, {8, 34}});
 }
 
 }  // namespace
