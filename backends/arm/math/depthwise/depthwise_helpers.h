@@ -105,14 +105,20 @@ void ForEachChannel(const float* din, float* dout, int num, int channels, int64_
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
-    OwnedUnits units(unit_count, threads);
-#pragma omp parallel num_threads(threads)
-    units.Run([&](int u) {
+    auto unit = [&](int u) {
       const int end = std::min(channels, (u + 1) * per_unit);
       for (int c = u * per_unit; c < end; ++c) {
         body(din_n + c * in_plane, dout_n + c * out_plane, c);
       }
-    });
+    };
+    if (threads == 1) {
+      // One thread: the units in order, without a parallel region.
+      for (int u = 0; u < unit_count; ++u) unit(u);
+      continue;
+    }
+    OwnedUnits units(unit_count, threads);
+#pragma omp parallel num_threads(threads)
+    units.Run(unit);
   }
 }
 
