@@ -48,26 +48,18 @@ inline void PixelStep(const float* const* rows, float* o, int64_t o_stride, cons
 }
 
 // Output rows i .. i + kRows - 1 of a block, ow pixels each, 4 a step and
-// the ow % 4 left in one step of their own (the block's columns from ow to
-// W are not written; the writer reads none of them).
+// the ow % 4 left in one step of their own, called through a table so that
+// the row loop holds only the steps of 4 (the block's columns from ow to W
+// are not written; the writer reads none of them).
 template <int kRows>
 void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w,
              float32x4_t b, int ow) {
+  using Step = void (*)(const float* const*, float*, int64_t, const float*, float32x4_t, int);
+  static constexpr Step kLast[4] = {nullptr, &PixelStep<kRows, 1>, &PixelStep<kRows, 2>,
+                                    &PixelStep<kRows, 3>};
   int x = 0;
   for (; x + 4 <= ow; x += 4) PixelStep<kRows, 4>(rows, o, o_stride, w, b, x);
-  switch (ow - x) {
-    case 3:
-      PixelStep<kRows, 3>(rows, o, o_stride, w, b, x);
-      break;
-    case 2:
-      PixelStep<kRows, 2>(rows, o, o_stride, w, b, x);
-      break;
-    case 1:
-      PixelStep<kRows, 1>(rows, o, o_stride, w, b, x);
-      break;
-    default:
-      break;
-  }
+  if (x < ow) kLast[ow - x](rows, o, o_stride, w, b, x);
 }
 
 // The hk output rows of a block from its band: rows in pairs (the last
