@@ -52,8 +52,8 @@ inline void PixelStep(const float* const* rows, float* o, int64_t o_stride, cons
 // the row loop holds only the steps of 4 (the block's columns from ow to W
 // are not written; the writer reads none of them).
 template <int kRows>
-void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w,
-             float32x4_t b, int ow) {
+void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w, float32x4_t b,
+             int ow) {
   using Step = void (*)(const float* const*, float*, int64_t, const float*, float32x4_t, int);
   static constexpr Step kLast[4] = {nullptr, &PixelStep<kRows, 1>, &PixelStep<kRows, 2>,
                                     &PixelStep<kRows, 3>};

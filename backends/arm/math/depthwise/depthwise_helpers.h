@@ -3,6 +3,8 @@
 // pixel steps over c4 bands.
 #pragma once
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -92,9 +94,10 @@ constexpr int64_t kMinUnitOutputs = 256;
 
 // body(in, out, c) for every channel c of every image, in, out being the
 // channel's input and output planes: images in order, one parallel region
-// per image on `threads` threads, runs of channels (one channel, or enough
-// for kMinUnitOutputs outputs) claimed as OwnedUnits (each thread its own
-// run of units first), so a thread held up elsewhere takes fewer.
+// per image on `threads` threads (none for one thread outside a team),
+// runs of channels (one channel, or enough for kMinUnitOutputs outputs)
+// claimed as OwnedUnits (each thread its own run of units first), so a
+// thread held up elsewhere takes fewer.
 template <typename Body>
 void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
                     int64_t out_plane, int threads, const Body& body) {
@@ -111,8 +114,9 @@ void ForEachChannel(const float* din, float* dout, int num, int channels, int64_
         body(din_n + c * in_plane, dout_n + c * out_plane, c);
       }
     };
-    if (threads == 1) {
-      // One thread: the units in order, without a parallel region.
+    if (threads == 1 && !omp_in_parallel()) {
+      // One thread outside any team: the units in order without a parallel
+      // region (omp_get_thread_num() is 0 there as in a team of one).
       for (int u = 0; u < unit_count; ++u) unit(u);
       continue;
     }
