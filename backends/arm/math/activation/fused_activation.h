@@ -115,13 +115,13 @@ inline float32x4_t ActVector(float32x4_t x, const ActVectors& c) {
   const float32x4_t zero = vdupq_n_f32(0.f);
   switch (c.flag_act) {
     case kActRelu:
-      return vmaxq_f32(x, zero);
+      return MaxWithZero(x);
     case kActRelu6:
-      return vminq_f32(vmaxq_f32(x, zero), c.clip);
+      return vminq_f32(MaxWithZero(x), c.clip);
     case kActLeakyRelu:
       return vbslq_f32(vcgeq_f32(x, zero), x, vmulq_f32(x, c.alpha));
     case kActHardSwish:
-      return vmulq_f32(vminq_f32(vmaxq_f32(vaddq_f32(x, c.offset), zero), c.threshold),
+      return vmulq_f32(vminq_f32(MaxWithZero(vaddq_f32(x, c.offset)), c.threshold),
                        vmulq_f32(x, c.inv_scale));
     default:
       return x;

@@ -36,6 +36,13 @@ void ZeroFill(T* p, int64_t n) {
   if (n > 0) std::memset(p, 0, static_cast<size_t>(n) * sizeof(T));
 }
 
+// `pixels` zero pixels of a c4 block: the few padding columns of a band
+// row, in vector stores rather than a call.
+inline void ZeroPixelsC4(float* p, int pixels) {
+  const float32x4_t zero = vdupq_n_f32(0.f);
+  for (int i = 0; i < pixels; ++i) vst1q_f32(p + 4 * i, zero);
+}
+
 // The part of a written block inside the image: rows [y0, y1), `count`
 // columns from x0.
 struct WriteWindow {
@@ -191,7 +198,7 @@ void prepack_input_nxwc4_dw(const float* din, float* dout, int cs, int hs, int h
       r[k] = cs + k < channel ? din + (cs + k) * plane + static_cast<int64_t>(y) * width + col.x0
                               : zero_ptr;
     }
-    ZeroFill(out, static_cast<int64_t>(col.pad_l) * 4);
+    ZeroPixelsC4(out, col.pad_l);
     out += col.pad_l * 4;
     int i = 0;
     for (; i + 4 <= col.valid; i += 4, out += 16) {
@@ -202,7 +209,7 @@ void prepack_input_nxwc4_dw(const float* din, float* dout, int cs, int hs, int h
     for (; i < col.valid; ++i, out += 4) {
       for (int k = 0; k < 4; ++k) out[k] = r[k][i];
     }
-    ZeroFill(out, static_cast<int64_t>(col.pad_r) * 4);
+    ZeroPixelsC4(out, col.pad_r);
   }
 }
 

@@ -33,26 +33,39 @@ int RowBlock(int llc, int threads, int W, int oh) {
   return static_cast<int>(std::max<int64_t>(h, 2));
 }
 
-// Output rows i .. i + kRows - 1 of a block (kRows 1 or 2), W pixels each,
-// 4 a step: rows[q] is band row i + q, o output row i.
-template <int kRows>
-void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w,
-             float32x4_t b, int W) {
-  for (int x = 0; x < W; x += 4) {
-    float32x4_t v[2][4];
-    dw::PixelsC4<5, 1, false, kRows, 4>(rows, x, w, b, v);
-    MORVIK_UNROLL(2)
-    for (int r = 0; r < kRows; ++r) {
-      MORVIK_UNROLL(4)
-      for (int c = 0; c < 4; ++c) vst1q_f32(o + r * o_stride + 4 * (x + c), v[r][c]);
-    }
+// kCols pixels from x of output rows i .. i + kRows - 1 (kRows 1 or 2):
+// rows[q] is band row i + q, o output row i.
+template <int kRows, int kCols>
+inline void PixelStep(const float* const* rows, float* o, int64_t o_stride, const float* w,
+                      float32x4_t b, int x) {
+  float32x4_t v[2][4];
+  dw::PixelsC4<5, 1, false, kRows, kCols>(rows, x, w, b, v);
+  MORVIK_UNROLL(2)
+  for (int r = 0; r < kRows; ++r) {
+    MORVIK_UNROLL(4)
+    for (int c = 0; c < kCols; ++c) vst1q_f32(o + r * o_stride + 4 * (x + c), v[r][c]);
   }
+}
+
+// Output rows i .. i + kRows - 1 of a block, ow pixels each, 4 a step and
+// the ow % 4 left in one step of their own, called through a table so that
+// the row loop holds only the steps of 4 (the block's columns from ow to W
+// are not written; the writer reads none of them).
+template <int kRows>
+void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* w, float32x4_t b,
+             int ow) {
+  using Step = void (*)(const float* const*, float*, int64_t, const float*, float32x4_t, int);
+  static constexpr Step kLast[4] = {nullptr, &PixelStep<kRows, 1>, &PixelStep<kRows, 2>,
+                                    &PixelStep<kRows, 3>};
+  int x = 0;
+  for (; x + 4 <= ow; x += 4) PixelStep<kRows, 4>(rows, o, o_stride, w, b, x);
+  if (x < ow) kLast[ow - x](rows, o, o_stride, w, b, x);
 }
 
 // The hk output rows of a block from its band: rows in pairs (the last
 // alone when hk is odd), each output the bias and then the 25 taps in
 // row-major order.
-void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int hk,
+void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int hk, int ow,
                int W) {
   const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
   const int64_t o_stride = 4 * static_cast<int64_t>(W);
@@ -61,9 +74,9 @@ void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int
     const int nrows = i + 1 < hk ? 2 : 1;
     for (int q = 0; q < nrows + 4; ++q) rows[q] = band + (i + q) * row_stride;
     if (nrows == 2) {
-      RowStep<2>(rows, out + i * o_stride, o_stride, w, b, W);
+      RowStep<2>(rows, out + i * o_stride, o_stride, w, b, ow);
     } else {
-      RowStep<1>(rows, out + i * o_stride, o_stride, w, b, W);
+      RowStep<1>(rows, out + i * o_stride, o_stride, w, b, ow);
     }
   }
 }
@@ -108,7 +121,7 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
         prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left, ic,
                                iw, ih, zero);
         const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
-        BlockRows(band, out, weights + static_cast<int64_t>(g) * 100, b, hk, W);
+        BlockRows(band, out, weights + static_cast<int64_t>(g) * 100, b, hk, ow, W);
         write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow, discard,
                                 &act, nullptr);
       }

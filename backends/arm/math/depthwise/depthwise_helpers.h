@@ -3,6 +3,8 @@
 // pixel steps over c4 bands.
 #pragma once
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -92,9 +94,10 @@ constexpr int64_t kMinUnitOutputs = 256;
 
 // body(in, out, c) for every channel c of every image, in, out being the
 // channel's input and output planes: images in order, one parallel region
-// per image on `threads` threads, runs of channels (one channel, or enough
-// for kMinUnitOutputs outputs) claimed as OwnedUnits (each thread its own
-// run of units first), so a thread held up elsewhere takes fewer.
+// per image on `threads` threads (none for one thread outside a team),
+// runs of channels (one channel, or enough for kMinUnitOutputs outputs)
+// claimed as OwnedUnits (each thread its own run of units first), so a
+// thread held up elsewhere takes fewer.
 template <typename Body>
 void ForEachChannel(const float* din, float* dout, int num, int channels, int64_t in_plane,
                     int64_t out_plane, int threads, const Body& body) {
@@ -105,14 +108,21 @@ void ForEachChannel(const float* din, float* dout, int num, int channels, int64_
   for (int n = 0; n < num; ++n) {
     const float* din_n = din + static_cast<int64_t>(n) * channels * in_plane;
     float* dout_n = dout + static_cast<int64_t>(n) * channels * out_plane;
-    OwnedUnits units(unit_count, threads);
-#pragma omp parallel num_threads(threads)
-    units.Run([&](int u) {
+    auto unit = [&](int u) {
       const int end = std::min(channels, (u + 1) * per_unit);
       for (int c = u * per_unit; c < end; ++c) {
         body(din_n + c * in_plane, dout_n + c * out_plane, c);
       }
-    });
+    };
+    if (threads == 1 && !omp_in_parallel()) {
+      // One thread outside any team: the units in order without a parallel
+      // region (omp_get_thread_num() is 0 there as in a team of one).
+      for (int u = 0; u < unit_count; ++u) unit(u);
+      continue;
+    }
+    OwnedUnits units(unit_count, threads);
+#pragma omp parallel num_threads(threads)
+    units.Run(unit);
   }
 }
 
