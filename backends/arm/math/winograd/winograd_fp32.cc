@@ -10,6 +10,7 @@
 #include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/common/loop_unroll.h"
 #include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/common/owned_units.h"
 #include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/gemm/gemm_blocked.h"
 #include "backends/arm/math/neon.h"
@@ -402,20 +403,35 @@ int OcChunks(int oc_4, int threads) {
   return std::min(2 * threads, oc_4);
 }
 
-// The tile groups are claimed one by one, a group's transforms and products
-// on one thread in that thread's area, as long as every thread can take
-// one; the remaining wave of fewer groups than threads (or the last wave,
-// when its last group is short) is shared out finer, group w of the wave in
-// the area of thread w, in three steps:
-// - input blocks: a thread packs its share of the blocks (when no whole wave
-//   came first) and transforms them for every group of the wave, so a block
-//   is read on the core that packed it (the packing split is the same
-//   static one);
-// - positions: a thread multiplies its share of the positions for every
-//   group of the wave, all output blocks at once (a position's weights serve
-//   the whole wave and, the split being static, stay with that thread from
-//   run to run);
-// - output transforms by group and chunk of output blocks.
+// Groups a thread claims whole: while every thread of the team gets at least
+// this many, a thread's groups share the weights it reads; with fewer the
+// groups go in waves that split each step over the team.
+constexpr int kWholeGroupsPerThread = 3;
+
+// Groups run whole, one per unit, before the waves: all of them on one
+// thread; none when a team would claim fewer than kWholeGroupsPerThread
+// each; else whole waves of a group per thread, where a team's last whole
+// wave whose last group is short (fewer than 8 tiles) goes to the waves, so
+// that no thread waits on the others' full groups.
+int WholeGroups(const TileGrid& grid, int threads) {
+  if (threads <= 1) return grid.group_count;
+  if (grid.group_count < kWholeGroupsPerThread * threads) return 0;
+  int whole = grid.group_count / threads * threads;
+  if (whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
+  return whole;
+}
+
+// The groups claimed whole, each's transforms and products on one thread in
+// that thread's area, then the rest in waves of up to one group per thread,
+// group w of a wave in the area of thread w, each wave in three steps:
+// - input blocks: a thread transforms its static share of the blocks for
+//   every group of the wave, having packed them itself when no group ran
+//   whole, so a block is read on the core that packed it;
+// - positions: a thread multiplies its static share of the positions for
+//   every group of the wave, all output blocks at once, so a position's
+//   weights serve all the groups and stay with that thread from run to run;
+// - output transforms by group and chunk of output blocks; the next wave's
+//   input step follows without a barrier (it writes no product).
 // Every product is the whole group's call, so the sums are as on one thread.
 template <class F>
 void RunWinograd(const Conv& c, ARMContext* ctx) {
@@ -432,14 +448,9 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   float* tiles = firsts + threads * 4 * nn;
   const ZeroRow zero(s.iw);
   const int chunks = OcChunks(s.oc_4, threads);
-  // Whole waves, a group per unit; a team's last whole wave whose last group
-  // is short (fewer than 8 tiles) goes the finer way instead, so that no
-  // thread waits on the others' three or more full groups (10 x 10 at F(2x2):
-  // groups of 8, 8, 8 and 1 tiles on four threads).
-  int whole = grid.group_count / threads * threads;
-  if (threads > 1 && whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
-  const int g0 = whole, wave = grid.group_count - whole;
-  auto tiles_of = [&](int w) { return std::min(8, grid.tile_count - 8 * (g0 + w)); };
+  const int whole = WholeGroups(grid, threads);
+  OwnedUnits positions(nn, threads);
+  auto tiles_of = [&](int g) { return std::min(8, grid.tile_count - 8 * g); };
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
@@ -451,43 +462,42 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       if (whole > 0) {
 #pragma omp for schedule(static)
         for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-        // Whole waves: a group per unit.
 #pragma omp for schedule(dynamic)
         for (int g = 0; g < whole; ++g) {
           float* trans = groups + t * group_size;
           float* prod = trans + trans_size;
-          const int tile0 = 8 * g;
-          const int N = std::min(8, grid.tile_count - tile0);
-          InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
+          const int N = tiles_of(g);
+          InputGroup<F>(padded, s, grid, 8 * g, N, 0, s.ic_4, trans, first, tile_buf);
           for (int p = 0; p < nn; ++p) {
             ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
           }
-          OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
+          OutputGroup<F>(c, grid, 8 * g, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
         }
       }
-      // The last wave: fewer groups than threads.
-      if (wave > 0) {
+      for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
+        const int wave = std::min(threads, grid.group_count - g0);
 #pragma omp for schedule(static)
         for (int j = 0; j < s.ic_4; ++j) {
-          if (whole == 0) PackInputBlock(din_b, padded, s, j, zero.data());
+          if (whole == 0 && g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
           for (int w = 0; w < wave; ++w) {
-            InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(w), j, j + 1,
+            InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(g0 + w), j, j + 1,
                           groups + w * group_size, first, tile_buf);
           }
         }
-#pragma omp for schedule(static)
-        for (int p = 0; p < nn; ++p) {
+        positions.Run([&](int p) {
           for (int w = 0; w < wave; ++w) {
             float* trans = groups + w * group_size;
-            ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(w), 0,
+            ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w), 0,
                                s.oc_4);
           }
-        }
-#pragma omp for schedule(dynamic)
+        });
+#pragma omp barrier
+        if (t == 0) positions.Reset(nn, threads);
+#pragma omp for schedule(dynamic) nowait
         for (int u = 0; u < wave * chunks; ++u) {
           const int w = u / chunks, chunk = u % chunks;
           const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
-          const int N = tiles_of(w);
+          const int N = tiles_of(g0 + w);
           const float* prod = groups + w * group_size + trans_size;
           OutputGroup<F>(c, grid, 8 * (g0 + w), N, j0, j1, prod + j0 * 4 * N, s.oc_4, first,
                          tile_buf, dout_b);
