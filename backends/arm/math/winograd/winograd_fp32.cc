@@ -247,11 +247,11 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
-  for (int k = 0; k < N; ++k) {
-    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
-    const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
-    const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
-    for (int j = j0; j < j1; ++j) {
+  for (int j = j0; j < j1; ++j) {
+    for (int k = 0; k < N; ++k) {
+      const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+      const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
+      const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
       const float* src = padded + j * block_size + (static_cast<int64_t>(y) * s.w_pad + x) * 4;
       int64_t stride = static_cast<int64_t>(4) * s.w_pad;
       if (!full) {
@@ -371,14 +371,14 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
   const bool direct = float_writers_fuse(&c.act);
   const ActVectors vact = MakeActVectors(direct ? MakeActCode(c.act) : ActCode());
   const int64_t plane = static_cast<int64_t>(s.oh) * s.ow;
-  for (int k = 0; k < N; ++k) {
-    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
-    const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
-    for (int j = j0; j < j1; ++j) {
-      float b[4] = {0.f, 0.f, 0.f, 0.f};
-      if (c.bias != nullptr) {
-        for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
-      }
+  for (int j = j0; j < j1; ++j) {
+    float b[4] = {0.f, 0.f, 0.f, 0.f};
+    if (c.bias != nullptr) {
+      for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
+    }
+    for (int k = 0; k < N; ++k) {
+      const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+      const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
       if (direct && cols_valid == m && 4 * j + 4 <= s.oc) {
         float* out[4];
         for (int l = 0; l < 4; ++l) {
