@@ -427,9 +427,10 @@ int WholeGroups(const TileGrid& grid, int threads) {
 // - input blocks: a thread transforms its static share of the blocks for
 //   every group of the wave, having packed them itself when no group ran
 //   whole, so a block is read on the core that packed it;
-// - positions: a thread multiplies its static share of the positions for
-//   every group of the wave, all output blocks at once, so a position's
-//   weights serve all the groups and stay with that thread from run to run;
+// - positions: a thread multiplies the positions it claims (its own share
+//   first, OwnedUnits) for every group of the wave, all output blocks at
+//   once, so a position's weights serve all the groups and stay with that
+//   thread from run to run;
 // - output transforms by group and chunk of output blocks; the next wave's
 //   input step follows without a barrier (it writes no product).
 // Every product is the whole group's call, so the sums are as on one thread.
