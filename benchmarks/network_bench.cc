@@ -32,6 +32,9 @@
 //       (ms_t1 over ms_t<n>) and beyond_t4_ms, the time at four threads
 //       beyond a perfect split of the one-thread time (ms_t4 - ms_t1 / 4):
 //       what the kind spends outside work that divides over the team.
+//   LayerScaling/resnet34_face/<index>.<kind>
+//       one layer of the face embedding as KindScaling does a kind; label:
+//       its output shape.
 //   NetworkScaling/<net>
 //       MobileNetV1, MobileNetV2, ResNet-18 or a face network whole at 1, 2 and 4 threads
 //       in turn within each iteration: ms_t<n> (medians) and speedup_t<n>,
@@ -315,13 +318,15 @@ void BM_NetKind(benchmark::State& state, const std::string& net, const std::stri
 
 constexpr int kScalingThreads[] = {1, 2, 4};
 
-void BM_KindScaling(benchmark::State& state, const std::string& net, const std::string& kind) {
+// The layers of `net` that `pick` accepts at 1, 2 and 4 threads in turn.
+template <class Pick>
+void ScaleLayers(benchmark::State& state, const std::string& net, Pick pick) {
   UnpinThreads();
   // One set of models per thread count.
   std::vector<std::vector<std::unique_ptr<Loaded>>> models(3);
   for (int t = 0; t < 3; ++t) {
     for (const Layer& l : LayersOfNetwork(net)) {
-      if (l.kind != kind) continue;
+      if (!pick(l)) continue;
       models[t].push_back(std::make_unique<Loaded>(l.model, kScalingThreads[t], api::kPowerNoBind));
       for (int i = 0; i < 3; ++i) models[t].back()->predictor->Run();  // first run and warm-up
     }
@@ -347,6 +352,17 @@ void BM_KindScaling(benchmark::State& state, const std::string& net, const std::
   }
   state.counters["beyond_t4_ms"] = median[2] - median[0] / 4;
   state.counters["layers"] = static_cast<double>(models[0].size());
+}
+
+void BM_KindScaling(benchmark::State& state, const std::string& net, const std::string& kind) {
+  ScaleLayers(state, net, [&](const Layer& l) { return l.kind == kind; });
+}
+
+void BM_LayerScaling(benchmark::State& state, const std::string& net, size_t index) {
+  ScaleLayers(state, net, [&](const Layer& l) { return l.index == index; });
+  for (const Layer& l : LayersOfNetwork(net)) {
+    if (l.index == index) state.SetLabel(ShapeText(l.model.shapes.at(l.model.outputs[0])));
+  }
 }
 
 // The whole network at 1, 2 and 4 threads in turn within each iteration.
@@ -754,6 +770,15 @@ void Register() {
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5);
     }
+  }
+  for (const Layer& l : LayersOfNetwork("resnet34_face")) {
+    std::string label = std::to_string(l.index) + "." + l.kind;
+    std::replace(label.begin(), label.end(), ' ', '_');
+    benchmark::RegisterBenchmark(("LayerScaling/resnet34_face/" + label).c_str(), BM_LayerScaling,
+                                 std::string("resnet34_face"), l.index)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.2);
   }
   for (int threads : {1, 4}) {
     for (const Layer& l : MobileNetV1Layers()) {

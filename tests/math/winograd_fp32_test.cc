@@ -166,6 +166,8 @@ const std::vector<ConvCase> kCases = {
     {"9 in, 9 out", 1, 9, 9, 10, 10, {1, 1, 1, 1}, true},
     {"37 out over several tile groups", 1, 6, 37, 14, 13, {1, 1, 1, 0}, true},
     {"25 F2 tiles: four groups, the last of one", 1, 5, 13, 10, 10, {1, 1, 1, 1}, true},
+    {"100 F2 tiles: twelve whole groups, then one of four", 1, 4, 6, 19, 19, {1, 1, 1, 1}, true},
+    {"96 F2 tiles: twelve full groups", 1, 3, 5, 24, 16, {1, 1, 1, 1}, false},
 };
 
 using test::ConvData;
@@ -296,9 +298,11 @@ TEST(WinogradConvFp32, SameBitsAtOneThreeAndFourThreads) {
   test::ScopedDevice dev;
   const auto hard_swish = test::ActivationTable()[4].act;
   for (const Routine& r : kRoutines) {
-    // Waves of fewer groups than threads, output blocks in uneven chunks.
-    // A last wave of whole groups, the last of them short (the last case).
-    for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10]}) {
+    // Groups in waves (one or several) with output blocks in uneven chunks;
+    // a last wave of whole groups, the last of them short (25 tiles); groups
+    // claimed whole, then a wave (100 tiles), or claimed whole only (96).
+    for (const ConvCase* c :
+         {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10], &kCases[11], &kCases[12]}) {
       SCOPED_TRACE(std::string(r.name) + ": " + c->name);
       const ConvData d = MakeData(*c, false, 31);
       const std::function<std::vector<float>()> run = [&] {

@@ -10,6 +10,7 @@
 #include "backends/arm/math/activation/fused_activation.h"
 #include "backends/arm/math/common/loop_unroll.h"
 #include "backends/arm/math/common/neon_transpose.h"
+#include "backends/arm/math/common/owned_units.h"
 #include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/gemm/gemm_blocked.h"
 #include "backends/arm/math/neon.h"
@@ -246,11 +247,11 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
-  for (int k = 0; k < N; ++k) {
-    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
-    const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
-    const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
-    for (int j = j0; j < j1; ++j) {
+  for (int j = j0; j < j1; ++j) {
+    for (int k = 0; k < N; ++k) {
+      const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+      const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
+      const int rows = std::min(n, s.h_pad - y), cols = std::min(n, s.w_pad - x);
       const float* src = padded + j * block_size + (static_cast<int64_t>(y) * s.w_pad + x) * 4;
       int64_t stride = static_cast<int64_t>(4) * s.w_pad;
       if (!full) {
@@ -356,28 +357,28 @@ void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float
 }
 
 // Output transform and write-back of the tiles [tile0, tile0 + N), output
-// blocks [j0, j1) (their products at prod, as ProductsOfPosition leaves
-// them).
+// blocks [j0, j1); prod holds `blocks` output blocks per position (as
+// ProductsOfPosition leaves them), the first of them block j0.
 template <class F>
 void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, int j1,
-                 const float* prod, float* first, float* tile_buf, float* dout_b) {
+                 const float* prod, int blocks, float* first, float* tile_buf, float* dout_b) {
   constexpr int m = F::m;
   const Shape& s = c.s;
-  const int64_t pos_stride = static_cast<int64_t>(4) * (j1 - j0) * N;
+  const int64_t pos_stride = static_cast<int64_t>(4) * blocks * N;
   float trash[8];
   // Tiles of whole columns and blocks of four real channels go straight to
   // the image when the writer fuses the activation (it fails otherwise).
   const bool direct = float_writers_fuse(&c.act);
   const ActVectors vact = MakeActVectors(direct ? MakeActCode(c.act) : ActCode());
   const int64_t plane = static_cast<int64_t>(s.oh) * s.ow;
-  for (int k = 0; k < N; ++k) {
-    const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
-    const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
-    for (int j = j0; j < j1; ++j) {
-      float b[4] = {0.f, 0.f, 0.f, 0.f};
-      if (c.bias != nullptr) {
-        for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
-      }
+  for (int j = j0; j < j1; ++j) {
+    float b[4] = {0.f, 0.f, 0.f, 0.f};
+    if (c.bias != nullptr) {
+      for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
+    }
+    for (int k = 0; k < N; ++k) {
+      const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
+      const int rows_valid = std::min(m, s.oh - y), cols_valid = std::min(m, s.ow - x);
       if (direct && cols_valid == m && 4 * j + 4 <= s.oc) {
         float* out[4];
         for (int l = 0; l < 4; ++l) {
@@ -402,16 +403,37 @@ int OcChunks(int oc_4, int threads) {
   return std::min(2 * threads, oc_4);
 }
 
-// The tile groups are claimed one by one, a group's transforms and products
-// on one thread in that thread's area, as long as every thread can take
-// one; the remaining wave of fewer groups than threads (or the last wave,
-// when its last group is short) is shared out finer:
-// the team transforms its input (units: group and input block), then its
-// products and output transforms by chunks of output blocks. A chunk's
-// unit runs the chunk for several of the wave's groups position by
-// position, so the chunk's weights of a position serve them all from the
-// cache; its products of those groups fill the thread's product area. A
-// chunk's values are summed as the whole group's would be.
+// Groups a thread claims whole: while every thread of the team gets at least
+// this many, a thread's groups share the weights it reads; with fewer the
+// groups go in waves that split each step over the team.
+constexpr int kWholeGroupsPerThread = 3;
+
+// Groups run whole, one per unit, before the waves: all of them on one
+// thread; none when a team would claim fewer than kWholeGroupsPerThread
+// each; else whole waves of a group per thread, where a team's last whole
+// wave whose last group is short (fewer than 8 tiles) goes to the waves, so
+// that no thread waits on the others' full groups.
+int WholeGroups(const TileGrid& grid, int threads) {
+  if (threads <= 1) return grid.group_count;
+  if (grid.group_count < kWholeGroupsPerThread * threads) return 0;
+  int whole = grid.group_count / threads * threads;
+  if (whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
+  return whole;
+}
+
+// The groups claimed whole, each's transforms and products on one thread in
+// that thread's area, then the rest in waves of up to one group per thread,
+// group w of a wave in the area of thread w, each wave in three steps:
+// - input blocks: a thread transforms its static share of the blocks for
+//   every group of the wave, having packed them itself when no group ran
+//   whole, so a block is read on the core that packed it;
+// - positions: a thread multiplies the positions it claims (its own share
+//   first, OwnedUnits) for every group of the wave, all output blocks at
+//   once, so a position's weights serve all the groups and stay with that
+//   thread from run to run;
+// - output transforms by group and chunk of output blocks; the next wave's
+//   input step follows without a barrier (it writes no product).
+// Every product is the whole group's call, so the sums are as on one thread.
 template <class F>
 void RunWinograd(const Conv& c, ARMContext* ctx) {
   constexpr int n = F::n, nn = n * n;
@@ -427,15 +449,9 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   float* tiles = firsts + threads * 4 * nn;
   const ZeroRow zero(s.iw);
   const int chunks = OcChunks(s.oc_4, threads);
-  const int widest = (s.oc_4 + chunks - 1) / chunks;
-  // Groups per unit: as many of a wave as the product area holds.
-  const int per_unit = std::max(1, std::min(threads, s.oc_4 / widest));
-  // Whole waves, a group per unit; a team's last whole wave whose last group
-  // is short (fewer than 8 tiles) goes the finer way instead, so that no
-  // thread waits on the others' three or more full groups (10 x 10 at F(2x2):
-  // groups of 8, 8, 8 and 1 tiles on four threads).
-  int whole = grid.group_count / threads * threads;
-  if (threads > 1 && whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
+  const int whole = WholeGroups(grid, threads);
+  OwnedUnits positions(nn, threads);
+  auto tiles_of = [&](int g) { return std::min(8, grid.tile_count - 8 * g); };
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
@@ -444,51 +460,48 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       const int t = omp_get_thread_num();
       float* first = firsts + t * 4 * nn;
       float* tile_buf = tiles + t * 4 * nn;
-      float* prod = groups + t * group_size + trans_size;
+      if (whole > 0) {
+#pragma omp for schedule(static)
+        for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
 #pragma omp for schedule(dynamic)
-      for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-      // Whole waves: a group per unit.
-#pragma omp for schedule(dynamic)
-      for (int g = 0; g < whole; ++g) {
-        float* trans = groups + t * group_size;
-        const int tile0 = 8 * g;
-        const int N = std::min(8, grid.tile_count - tile0);
-        InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
-        for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
-        OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, first, tile_buf, dout_b);
-      }
-      // The last wave: fewer groups than threads.
-      if (whole < grid.group_count) {
-        const int g0 = whole;
-        const int wave = grid.group_count - whole;
-        const int sets = (wave + per_unit - 1) / per_unit;
-#pragma omp for schedule(dynamic)
-        for (int u = 0; u < wave * s.ic_4; ++u) {
-          const int w = u / s.ic_4, j = u % s.ic_4;
-          const int tile0 = 8 * (g0 + w);
-          const int N = std::min(8, grid.tile_count - tile0);
-          InputGroup<F>(padded, s, grid, tile0, N, j, j + 1, groups + w * group_size, first,
-                        tile_buf);
-        }
-#pragma omp for schedule(dynamic)
-        for (int u = 0; u < chunks * sets; ++u) {
-          const int chunk = u / sets, w0 = u % sets * per_unit;
-          const int w1 = std::min(wave, w0 + per_unit);
-          const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
-          const int64_t prod_size = static_cast<int64_t>(4) * (j1 - j0) * 8 * nn;
+        for (int g = 0; g < whole; ++g) {
+          float* trans = groups + t * group_size;
+          float* prod = trans + trans_size;
+          const int N = tiles_of(g);
+          InputGroup<F>(padded, s, grid, 8 * g, N, 0, s.ic_4, trans, first, tile_buf);
           for (int p = 0; p < nn; ++p) {
-            for (int w = w0; w < w1; ++w) {
-              const int N = std::min(8, grid.tile_count - 8 * (g0 + w));
-              ProductsOfPosition(s, p, c.weights, groups + w * group_size,
-                                 prod + (w - w0) * prod_size, N, j0, j1);
-            }
+            ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
           }
-          for (int w = w0; w < w1; ++w) {
-            const int tile0 = 8 * (g0 + w);
-            const int N = std::min(8, grid.tile_count - tile0);
-            OutputGroup<F>(c, grid, tile0, N, j0, j1, prod + (w - w0) * prod_size, first, tile_buf,
-                           dout_b);
+          OutputGroup<F>(c, grid, 8 * g, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
+        }
+      }
+      for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
+        const int wave = std::min(threads, grid.group_count - g0);
+#pragma omp for schedule(static)
+        for (int j = 0; j < s.ic_4; ++j) {
+          if (whole == 0 && g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
+          for (int w = 0; w < wave; ++w) {
+            InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(g0 + w), j, j + 1,
+                          groups + w * group_size, first, tile_buf);
           }
+        }
+        positions.Run([&](int p) {
+          for (int w = 0; w < wave; ++w) {
+            float* trans = groups + w * group_size;
+            ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w), 0,
+                               s.oc_4);
+          }
+        });
+#pragma omp barrier
+        if (t == 0) positions.Reset(nn, threads);
+#pragma omp for schedule(dynamic) nowait
+        for (int u = 0; u < wave * chunks; ++u) {
+          const int w = u / chunks, chunk = u % chunks;
+          const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
+          const int N = tiles_of(g0 + w);
+          const float* prod = groups + w * group_size + trans_size;
+          OutputGroup<F>(c, grid, 8 * (g0 + w), N, j0, j1, prod + j0 * 4 * N, s.oc_4, first,
+                         tile_buf, dout_b);
         }
       }
     }
@@ -518,7 +531,7 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
       InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
 #pragma omp parallel for schedule(static) num_threads(threads)
       for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
-      OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, first, tile_buf, dout_b);
+      OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
     }
   }
 }
