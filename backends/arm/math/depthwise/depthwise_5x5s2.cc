@@ -16,19 +16,42 @@ namespace {
 
 using dw::Act;
 
+// Copies `rows` x `cols` of a plane whose rows are `stride` floats apart
+// into a band whose rows are `dst_stride` floats apart, each band row split
+// into its even columns at [0, half) and its odd ones at [half, 2 half):
+// input column x goes to band column x + 2, so to even slot x / 2 + 1 or odd
+// slot (x - 1) / 2 + 1. Writes only those slots (the border the routine
+// zeroes once stays zero) and reads nothing outside the rows x cols values.
+inline void CopyPlaneSplit(const float* in, int rows, int cols, int stride, float* dst,
+                           int dst_stride, int half) {
+  for (int y = 0; y < rows; ++y) {
+    const float* src = in + static_cast<int64_t>(y) * stride;
+    float* even = dst + static_cast<int64_t>(y) * dst_stride + 1;
+    float* odd = even + half;
+    int x = 0;
+    for (; x + 8 <= cols; x += 8) {
+      const float32x4_t lo = vld1q_f32(src + x), hi = vld1q_f32(src + x + 4);
+      vst1q_f32(even + x / 2, vuzp1q_f32(lo, hi));
+      vst1q_f32(odd + x / 2, vuzp2q_f32(lo, hi));
+    }
+    for (; x < cols; ++x) (x % 2 == 0 ? even : odd)[x / 2] = src[x];
+  }
+}
+
 // Eight outputs of each of R output rows (1 or 2) from band rows[0 ..
 // 2 R + 2]: output row q reads band rows 2 q .. 2 q + 4, so a pair shares
-// three, and each loaded row feeds both. rows[j] points at the block's
-// first input column in band row j; columns 0 .. 21 are read (those past
-// 18 feed no output). Lanes hold the even outputs {0, 2, 4, 6} and the odd
-// ones {1, 3, 5, 7}, stored interleaved. Each output has two partial sums:
-// one from the bias over kernel rows 0 and 2 and the even taps of row 4,
-// one from zero over rows 1 and 3 and the odd taps of row 4, each in
-// kernel-row then tap order.
+// three, and each loaded row feeds both. rows[j] points at the even half of
+// band row j at the block's first output column, rows[j] + odd at its odd
+// half: tap s of output c reads even slot c + s / 2 for an even s, odd slot
+// c + (s - 1) / 2 for an odd one, so every tap vector is one load (even
+// slots 0 .. 9, odd ones 0 .. 8 are read). Lanes hold outputs {0 .. 3} and
+// {4 .. 7}. Each output has two partial sums: one from the bias over kernel
+// rows 0 and 2 and the even taps of row 4, one from zero over rows 1 and 3
+// and the odd taps of row 4, each in kernel-row then tap order.
 template <int A, int R>
-inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b, float32x4_t act_c,
-                   float* const* out) {
-  // [row][even, odd]
+inline void Block8(const float* const* rows, int64_t odd, const float32x4_t* k, float32x4_t b,
+                   float32x4_t act_c, float* const* out) {
+  // [row][outputs 0 .. 3, 4 .. 7]
   float32x4_t a[R][2], z[R][2];
   MORVIK_UNROLL(2)
   for (int q = 0; q < R; ++q) {
@@ -37,19 +60,12 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
   }
   MORVIK_UNROLL(7)
   for (int j = 0; j < 2 * R + 3; ++j) {
-    const float* p = rows[j];
-    const float32x4x4_t c = vld4q_f32(p);
-    // x[t] = {p[t], p[t + 4], p[t + 8], p[t + 12]} for t < 4, and
-    // {p[t], .., p[t + 12]} from columns 4 .. 18 for t >= 4: tap s of the
-    // even outputs reads x[s], of the odd ones x[s + 2].
-    const float32x4_t x[7] = {
-        c.val[0],
-        c.val[1],
-        c.val[2],
-        c.val[3],
-        vextq_f32(c.val[0], vld1q_f32(p + 16), 1),
-        vextq_f32(c.val[1], vld1q_f32(p + 17), 1),
-        vextq_f32(c.val[2], vld1q_f32(p + 18), 1),
+    const float* e = rows[j];
+    const float* o = e + odd;
+    // x[h][s]: tap s of outputs 4 h .. 4 h + 3.
+    const float32x4_t x[2][5] = {
+        {vld1q_f32(e), vld1q_f32(o), vld1q_f32(e + 1), vld1q_f32(o + 1), vld1q_f32(e + 2)},
+        {vld1q_f32(e + 4), vld1q_f32(o + 4), vld1q_f32(e + 5), vld1q_f32(o + 5), vld1q_f32(e + 6)},
     };
     MORVIK_UNROLL(2)
     for (int q = 0; q < R; ++q) {
@@ -58,29 +74,29 @@ inline void Block8(const float* const* rows, const float32x4_t* k, float32x4_t b
       MORVIK_UNROLL(5)
       for (int s = 0; s < 5; ++s) {
         float32x4_t* acc = r % 2 == 0 && (r != 4 || s % 2 == 0) ? a[q] : z[q];
-        acc[0] = vfmaq_f32(acc[0], x[s], k[5 * r + s]);
-        acc[1] = vfmaq_f32(acc[1], x[s + 2], k[5 * r + s]);
+        acc[0] = vfmaq_f32(acc[0], x[0][s], k[5 * r + s]);
+        acc[1] = vfmaq_f32(acc[1], x[1][s], k[5 * r + s]);
       }
     }
   }
   MORVIK_UNROLL(2)
   for (int q = 0; q < R; ++q) {
-    const float32x4x2_t v = {
-        {Act<A>(vaddq_f32(z[q][0], a[q][0]), act_c), Act<A>(vaddq_f32(z[q][1], a[q][1]), act_c)}};
-    vst2q_f32(out[q], v);
+    vst1q_f32(out[q], Act<A>(vaddq_f32(z[q][0], a[q][0]), act_c));
+    vst1q_f32(out[q] + 4, Act<A>(vaddq_f32(z[q][1], a[q][1]), act_c));
   }
 }
 
 // Each channel's plane is first copied into a zero-bordered band of the
-// thread's workspace (rows -2 .. 2 oh, columns -2 .. 2 ow + 3), so that
-// every block reads it in place: rows above and below the image are the
-// band's zero rows, columns past it its zero border. Output rows go in
-// pairs, an odd last row alone.
+// thread's workspace (rows -2 .. 2 oh, columns -2 .. 2 ow + 3, each row
+// split into its even and odd columns, ow + 3 of each), so that every block
+// reads it in place: rows above and below the image are the band's zero
+// rows, columns past it its zero border. Output rows go in pairs, an odd
+// last row alone.
 template <int A>
 void Conv5x5s2p2(float* dout, const float* din, const float* weights, const float* bias,
                  bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw, float32x4_t act_c,
                  ARMContext* ctx) {
-  const int band_w = 2 * ow + 6, band_h = 2 * oh + 3;
+  const int half = ow + 3, band_w = 2 * half, band_h = 2 * oh + 3;
   const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
   // The bands, their borders zero for every channel.
   float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
@@ -94,9 +110,9 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
         float* band = bands + omp_get_thread_num() * band_size;
-        dw::CopyPlane(in, std::min(ih, band_h - 2), std::min(iw, 2 * ow + 2), iw,
-                      band + 2 * band_w + 2, band_w);
-        // rows[j] at input column -2 of input row 2 i - 2 + j.
+        CopyPlaneSplit(in, std::min(ih, band_h - 2), std::min(iw, 2 * ow + 2), iw,
+                       band + 2 * band_w, band_w, half);
+        // rows[j]: the even half of band row 2 i + j (input row 2 i - 2 + j).
         const auto pass = [&](auto rows_per_pass, int i) {
           constexpr int R = decltype(rows_per_pass)::value;
           const float* rows[2 * R + 3];
@@ -105,18 +121,18 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
           }
           float* orow[R];
           for (int q = 0; q < R; ++q) orow[q] = out + static_cast<int64_t>(i + q) * ow;
-          Block8<A, R>(rows, k, b, act_c, orow);
+          Block8<A, R>(rows, half, k, b, act_c, orow);
           const float* rp[2 * R + 3];
           float* op[R];
           for (int s = 0; s < B; ++s) {
-            for (int j = 0; j < 2 * R + 3; ++j) rp[j] = rows[j] + 16 * s + 16;
+            for (int j = 0; j < 2 * R + 3; ++j) rp[j] = rows[j] + 8 * s + 8;
             for (int q = 0; q < R; ++q) op[q] = orow[q] + 8 * s + 8;
-            Block8<A, R>(rp, k, b, act_c, op);
+            Block8<A, R>(rp, half, k, b, act_c, op);
           }
           if (final_block) {
-            for (int j = 0; j < 2 * R + 3; ++j) rp[j] = rows[j] + 2 * (ow - 8);
+            for (int j = 0; j < 2 * R + 3; ++j) rp[j] = rows[j] + ow - 8;
             for (int q = 0; q < R; ++q) op[q] = orow[q] + ow - 8;
-            Block8<A, R>(rp, k, b, act_c, op);
+            Block8<A, R>(rp, half, k, b, act_c, op);
           }
         };
         int i = 0;
