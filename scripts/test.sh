@@ -23,7 +23,7 @@ declare -A args=(
 )
 
 mkdir -p "$BUILD"
-echo "=== $(df -h --output=avail "$BUILD" | tail -1 | tr -d ' ') free for the builds in $BUILD (about 5 GB needed)"
+echo "=== $(df -h --output=avail "$BUILD" | tail -1 | tr -d ' ') free for the builds in $BUILD (about 4 GB needed)"
 summary=()
 failed=0
 start_all=$(date +%s)
