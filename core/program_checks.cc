@@ -118,6 +118,70 @@ std::set<std::string> BlockWrites(const fbs::ProgramDescView& program, int block
   return Writes(program).OfBlock(block_idx);
 }
 
+namespace {
+
+// Every variable the operator names, inputs and outputs, and for an
+// operator running a sub-block every variable that block (and the blocks it
+// runs) names; `visited` holds the blocks already walked.
+void AddNames(const fbs::ProgramDescView& program, const fbs::OpDescView& op,
+              std::set<int>* visited, std::set<std::string>* names) {
+  for (const std::string& param : op.InputArgumentNames()) {
+    for (const std::string& name : op.Input(param)) names->insert(name);
+  }
+  AddOutputs(op, names);
+  if (!RunsSubBlocks(op.Type()) || !op.ContainsAttr("sub_block")) return;
+  const int sub = op.GetAttr<int32_t>("sub_block");
+  if (sub < 0 || sub >= static_cast<int>(program.BlocksSize()) || !visited->insert(sub).second) {
+    return;
+  }
+  const fbs::BlockDescView* block = program.GetBlock(sub);
+  for (size_t i = 0; i < block->OpsSize(); ++i) {
+    AddNames(program, *block->GetOp(static_cast<int32_t>(i)), visited, names);
+  }
+}
+
+}  // namespace
+
+std::set<std::string> LoopState(const fbs::ProgramDescView& program, int block_idx,
+                                const std::string& cond) {
+  const std::set<std::string> body_writes = BlockWrites(program, block_idx);
+  std::set<std::string> state = {cond};
+  if (block_idx < 0 || block_idx >= static_cast<int>(program.BlocksSize())) return state;
+  const fbs::BlockDescView* block = program.GetBlock(block_idx);
+  Writes writes(program);
+  struct OpNames {
+    std::set<std::string> writes;
+    std::set<std::string> names;
+  };
+  std::vector<OpNames> ops(block->OpsSize());
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const fbs::OpDescView* op = block->GetOp(static_cast<int32_t>(i));
+    writes.AddOp(*op, &ops[i].writes);
+    std::set<int> visited;
+    AddNames(program, *op, &visited, &ops[i].names);
+    ops[i].names.insert(ops[i].writes.begin(), ops[i].writes.end());
+  }
+  // Each round adds the names of every operator that writes a state
+  // variable; the set only grows, so the rounds end.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (OpNames& op : ops) {
+      if (op.names.empty()) continue;
+      bool writes_state = false;
+      for (const std::string& name : op.writes) writes_state = writes_state || state.count(name) != 0;
+      if (!writes_state) continue;
+      state.insert(op.names.begin(), op.names.end());
+      op.names.clear();
+      grew = true;
+    }
+  }
+  std::set<std::string> written_state;
+  for (const std::string& name : state) {
+    if (body_writes.count(name) != 0) written_state.insert(name);
+  }
+  return written_state;
+}
+
 void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, const Scope& scope,
                         const std::vector<BlockOp>& enclosing) {
   Writes writes(program);

@@ -53,6 +53,17 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
 // running a sub-block, all that the block writes.
 std::set<std::string> BlockWrites(const fbs::ProgramDescView& program, int block_idx);
 
+// What a loop's condition depends on from pass to pass: the variables that
+// block `block_idx`, the loop's body, writes among those reached from `cond`
+// by adding, for every operator that writes one of them, every variable it
+// names (inputs and outputs; for an operator running a sub-block, all that
+// the blocks it runs name), until none is added. An operator that draws no
+// random numbers computes what it writes from what it names, so the values
+// these variables take in a pass follow from their values after the pass
+// before; what the body only reads does not change while the loop runs.
+std::set<std::string> LoopState(const fbs::ProgramDescView& program, int block_idx,
+                                const std::string& cond);
+
 // Fatal when an output of the operator is one of its inputs, unless the
 // shared input is "X" and the kernel computes in place
 // (KernelBase::ComputesInPlace). Operators that run sub-blocks are exempt.

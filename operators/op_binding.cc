@@ -47,10 +47,22 @@ float FirstScale(const std::vector<float>& scales, const std::string& name) {
   return scales.front();
 }
 
+// An output bound through one name writes that variable only, while the
+// program's checks count every name it lists as written: more names than one
+// would be variables nothing writes (a loop whose condition is one of them
+// never ends).
+void CheckOneOutputName(const fbs::OpDescView& op_desc, const std::vector<std::string>& names,
+                        const std::string& param) {
+  CHECK(names.size() <= 1) << op_desc.Type() << " lists " << names.size()
+                           << " variables for its one output " << param;
+}
+
 }  // namespace
 
 std::string FirstArgName(const fbs::OpDescView& op_desc, ArgSide side, const std::string& param) {
-  return RequiredArgNames(op_desc, side, param).front();
+  const std::vector<std::string> names = RequiredArgNames(op_desc, side, param);
+  if (side == ArgSide::kOutput) CheckOneOutputName(op_desc, names, param);
+  return names.front();
 }
 
 Variable* FindVariable(const Scope* scope, const std::string& name, const char* label) {
@@ -104,6 +116,7 @@ TensorZent* BindOptionalOutput(const fbs::OpDescView& op_desc, const Scope* scop
                                const std::string& param) {
   const std::vector<std::string> names = op_desc.Output(param);
   if (names.empty()) return nullptr;
+  CheckOneOutputName(op_desc, names, param);
   return TensorOf(FindVariable(scope, names.front()));
 }
 

@@ -1,8 +1,8 @@
-// Whether the passes of a while loop still change anything. A body without
-// a random operator is a function of the variables it writes (what it only
-// reads cannot change while the loop runs), so once two passes in a row
-// leave every variable it writes bitwise as it was, the passes repeat
-// forever.
+// Whether the passes of a while loop still change what its condition
+// depends on. In a body without a random operator the variables bound here
+// (LoopState) take values that follow from their values after the pass
+// before, so once two passes in a row leave them bitwise as they were, the
+// passes repeat them, and the condition, forever.
 //
 // Passes are looked at in pairs, the first two of a launch and then two in
 // every kSamplePeriod, so that a loop pays for the check on a few passes

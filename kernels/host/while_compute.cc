@@ -1,5 +1,6 @@
 #include "kernels/host/while_compute.h"
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -58,6 +59,14 @@ bool DrawsRandomNumbers(const fbs::OpDescView& op) {
   return type == "uniform_random" || type == "gaussian_random" || type == "sampling_id";
 }
 
+#ifdef MORVIK_FUZZ_BUILD
+// A model may ask for a loop of 2^63 passes that changes its state in each
+// (a counter stepping away from its bound until it wraps): no fault of the
+// library, and no repetition to find, but it would stop the fuzzer as a
+// hang. The fuzz build ends such a launch as a bad model.
+constexpr uint64_t kFuzzMaxPasses = uint64_t{1} << 16;
+#endif
+
 // The loop's condition, read before every pass since the body rewrites it:
 // one bool element (none at all is GetCondData's fault).
 bool LoopCondition(const TensorZent* cond, const std::string& name) {
@@ -99,8 +108,9 @@ void WhileCompute::PrepareForRun() {
   body_names_cond_ = BlockNamesVariable(*param.program_desc, param.block_idx, param.cond_name);
   checks_progress_ = !AnyOp(*param.program_desc, param.block_idx, DrawsRandomNumbers);
   if (checks_progress_) {
-    const std::set<std::string> written = BlockWrites(*param.program_desc, param.block_idx);
-    progress_.Bind(param.exec_scope, std::vector<std::string>(written.begin(), written.end()));
+    const std::set<std::string> state =
+        LoopState(*param.program_desc, param.block_idx, param.cond_name);
+    progress_.Bind(param.exec_scope, std::vector<std::string>(state.begin(), state.end()));
   }
 }
 
@@ -111,12 +121,20 @@ void WhileCompute::Run() {
   CHECK(body_names_cond_) << "the loop of block " << param.block_idx
                           << " cannot end: its body never names the condition " << param.cond_name;
   progress_.Restart();
+#ifdef MORVIK_FUZZ_BUILD
+  uint64_t passes = 0;
+#endif
   do {
+#ifdef MORVIK_FUZZ_BUILD
+    CHECK(++passes <= kFuzzMaxPasses)
+        << "while: the loop of block " << param.block_idx << " runs more than " << kFuzzMaxPasses
+        << " passes (the fuzz build's bound)";
+#endif
     program_->Run();
     if (!LoopCondition(cond, param.cond_name)) return;
     CHECK(!checks_progress_ || !progress_.PassRepeated())
         << "while: the loop of block " << param.block_idx
-        << " cannot end: a pass left every variable it writes unchanged";
+        << " cannot end: a pass left all that its condition depends on unchanged";
   } while (true);
 }
 

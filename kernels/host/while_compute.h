@@ -1,8 +1,9 @@
 // Host kernel of "while": runs the body block's program, built once before
 // the first launch over the operator's scope, while the condition holds.
 // The condition must be one bool element at every pass, or the loop is
-// fatal; so is a pass that leaves every variable the body writes as the
-// previous pass did, unless the body draws random numbers (LoopProgress).
+// fatal; so is a pass that leaves all that the condition depends on
+// (LoopState) as the previous pass did, unless the body draws random
+// numbers (LoopProgress).
 // GetCondData, the condition's truth value, is shared with
 // conditional_block.
 #pragma once

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ using networks::AddWhile;
 using test::AddFillConstant;
 
 constexpr char kRepeats[] =
-    "while: the loop of block 1 cannot end: a pass left every variable it writes unchanged";
+    "while: the loop of block 1 cannot end: a pass left all that its condition depends on unchanged";
 
 mw::OpDef& AddScale(mw::BlockDef& b, const std::string& x, const std::string& out, float bias) {
   return b.AddOp("scale")
@@ -134,6 +135,22 @@ TEST(EndlessLoopModel, APassThatChangesNothingIsFatal) {
          AddIncrement(body, "i", "cond", 1.f);
          CompareCounter(body);
        }},
+      // acc moves on by 1 a pass (until float rounding stops it, some 2^24
+      // passes on): what the condition depends on stands still.
+      {"an accumulator moves on, the counter stands still",
+       [](mw::BlockDef& body) {
+         AddScale(body, "acc", "val", 1.f);
+         body.AddOp("assign").Input("X", {"val"}).Output("Out", {"acc"});
+         AddIncrement(body, "i", "z", 1.f);
+         CompareCounter(body);
+       }},
+      {"a step of NaN while an accumulator moves on",
+       [](mw::BlockDef& body) {
+         AddScale(body, "acc", "val", 1.f);
+         body.AddOp("assign").Input("X", {"val"}).Output("Out", {"acc"});
+         AddIncrement(body, "i", "i", std::numeric_limits<float>::quiet_NaN());
+         CompareCounter(body);
+       }},
       {"an array rewritten at one index",
        [](mw::BlockDef& body) {
          AddScale(body, "acc", "val", 1.f);
@@ -145,6 +162,16 @@ TEST(EndlessLoopModel, APassThatChangesNothingIsFatal) {
     SCOPED_TRACE(row.name);
     EXPECT_DEATH(RunCounterLoop(CounterLoop(row.add), 0.f, 3), kRepeats);
   }
+}
+
+// The body's compare lists the condition as a second name of its one
+// output: it would write only `out`, leaving the condition true for ever.
+TEST(EndlessLoopModel, AConditionListedAfterTheOutputIsRefused) {
+  const std::string bytes = CounterLoop([](mw::BlockDef& body) {
+    AddIncrement(body, "i", "i", 1.f);
+    AddInt64Compare(body, "less_than", "i", "n", "out").outputs.back().arguments = {"out", "cond"};
+  });
+  EXPECT_DEATH(RunCounterLoop(bytes, 0.f, 3), "less_than lists 2 variables for its one output Out");
 }
 
 TEST(LoopProgressModel, LoopsThatChangeLittleRunToTheirEnd) {

@@ -147,6 +147,11 @@ TEST(OperatorPatternDeathTest, MissingArgumentsAndVariablesNameWhatIsMissing) {
        xy, {}, {}, "Check failed: !op_desc.Input(\"X\").empty(): pattern_test_op lists no variable for X"},
       {"no Out", MakeOp("pattern_test_op").Input("X", {"x"}).SetInt("form", 0), xy, {}, {},
        "Check failed: !op_desc.Output(\"Out\").empty(): pattern_test_op lists no variable for Out"},
+      // An output bound through one name writes no other it lists.
+      {"two names for Out", MakeOp("pattern_test_op").Input("X", {"x"}).Output("Out", {"y", "x"}).SetInt("form", 0),
+       xy, {}, {}, "pattern_test_op lists 2 variables for its one output Out"},
+      {"two names for an optional output", Pattern().Output("Index", {"y", "x"}), xy, {}, {},
+       "pattern_test_op lists 2 variables for its one output Index"},
       {"empty list argument", Pattern().Input("Extras", {}), xy, {}, {},
        "Check failed: !op_desc.Input(\"Extras\").empty(): pattern_test_op lists no variable for Extras"},
       {"required attribute", MakeOp("pattern_test_op").Input("X", {"x"}).Output("Out", {"y"}).SetInt("form", 0),
