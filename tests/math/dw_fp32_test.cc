@@ -223,6 +223,23 @@ TEST(DepthwiseConvFp32SmallCache, ExactOnSmallIntegersOverTheTable) {
   }
 }
 
+// 3x3 stride 2 on rows of 8 columns at padding 1, which load each input
+// row once and carry the last row of an output row to the next: every
+// height from 1 (the zero rows above and below alone) to 9, with and
+// without the bottom padding, several channels per thread.
+TEST(DepthwiseConvFp32, EightColumnStrideTwoPlanesOverEveryHeight) {
+  test::ScopedDevice dev;
+  uint32_t seed = 900;
+  for (const std::array<int, 4>& pads : {std::array<int, 4>{1, 1, 1, 1}, {1, 0, 1, 0}}) {
+    for (int ih = 1; ih <= 9; ++ih) {
+      const DwCase c{3, 2, pads, 1 + ih % 2, 6, ih, 8, ih % 3 != 0, kCommonActs[ih % 4]};
+      if (c.oh() < 1) continue;
+      SCOPED_TRACE(c.Name());
+      ExpectExact(dev, c, seed += 3, Workspace::kCanary);
+    }
+  }
+}
+
 TEST(DepthwiseConvFp32, RandomRealsWithinToleranceAndEqualAtOneThreeAndFourThreads) {
   test::ScopedDevice dev;
   const std::vector<DwCase> table = Table();

@@ -165,6 +165,27 @@ void NormalPlane(const float* in, float* out, const float32x4_t* k, float32x4_t 
   }
 }
 
+// A plane of 8 columns at pad 1 (four outputs a row, the left-edge block
+// alone): the sums of Block's left-edge rows, each input row loaded once,
+// the last row of an output row kept as the first of the next; rows
+// outside the image are zero.
+template <int A>
+void EightColumnPlane(const float* in, float* out, const float32x4_t* k, float32x4_t b,
+                      float32x4_t act_c, int ih, int oh) {
+  const float32x4_t z = vdupq_n_f32(0.f);
+  const Cols3 none{z, z, z};
+  auto load = [&](int y) { return y < ih ? LoadLeftEdge(in + 8 * y) : none; };
+  Cols3 x = none;  // input row -1
+  for (int i = 0; i < oh; ++i) {
+    ColumnSums s = StartSums<true>(x, k, b);
+    x = load(2 * i);
+    AddRow(&s, x, k, 1);
+    x = load(2 * i + 1);
+    AddRow(&s, x, k, 2);
+    vst1q_f32(out + 4 * i, Act<A>(FinishSums<true>(s), act_c));
+  }
+}
+
 // Rows of at least 8 (pad 1) or 9 (pad 0) columns: pairs of output rows
 // from five input rows; a left-edge block (pad 1), steady blocks of four
 // outputs and a final block ending at the last output column.
@@ -172,6 +193,14 @@ template <int P, int A>
 void Normal(float* dout, const float* din, const float* weights, const float* bias,
             float32x4_t act_c, bool flag_bias, int num, int ic, int ih, int iw, int oh, int ow,
             ARMContext* ctx) {
+  if (P == 1 && iw == 8 && ow == 4) {
+    dw::ForEachPlainChannel<9>(
+        din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
+        [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
+          EightColumnPlane<A>(in, out, k, b, act_c, ih, oh);
+        });
+    return;
+  }
   const float* zero = dw::ZeroRow(iw + 9, ctx);
   const ColumnPlan plan = PlanColumns<P>(iw, ow);
   dw::ForEachPlainChannel<9>(din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
