@@ -173,14 +173,33 @@ void WriteRow(const float* src, float* const* dst, int ow, const ActVectors& c) 
   if (x < ow) WritePixels<A>(src + 4 * x, ow - x, d, c);
 }
 
+using RowWriter = void (*)(const float*, float* const*, int, const ActVectors&);
+
+RowWriter WriterFor(const ActCode& code) {
+  switch (code.flag_act) {
+    case kActRelu:
+      return &WriteRow<kActRelu>;
+    case kActRelu6:
+      if (std::isnan(code.clip) || (code.clip == 0.f && std::signbit(code.clip))) {
+        return &WriteRow<kRelu6Generic>;
+      }
+      return &WriteRow<kActRelu6>;
+    case kActLeakyRelu:
+      return &WriteRow<kActLeakyRelu>;
+    case kActHardSwish:
+      return &WriteRow<kActHardSwish>;
+    default:
+      return &WriteRow<kActNone>;
+  }
+}
+
 // The hk output rows of a block from its band: rows in pairs (the last
 // alone when hk is odd), each output the bias and then the 25 taps in
-// row-major order; each pair through `pair` (2 rows of W c4 pixels) to the
-// planes (planes[l] row 0 of the block in lane l's plane, row stride ow;
-// every row of a null plane to the discard row).
-template <int A>
+// row-major order; each pair through `pair` (2 rows of W c4 pixels) and
+// `write` to the planes (planes[l] row 0 of the block in lane l's plane,
+// row stride ow; every row of a null plane to the discard row).
 void BlockRows(const float* band, float* pair, float* const* planes, float* discard, const float* w,
-               float32x4_t b, const ActVectors& act, int hk, int ow, int W) {
+               float32x4_t b, RowWriter write, const ActVectors& act, int hk, int ow, int W) {
   const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
   const int64_t o_stride = 4 * static_cast<int64_t>(W);
   for (int i = 0; i < hk; i += 2) {
@@ -197,29 +216,8 @@ void BlockRows(const float* band, float* pair, float* const* planes, float* disc
       for (int l = 0; l < 4; ++l) {
         dst[l] = planes[l] != nullptr ? planes[l] + static_cast<int64_t>(i + r) * ow : discard;
       }
-      WriteRow<A>(pair + r * o_stride, dst, ow, act);
+      write(pair + r * o_stride, dst, ow, act);
     }
-  }
-}
-
-using BlockFn = void (*)(const float*, float*, float* const*, float*, const float*, float32x4_t,
-                         const ActVectors&, int, int, int);
-
-BlockFn BlockFor(const ActCode& code) {
-  switch (code.flag_act) {
-    case kActRelu:
-      return &BlockRows<kActRelu>;
-    case kActRelu6:
-      if (std::isnan(code.clip) || (code.clip == 0.f && std::signbit(code.clip))) {
-        return &BlockRows<kRelu6Generic>;
-      }
-      return &BlockRows<kActRelu6>;
-    case kActLeakyRelu:
-      return &BlockRows<kActLeakyRelu>;
-    case kActHardSwish:
-      return &BlockRows<kActHardSwish>;
-    default:
-      return &BlockRows<kActNone>;
   }
 }
 
@@ -238,7 +236,7 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
   }
   const ActCode code = MakeActCode(act);
   const ActVectors vact = MakeActVectors(code);
-  const BlockFn block_rows = BlockFor(code);
+  const RowWriter write = WriterFor(code);
   const int threads = dw::Threads(ctx);
   const int W = dw::RoundUp4(ow);
   const int H = RowBlock(DeviceInfo::Global().llc_size(), threads, W, oh);
@@ -273,8 +271,8 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
                             ? dout_n + (4 * g + l) * out_plane + h * static_cast<int64_t>(ow)
                             : nullptr;
           }
-          block_rows(band, band + in_size, planes, discard, weights + static_cast<int64_t>(g) * 100,
-                     b, vact, hk, ow, W);
+          BlockRows(band, band + in_size, planes, discard, weights + static_cast<int64_t>(g) * 100,
+                    b, write, vact, hk, ow, W);
         }
       }
     }
