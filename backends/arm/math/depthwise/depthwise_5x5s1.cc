@@ -142,12 +142,14 @@ template <int A>
 inline void WritePixels(const float* src, int cols, float* const* dst, const ActVectors& c) {
   float32x4_t v[4];
 #if MORVIK_NEON_NATIVE
-  if (cols == 4) {
+  const bool whole = cols == 4;
+#else
+  const bool whole = false;
+#endif
+  if (whole) {
     const float32x4x4_t q = vld4q_f32(src);
     for (int l = 0; l < 4; ++l) v[l] = q.val[l];
-  }
-#endif
-  if (!MORVIK_NEON_NATIVE || cols < 4) {
+  } else {
     for (int k = 0; k < 4; ++k) v[k] = k < cols ? vld1q_f32(src + 4 * k) : vdupq_n_f32(0.f);
     Transpose4x4(v);
   }
