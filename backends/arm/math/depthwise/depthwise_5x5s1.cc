@@ -135,30 +135,25 @@ inline float32x4_t ActOf(float32x4_t x, const ActVectors& c) {
   return ActVector(vaddq_f32(x, vdupq_n_f32(0.f)), a);
 }
 
-// cols (1 to 4) c4 pixels at src to the planes' rows dst[l] (lane l),
+// kCols (1 to 4) c4 pixels at src to the planes' rows dst[l] from x,
 // through the activation (and the + 0 the block writers add for the
 // missing bias). Four pixels load as one deinterleaving load on AArch64.
-template <int A>
-inline void WritePixels(const float* src, int cols, float* const* dst, const ActVectors& c) {
+template <int A, int kCols>
+inline void WritePixels(const float* src, float* const* dst, int x, const ActVectors& c) {
   float32x4_t v[4];
-#if MORVIK_NEON_NATIVE
-  const bool whole = cols == 4;
-#else
-  const bool whole = false;
-#endif
-  if (whole) {
+  if (MORVIK_NEON_NATIVE && kCols == 4) {
     const float32x4x4_t q = vld4q_f32(src);
     for (int l = 0; l < 4; ++l) v[l] = q.val[l];
   } else {
-    for (int k = 0; k < 4; ++k) v[k] = k < cols ? vld1q_f32(src + 4 * k) : vdupq_n_f32(0.f);
+    for (int k = 0; k < 4; ++k) v[k] = k < kCols ? vld1q_f32(src + 4 * k) : vdupq_n_f32(0.f);
     Transpose4x4(v);
   }
   for (int l = 0; l < 4; ++l) {
     const float32x4_t r = ActOf<A>(v[l], c);
-    if (cols == 4) {
-      vst1q_f32(dst[l], r);
+    if (kCols == 4) {
+      vst1q_f32(dst[l] + x, r);
     } else {
-      dw::StoreLanes(dst[l], r, cols);
+      dw::StoreLanes(dst[l] + x, r, kCols);
     }
   }
 }
@@ -166,13 +161,18 @@ inline void WritePixels(const float* src, int cols, float* const* dst, const Act
 // One output row of ow c4 pixels at src to the four planes' rows dst[l].
 template <int A>
 void WriteRow(const float* src, float* const* dst, int ow, const ActVectors& c) {
-  float* d[4] = {dst[0], dst[1], dst[2], dst[3]};
   int x = 0;
-  for (; x + 4 <= ow; x += 4) {
-    WritePixels<A>(src + 4 * x, 4, d, c);
-    for (int l = 0; l < 4; ++l) d[l] += 4;
+  for (; x + 4 <= ow; x += 4) WritePixels<A, 4>(src + 4 * x, dst, x, c);
+  switch (ow - x) {
+    case 3:
+      return WritePixels<A, 3>(src + 4 * x, dst, x, c);
+    case 2:
+      return WritePixels<A, 2>(src + 4 * x, dst, x, c);
+    case 1:
+      return WritePixels<A, 1>(src + 4 * x, dst, x, c);
+    default:
+      return;
   }
-  if (x < ow) WritePixels<A>(src + 4 * x, ow - x, d, c);
 }
 
 using RowWriter = void (*)(const float*, float* const*, int, const ActVectors&);
