@@ -64,9 +64,9 @@ void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* 
 }
 
 // n pixels (n >= 0) of the four channel rows r[k] as c4 pixels at out,
-// four at a time (an interleaving store on AArch64, a
-// transpose where the structure stores are emulated element by element),
-// the last n % 4 one by one.
+// four at a time (an interleaving store on AArch64, a transpose where the
+// structure stores are emulated element by element), the last n % 4 one
+// by one.
 inline void PackPixelsC4(const float* const* r, int n, float* out) {
   int i = 0;
   for (; i + 4 <= n; i += 4, out += 16) {
@@ -121,9 +121,9 @@ void PackBand(const float* din, float* band, int c0, int hs, int rows, int ws, i
 // The writer's forms of the activations: A a code of FusedActivation or
 // kRelu6Generic. Relu and relu6 go without the + 0 of the other codes: the
 // sums are results of arithmetic, never signalling NaNs, and the max with 0
-// turns -0 into +0 as the add does. kActRelu6 takes the clip's min of
-// neon.h, which is FMIN's where the clip is neither NaN nor -0;
-// kRelu6Generic is relu6 for those clips.
+// turns -0 into +0 as the add does. kActRelu6 takes MinWithClip of
+// neon.h, whose result is FMIN's unless the clip is NaN or -0;
+// kRelu6Generic is relu6 for those two clips.
 constexpr int kRelu6Generic = -1;
 
 template <int A>
