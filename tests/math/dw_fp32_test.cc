@@ -4,7 +4,6 @@
 // page-guarded input, weights, bias and output, with the workspace checked
 // for writes past what the routine reserved.
 #include "backends/arm/math/depthwise/dw_fp32.h"
-#include "kernels/arm/conv/conv_geometry_from_param.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +12,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/device_info.h"
+#include "kernels/arm/conv/conv_geometry_from_param.h"
 #include "tests/support/arm_math_harness.h"
-#include "tests/support/workspace_check.h"
 #include "tests/support/conv_reference.h"
+#include "tests/support/workspace_check.h"
 
 namespace morvik {
 namespace zent {
@@ -280,6 +282,108 @@ TEST(DepthwiseConvFp32, TheTableReachesEveryRoutine) {
   }
   EXPECT_STREQ(depthwise_fp32_routine_name(DepthwiseFp32Routine::k5x5s2Pad2Wide),
                "conv_depthwise_5x5s2p2_fp32");
+}
+
+// The 5x5 stride-1 outputs on signed zeros, infinities and NaNs, as the
+// block writers give them: the sum (bias, then the taps in row-major order,
+// each a fused multiply-add), + 0, then the activation with FMAX / FMIN
+// semantics (a NaN operand gives NaN; max(-0, +0) is +0, min(+0, -0) is -0).
+// NaNs compare as NaNs, everything else bit for bit.
+float ArmMaxPlain(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<float>::quiet_NaN();
+  if (a == b) return std::signbit(a) ? b : a;
+  return a > b ? a : b;
+}
+float ArmMinPlain(float a, float b) {
+  if (std::isnan(a) || std::isnan(b)) return std::numeric_limits<float>::quiet_NaN();
+  if (a == b) return std::signbit(a) ? a : b;
+  return a < b ? a : b;
+}
+float WriterActivation(float x, const FusedActivation& a) {
+  x = x + 0.f;
+  if (!a.has_active) return x;
+  switch (a.active_type) {
+    case ActivationType::kRelu:
+      return ArmMaxPlain(x, 0.f);
+    case ActivationType::kRelu6:
+      return ArmMinPlain(ArmMaxPlain(x, 0.f), a.relu_clipped_coef);
+    case ActivationType::kLeakyRelu:
+      return x >= 0.f ? x : x * a.leaky_relu_alpha;
+    default: {
+      const float inv = 1.f / a.hard_swish_scale;
+      return ArmMinPlain(ArmMaxPlain(x + a.hard_swish_offset, 0.f), a.hard_swish_threshold) *
+             (x * inv);
+    }
+  }
+}
+
+TEST(DepthwiseConvFp32, FiveByFiveStrideOneOnSignedZerosInfinitiesAndNaNs) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  NamedAct clip_neg_zero{"relu6 (clip -0)", Act(true, ActivationType::kRelu6)};
+  clip_neg_zero.act.relu_clipped_coef = -0.f;
+  NamedAct clip_nan{"relu6 (clip NaN)", Act(true, ActivationType::kRelu6)};
+  clip_nan.act.relu_clipped_coef = nan;
+  std::vector<NamedAct> acts = kCommonActs;
+  acts.insert(acts.end(), {kHardSwish, clip_neg_zero, clip_nan});
+  // Channel c % 3: 0 all -0 (with -0 bias and positive weights: interior sums
+  // of -0), 1 small integers with zeros, infinities and NaNs, 2 small integers.
+  const float specials[] = {-0.f, 0.f, inf, -inf, nan, -2.f, 1.f, 3.f};
+  test::ScopedDevice dev;
+  uint32_t seed = 11;
+  for (const DwCase& shape : {DwCase{5, 1, {2, 2, 2, 2}, 2, 9, 9, 13, true, {}},
+                              DwCase{5, 1, {1, 3, 0, 2}, 1, 6, 11, 7, false, {}}}) {
+    for (const NamedAct& act : acts) {
+      DwCase c = shape;
+      c.act = act;
+      SCOPED_TRACE(c.Name());
+      std::mt19937 gen(seed++);
+      ConvData d = MakeData(c, true, seed);
+      const int64_t plane = static_cast<int64_t>(c.ih) * c.iw;
+      for (int64_t i = 0; i < static_cast<int64_t>(d.in.size()); ++i) {
+        const int kind = (i / plane) % c.ch % 3;
+        if (kind == 0) d.in[i] = -0.f;
+        if (kind == 1) d.in[i] = specials[gen() % 8];
+      }
+      for (int ch = 0; ch < c.ch; ++ch) {
+        if (ch % 3 != 0) continue;
+        d.bias[ch] = -0.f;
+        for (int t = 0; t < 25; ++t) d.w[ch * 25 + t] = static_cast<float>(gen() % 3);
+      }
+      const int oh = c.oh(), ow = c.ow();
+      std::vector<float> want(d.in.size() / plane * oh * ow);
+      for (int n = 0; n < c.num * c.ch; ++n) {
+        const int ch = n % c.ch;
+        for (int y = 0; y < oh; ++y) {
+          for (int x = 0; x < ow; ++x) {
+            float acc = c.bias ? d.bias[ch] : 0.f;
+            for (int r = 0; r < 5; ++r) {
+              for (int s = 0; s < 5; ++s) {
+                const int iy = y + r - c.pads[0], ix = x + s - c.pads[2];
+                const bool in = iy >= 0 && iy < c.ih && ix >= 0 && ix < c.iw;
+                acc = std::fma(in ? d.in[n * plane + iy * c.iw + ix] : 0.f,
+                               d.w[ch * 25 + r * 5 + s], acc);
+              }
+            }
+            want[(static_cast<int64_t>(n) * oh + y) * ow + x] = WriterActivation(acc, c.act.act);
+          }
+        }
+      }
+      for (int threads : {1, 3, 4}) {
+        dev.Threads(threads);
+        const std::vector<float> got =
+            RunEntry(c, d, threads == 1 ? Guard::kAfter : Guard::kBefore);
+        for (size_t j = 0; j < want.size(); ++j) {
+          if (std::isnan(want[j]) && std::isnan(got[j])) continue;
+          uint32_t a, b;
+          std::memcpy(&a, &want[j], 4);
+          std::memcpy(&b, &got[j], 4);
+          ASSERT_EQ(a, b) << "at " << j << ", " << threads << " threads: " << want[j] << " vs "
+                          << got[j];
+        }
+      }
+    }
+  }
 }
 
 DwCase DeathCase(int k, int stride, std::array<int, 4> pads, int iw, NamedAct act) {

@@ -18,10 +18,11 @@ namespace zent {
 
 // Stride 1, any padding. Output rows go in row blocks sized so that the
 // threads' bands take about a quarter of llc_size (at least 2 rows); each
-// thread packs its channel block's band, computes the block in c4 and hands
-// it to write_to_output_c4_fp32, which applies the activation of
-// geom.act (relu, relu6, leaky_relu or hard_swish; any other
-// type with has_active is fatal "this act_type: " n " fuse not support").
+// thread packs its channel block's band, computes the block in c4 row pairs
+// and writes each pair to the planes with the activation of geom.act, as
+// write_to_output_c4_fp32 would (relu, relu6, leaky_relu or hard_swish;
+// any other type with has_active is fatal "this act_type: " n " fuse not
+// support").
 void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, int oh, int ow,
                                int ic, int ih, int iw, const float* weights, const float* bias,
                                const ConvGeometry& geom, ARMContext* ctx);

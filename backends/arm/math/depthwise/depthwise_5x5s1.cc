@@ -3,13 +3,14 @@
 // Workspace, in floats from its start: a zero row of W + 4 floats, a
 // discard row of W floats (lanes of channels past ic; only the thread of
 // the last, partial channel block writes it), then one slice per thread:
-// the packed input band, (H + 4) rows of W + 4 pixels, and the packed
-// output block, H rows of W pixels (W = ow rounded up to 4, H the row-block
-// height). The routine reserves exactly that, whatever H the cache budget
-// gives.
+// the packed input band, (H + 4) rows of W + 4 pixels, and the c4 results
+// of one row pair, 2 rows of W pixels (W = ow rounded up to 4, H the
+// row-block height). The routine reserves exactly that, whatever H the
+// cache budget gives.
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "backends/arm/math/conv/block_layout.h"
@@ -62,11 +63,145 @@ void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* 
   if (x < ow) kLast[ow - x](rows, o, o_stride, w, b, x);
 }
 
+// n pixels (n >= 0) of the four channel rows r[k] as c4 pixels at out,
+// four at a time (an interleaving store on AArch64, a transpose where the
+// structure stores are emulated element by element), the last n % 4 one
+// by one.
+inline void PackPixelsC4(const float* const* r, int n, float* out) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4, out += 16) {
+#if MORVIK_NEON_NATIVE
+    float32x4x4_t v;
+    for (int k = 0; k < 4; ++k) v.val[k] = vld1q_f32(r[k] + i);
+    vst4q_f32(out, v);
+#else
+    float32x4_t v[4];
+    for (int k = 0; k < 4; ++k) v[k] = vld1q_f32(r[k] + i);
+    Transpose4x4(v);
+    for (int k = 0; k < 4; ++k) vst1q_f32(out + 4 * k, v[k]);
+#endif
+  }
+  for (; i < n; ++i, out += 4) {
+    for (int k = 0; k < 4; ++k) out[k] = r[k][i];
+  }
+}
+
+// The band of channels c0 .. c0 + 3 (zero lanes from ic on): image rows
+// [hs, hs + rows), columns [ws, ws + cols) as c4 pixels, zero outside the
+// image. zero: at least cols zero floats. Without `border` only the image
+// pixels are written: the rest is still zero from the band's last packing
+// with the same hs, rows, ws and cols.
+void PackBand(const float* din, float* band, int c0, int hs, int rows, int ws, int cols, int ic,
+              int iw, int ih, const float* zero, bool border) {
+  const int x0 = std::max(ws, 0);
+  const int pad_l = std::min(std::max(-ws, 0), cols);
+  const int valid = std::max(std::min(ws + cols, iw) - x0, 0);
+  const int pad_r = cols - pad_l - valid;
+  const int64_t plane = static_cast<int64_t>(ih) * iw;
+  const float32x4_t z = vdupq_n_f32(0.f);
+  for (int q = 0; q < rows; ++q) {
+    float* out = band + 4 * static_cast<int64_t>(q) * cols;
+    const int y = hs + q;
+    if (y < 0 || y >= ih) {
+      if (border) std::memset(out, 0, sizeof(float) * 4 * cols);
+      continue;
+    }
+    const float* r[4];
+    for (int k = 0; k < 4; ++k) {
+      r[k] = c0 + k < ic ? din + (c0 + k) * plane + static_cast<int64_t>(y) * iw + x0 : zero;
+    }
+    PackPixelsC4(r, valid, out + 4 * pad_l);
+    if (!border) continue;
+    for (int p = 0; p < pad_l; ++p) vst1q_f32(out + 4 * p, z);
+    float* right = out + 4 * (pad_l + valid);
+    for (int p = 0; p < pad_r; ++p) vst1q_f32(right + 4 * p, z);
+  }
+}
+
+// The writer's forms of the activations: A a code of FusedActivation or
+// kRelu6Generic. Relu and relu6 go without the + 0 of the other codes: the
+// sums are results of arithmetic, never signalling NaNs, and the max with 0
+// turns -0 into +0 as the add does. kActRelu6 takes MinWithClip of
+// neon.h, whose result is FMIN's unless the clip is NaN or -0;
+// kRelu6Generic is relu6 for those two clips.
+constexpr int kRelu6Generic = -1;
+
+template <int A>
+inline float32x4_t ActOf(float32x4_t x, const ActVectors& c) {
+  if (A == kActRelu) return MaxWithZero(x);
+  if (A == kActRelu6) return MinWithClip(MaxWithZero(x), c.clip);
+  ActVectors a = c;
+  a.flag_act = A == kRelu6Generic ? kActRelu6 : A;
+  return ActVector(vaddq_f32(x, vdupq_n_f32(0.f)), a);
+}
+
+// kCols (1 to 4) c4 pixels at src to the planes' rows dst[l] from x,
+// through the activation (and the + 0 the block writers add for the
+// missing bias). Four pixels load as one deinterleaving load on AArch64.
+template <int A, int kCols>
+inline void WritePixels(const float* src, float* const* dst, int x, const ActVectors& c) {
+  float32x4_t v[4];
+  if (MORVIK_NEON_NATIVE && kCols == 4) {
+    const float32x4x4_t q = vld4q_f32(src);
+    for (int l = 0; l < 4; ++l) v[l] = q.val[l];
+  } else {
+    for (int k = 0; k < 4; ++k) v[k] = k < kCols ? vld1q_f32(src + 4 * k) : vdupq_n_f32(0.f);
+    Transpose4x4(v);
+  }
+  for (int l = 0; l < 4; ++l) {
+    const float32x4_t r = ActOf<A>(v[l], c);
+    if (kCols == 4) {
+      vst1q_f32(dst[l] + x, r);
+    } else {
+      dw::StoreLanes(dst[l] + x, r, kCols);
+    }
+  }
+}
+
+// One output row of ow c4 pixels at src to the four planes' rows dst[l].
+template <int A>
+void WriteRow(const float* src, float* const* dst, int ow, const ActVectors& c) {
+  int x = 0;
+  for (; x + 4 <= ow; x += 4) WritePixels<A, 4>(src + 4 * x, dst, x, c);
+  switch (ow - x) {
+    case 3:
+      return WritePixels<A, 3>(src + 4 * x, dst, x, c);
+    case 2:
+      return WritePixels<A, 2>(src + 4 * x, dst, x, c);
+    case 1:
+      return WritePixels<A, 1>(src + 4 * x, dst, x, c);
+    default:
+      return;
+  }
+}
+
+using RowWriter = void (*)(const float*, float* const*, int, const ActVectors&);
+
+RowWriter WriterFor(const ActCode& code) {
+  switch (code.flag_act) {
+    case kActRelu:
+      return &WriteRow<kActRelu>;
+    case kActRelu6:
+      if (std::isnan(code.clip) || (code.clip == 0.f && std::signbit(code.clip))) {
+        return &WriteRow<kRelu6Generic>;
+      }
+      return &WriteRow<kActRelu6>;
+    case kActLeakyRelu:
+      return &WriteRow<kActLeakyRelu>;
+    case kActHardSwish:
+      return &WriteRow<kActHardSwish>;
+    default:
+      return &WriteRow<kActNone>;
+  }
+}
+
 // The hk output rows of a block from its band: rows in pairs (the last
 // alone when hk is odd), each output the bias and then the 25 taps in
-// row-major order.
-void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int hk, int ow,
-               int W) {
+// row-major order; each pair through `pair` (2 rows of W c4 pixels) and
+// `write` to the planes (planes[l] row 0 of the block in lane l's plane,
+// row stride ow; every row of a null plane to the discard row).
+void BlockRows(const float* band, float* pair, float* const* planes, float* discard, const float* w,
+               float32x4_t b, RowWriter write, const ActVectors& act, int hk, int ow, int W) {
   const int64_t row_stride = 4 * static_cast<int64_t>(W + 4);
   const int64_t o_stride = 4 * static_cast<int64_t>(W);
   for (int i = 0; i < hk; i += 2) {
@@ -74,9 +209,16 @@ void BlockRows(const float* band, float* out, const float* w, float32x4_t b, int
     const int nrows = i + 1 < hk ? 2 : 1;
     for (int q = 0; q < nrows + 4; ++q) rows[q] = band + (i + q) * row_stride;
     if (nrows == 2) {
-      RowStep<2>(rows, out + i * o_stride, o_stride, w, b, ow);
+      RowStep<2>(rows, pair, o_stride, w, b, ow);
     } else {
-      RowStep<1>(rows, out + i * o_stride, o_stride, w, b, ow);
+      RowStep<1>(rows, pair, o_stride, w, b, ow);
+    }
+    for (int r = 0; r < nrows; ++r) {
+      float* dst[4];
+      for (int l = 0; l < 4; ++l) {
+        dst[l] = planes[l] != nullptr ? planes[l] + static_cast<int64_t>(i + r) * ow : discard;
+      }
+      write(pair + r * o_stride, dst, ow, act);
     }
   }
 }
@@ -91,16 +233,17 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
   const int pad_left = geom.pad_left, pad_top = geom.pad_top;
   const FusedActivation act(geom.act);
   // The writer's activations, refused here before any thread starts.
-  if (act.has_active && act.active_type != ActivationType::kRelu &&
-      act.active_type != ActivationType::kRelu6 && act.active_type != ActivationType::kLeakyRelu &&
-      act.active_type != ActivationType::kHardSwish) {
+  if (!float_writers_fuse(&act)) {
     LOG(FATAL) << "this act_type: " << static_cast<int>(act.active_type) << " fuse not support";
   }
+  const ActCode code = MakeActCode(act);
+  const ActVectors vact = MakeActVectors(code);
+  const RowWriter write = WriterFor(code);
   const int threads = dw::Threads(ctx);
   const int W = dw::RoundUp4(ow);
   const int H = RowBlock(DeviceInfo::Global().llc_size(), threads, W, oh);
   const int64_t in_size = 4 * static_cast<int64_t>(W + 4) * (H + 4);
-  const int64_t slice = in_size + 4 * static_cast<int64_t>(W) * H;
+  const int64_t slice = in_size + 8 * static_cast<int64_t>(W);
   float* zero = dw::ReserveFloats(W + 4 + W + threads * slice, ctx);
   std::memset(zero, 0, sizeof(float) * (W + 4));
   float* discard = zero + W + 4;
@@ -114,16 +257,25 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
     for (int h = 0; h < oh; h += H) {
       const int hk = std::min(H, oh - h);
       const int hs = h - pad_top;
-#pragma omp parallel for schedule(static) num_threads(threads)
-      for (int g = 0; g < blocks; ++g) {
-        float* band = slices + omp_get_thread_num() * slice;
-        float* out = band + in_size;
-        prepack_input_nxwc4_dw(din_n, band, 4 * g, hs, hs + hk + 4, -pad_left, W + 4 - pad_left, ic,
-                               iw, ih, zero);
-        const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
-        BlockRows(band, out, weights + static_cast<int64_t>(g) * 100, b, hk, ow, W);
-        write_to_output_c4_fp32(out, dout_n, 4 * g, 4 * g + 4, h, h + hk, 0, W, ic, oh, ow, discard,
-                                &act, nullptr);
+#pragma omp parallel num_threads(threads)
+      {
+        // The band border: zeroed by a thread's first block of the row block.
+        bool border = true;
+#pragma omp for schedule(static)
+        for (int g = 0; g < blocks; ++g) {
+          float* band = slices + omp_get_thread_num() * slice;
+          PackBand(din_n, band, 4 * g, hs, hk + 4, -pad_left, W + 4, ic, iw, ih, zero, border);
+          border = false;
+          const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
+          float* planes[4];
+          for (int l = 0; l < 4; ++l) {
+            planes[l] = 4 * g + l < ic
+                            ? dout_n + (4 * g + l) * out_plane + h * static_cast<int64_t>(ow)
+                            : nullptr;
+          }
+          BlockRows(band, band + in_size, planes, discard, weights + static_cast<int64_t>(g) * 100,
+                    b, write, vact, hk, ow, W);
+        }
       }
     }
   }
