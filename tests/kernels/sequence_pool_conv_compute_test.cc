@@ -119,7 +119,9 @@ TEST(SequencePoolCompute, EveryTypeAtEveryWidthMatchesPlainLoops) {
         p.pad_value = -5.f;
         test::ArmKernel("sequence_pool", PrecisionType::kFloat, p)->Launch();
         EXPECT_TRUE(test::ExpectNear(want, Values<float>(out), 1e-6));
-        if (t == "MAX" || t == "MIN") EXPECT_EQ(Values<int64_t>(index), want_index);
+        if (t == "MAX" || t == "MIN") {
+          EXPECT_EQ(Values<int64_t>(index), want_index);
+        }
       }
     }
   }
