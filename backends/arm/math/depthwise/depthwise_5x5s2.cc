@@ -22,19 +22,24 @@ using dw::Act;
 // input column x goes to band column x + 2, so to even slot x / 2 + 1 or odd
 // slot (x - 1) / 2 + 1. Writes only those slots (the border the routine
 // zeroes once stays zero) and reads nothing outside the rows x cols values.
+// Rows of at least 8 columns (the routine takes iw > 16): 8 columns a step,
+// the last step over the row's last 8, rewriting some of the step before.
 inline void CopyPlaneSplit(const float* in, int rows, int cols, int stride, float* dst,
                            int dst_stride, int half) {
   for (int y = 0; y < rows; ++y) {
     const float* src = in + static_cast<int64_t>(y) * stride;
     float* even = dst + static_cast<int64_t>(y) * dst_stride + 1;
     float* odd = even + half;
-    int x = 0;
-    for (; x + 8 <= cols; x += 8) {
+    // Columns x .. x + 7: from an odd x the first of each pair is odd.
+    const auto split8 = [&](int x) {
       const float32x4_t lo = vld1q_f32(src + x), hi = vld1q_f32(src + x + 4);
-      vst1q_f32(even + x / 2, vuzp1q_f32(lo, hi));
-      vst1q_f32(odd + x / 2, vuzp2q_f32(lo, hi));
-    }
-    for (; x < cols; ++x) (x % 2 == 0 ? even : odd)[x / 2] = src[x];
+      const bool odd_start = x % 2 != 0;
+      vst1q_f32((odd_start ? odd : even) + x / 2, vuzp1q_f32(lo, hi));
+      vst1q_f32(odd_start ? even + x / 2 + 1 : odd + x / 2, vuzp2q_f32(lo, hi));
+    };
+    int x = 0;
+    for (; x + 8 <= cols; x += 8) split8(x);
+    if (x < cols) split8(cols - 8);
   }
 }
 
@@ -88,16 +93,20 @@ inline void Block8(const float* const* rows, int64_t odd, const float32x4_t* k, 
 
 // Each channel's plane is first copied into a zero-bordered band of the
 // thread's workspace (rows -2 .. 2 oh, columns -2 .. 2 ow + 3, each row
-// split into its even and odd columns, ow + 3 of each), so that every block
-// reads it in place: rows above and below the image are the band's zero
-// rows, columns past it its zero border. Output rows go in pairs, an odd
-// last row alone.
+// split into its even and odd columns, half = round_up(ow + 3, 4) slots of
+// each), so that every block reads it in place: rows above and below the
+// image are the band's zero rows, columns past it its zero border. Bands
+// start 3 floats past a 16-byte boundary and their rows and halves are
+// multiples of 4 floats, so that slot 1 of every half row, where the copy
+// starts, is 16-byte aligned. Output rows go in pairs, an odd last row
+// alone.
 template <int A>
 void Conv5x5s2p2(float* dout, const float* din, const float* weights, const float* bias,
                  bool flag_bias, int num, int oh, int ow, int ic, int ih, int iw, float32x4_t act_c,
                  ARMContext* ctx) {
-  const int half = ow + 3, band_w = 2 * half, band_h = 2 * oh + 3;
-  const int64_t band_size = static_cast<int64_t>(band_w) * band_h;
+  const int half = dw::RoundUp4(ow + 3), band_w = 2 * half, band_h = 2 * oh + 3;
+  // Each band with its 3 leading floats, rounded up to 16 bytes.
+  const int64_t band_size = static_cast<int64_t>(band_w) * band_h + 4;
   // The bands, their borders zero for every channel.
   float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
@@ -109,7 +118,7 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   dw::ForEachPlainChannel<25>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = bands + omp_get_thread_num() * band_size;
+        float* band = bands + omp_get_thread_num() * band_size + 3;
         CopyPlaneSplit(in, std::min(ih, band_h - 2), std::min(iw, 2 * ow + 2), iw,
                        band + 2 * band_w, band_w, half);
         // rows[j]: the even half of band row 2 i + j (input row 2 i - 2 + j).
