@@ -1,5 +1,6 @@
 #include "core/program_checks.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -144,11 +145,11 @@ void AddNames(const fbs::ProgramDescView& program, const fbs::OpDescView& op,
 
 std::set<std::string> LoopState(const fbs::ProgramDescView& program, int block_idx,
                                 const std::string& cond) {
-  const std::set<std::string> body_writes = BlockWrites(program, block_idx);
   std::set<std::string> state = {cond};
   if (block_idx < 0 || block_idx >= static_cast<int>(program.BlocksSize())) return state;
   const fbs::BlockDescView* block = program.GetBlock(block_idx);
   Writes writes(program);
+  const std::set<std::string>& body_writes = writes.OfBlock(block_idx);
   struct OpNames {
     std::set<std::string> writes;
     std::set<std::string> names;
@@ -167,8 +168,9 @@ std::set<std::string> LoopState(const fbs::ProgramDescView& program, int block_i
     grew = false;
     for (OpNames& op : ops) {
       if (op.names.empty()) continue;
-      bool writes_state = false;
-      for (const std::string& name : op.writes) writes_state = writes_state || state.count(name) != 0;
+      const bool writes_state =
+          std::any_of(op.writes.begin(), op.writes.end(),
+                      [&state](const std::string& name) { return state.count(name) != 0; });
       if (!writes_state) continue;
       state.insert(op.names.begin(), op.names.end());
       op.names.clear();

@@ -15,6 +15,7 @@
 
 #include "backends/arm/math/conv/block_layout.h"
 #include "backends/arm/math/depthwise/depthwise_5x5.h"
+#include "backends/arm/math/depthwise/depthwise_band_pack.h"
 #include "backends/arm/math/depthwise/depthwise_helpers.h"
 #include "core/device_info.h"
 #include "utils/logging.h"
@@ -63,61 +64,6 @@ void RowStep(const float* const* rows, float* o, int64_t o_stride, const float* 
   if (x < ow) kLast[ow - x](rows, o, o_stride, w, b, x);
 }
 
-// n pixels (n >= 0) of the four channel rows r[k] as c4 pixels at out,
-// four at a time (an interleaving store on AArch64, a transpose where the
-// structure stores are emulated element by element), the last n % 4 one
-// by one.
-inline void PackPixelsC4(const float* const* r, int n, float* out) {
-  int i = 0;
-  for (; i + 4 <= n; i += 4, out += 16) {
-#if MORVIK_NEON_NATIVE
-    float32x4x4_t v;
-    for (int k = 0; k < 4; ++k) v.val[k] = vld1q_f32(r[k] + i);
-    vst4q_f32(out, v);
-#else
-    float32x4_t v[4];
-    for (int k = 0; k < 4; ++k) v[k] = vld1q_f32(r[k] + i);
-    Transpose4x4(v);
-    for (int k = 0; k < 4; ++k) vst1q_f32(out + 4 * k, v[k]);
-#endif
-  }
-  for (; i < n; ++i, out += 4) {
-    for (int k = 0; k < 4; ++k) out[k] = r[k][i];
-  }
-}
-
-// The band of channels c0 .. c0 + 3 (zero lanes from ic on): image rows
-// [hs, hs + rows), columns [ws, ws + cols) as c4 pixels, zero outside the
-// image. zero: at least cols zero floats. Without `border` only the image
-// pixels are written: the rest is still zero from the band's last packing
-// with the same hs, rows, ws and cols.
-void PackBand(const float* din, float* band, int c0, int hs, int rows, int ws, int cols, int ic,
-              int iw, int ih, const float* zero, bool border) {
-  const int x0 = std::max(ws, 0);
-  const int pad_l = std::min(std::max(-ws, 0), cols);
-  const int valid = std::max(std::min(ws + cols, iw) - x0, 0);
-  const int pad_r = cols - pad_l - valid;
-  const int64_t plane = static_cast<int64_t>(ih) * iw;
-  const float32x4_t z = vdupq_n_f32(0.f);
-  for (int q = 0; q < rows; ++q) {
-    float* out = band + 4 * static_cast<int64_t>(q) * cols;
-    const int y = hs + q;
-    if (y < 0 || y >= ih) {
-      if (border) std::memset(out, 0, sizeof(float) * 4 * cols);
-      continue;
-    }
-    const float* r[4];
-    for (int k = 0; k < 4; ++k) {
-      r[k] = c0 + k < ic ? din + (c0 + k) * plane + static_cast<int64_t>(y) * iw + x0 : zero;
-    }
-    PackPixelsC4(r, valid, out + 4 * pad_l);
-    if (!border) continue;
-    for (int p = 0; p < pad_l; ++p) vst1q_f32(out + 4 * p, z);
-    float* right = out + 4 * (pad_l + valid);
-    for (int p = 0; p < pad_r; ++p) vst1q_f32(right + 4 * p, z);
-  }
-}
-
 // The writer's forms of the activations: A a code of FusedActivation or
 // kRelu6Generic. Relu and relu6 go without the + 0 of the other codes: the
 // sums are results of arithmetic, never signalling NaNs, and the max with 0
@@ -128,8 +74,7 @@ constexpr int kRelu6Generic = -1;
 
 template <int A>
 inline float32x4_t ActOf(float32x4_t x, const ActVectors& c) {
-  if (A == kActRelu) return MaxWithZero(x);
-  if (A == kActRelu6) return MinWithClip(MaxWithZero(x), c.clip);
+  if constexpr (A == kActRelu || A == kActRelu6) return dw::Act<A>(x, c.clip);
   ActVectors a = c;
   a.flag_act = A == kRelu6Generic ? kActRelu6 : A;
   return ActVector(vaddq_f32(x, vdupq_n_f32(0.f)), a);
@@ -257,6 +202,9 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
     for (int h = 0; h < oh; h += H) {
       const int hk = std::min(H, oh - h);
       const int hs = h - pad_top;
+      // Rows hs .. hs + hk + 3 and columns -pad_left .. W + 3 - pad_left.
+      const dw::BandShape shape{W + 4, hk + 4, -hs, pad_left};
+      const dw::BandInterior interior(shape, ih, iw);
 #pragma omp parallel num_threads(threads)
       {
         // The band border: zeroed by a thread's first block of the row block.
@@ -264,8 +212,9 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
 #pragma omp for schedule(static)
         for (int g = 0; g < blocks; ++g) {
           float* band = slices + omp_get_thread_num() * slice;
-          PackBand(din_n, band, 4 * g, hs, hk + 4, -pad_left, W + 4, ic, iw, ih, zero, border);
+          if (border) dw::ClearBandBorder(band, shape, interior);
           border = false;
+          dw::PackBandInterior(din_n, band, 4 * g, ic, ih, iw, shape, interior, zero);
           const float32x4_t b = dw::BiasC4(bias, flag_bias, 4 * g, ic);
           float* planes[4];
           for (int l = 0; l < 4; ++l) {
