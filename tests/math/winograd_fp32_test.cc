@@ -168,6 +168,7 @@ const std::vector<ConvCase> kCases = {
     {"25 F2 tiles: four groups, the last of one", 1, 5, 13, 10, 10, {1, 1, 1, 1}, true},
     {"100 F2 tiles: twelve whole groups, then one of four", 1, 4, 6, 19, 19, {1, 1, 1, 1}, true},
     {"96 F2 tiles: twelve full groups", 1, 3, 5, 24, 16, {1, 1, 1, 1}, false},
+    {"132 in, 140 out: products in slices of output blocks", 1, 132, 140, 5, 5, {1, 1, 1, 1}, true},
 };
 
 using test::ConvData;
@@ -300,9 +301,10 @@ TEST(WinogradConvFp32, SameBitsAtOneThreeAndFourThreads) {
   for (const Routine& r : kRoutines) {
     // Groups in waves (one or several) with output blocks in uneven chunks;
     // a last wave of whole groups, the last of them short (25 tiles); groups
-    // claimed whole, then a wave (100 tiles), or claimed whole only (96).
-    for (const ConvCase* c :
-         {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10], &kCases[11], &kCases[12]}) {
+    // claimed whole, then a wave (100 tiles), or claimed whole only (96);
+    // a wave's products in two uneven slices of the output blocks (140 out).
+    for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10],
+                              &kCases[11], &kCases[12], &kCases[13]}) {
       SCOPED_TRACE(std::string(r.name) + ": " + c->name);
       const ConvData d = MakeData(*c, false, 31);
       const std::function<std::vector<float>()> run = [&] {

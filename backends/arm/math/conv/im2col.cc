@@ -82,32 +82,31 @@ void Runs(const T* im, const Geometry& g, T* col) {
   if (oh <= 0 || ow <= 0) return;
   const int64_t plane = static_cast<int64_t>(g.height) * g.width;
   const int64_t per_channel = static_cast<int64_t>(g.kernel_h) * g.kernel_w * oh * ow;
-  // One unit per channel and kernel row: a few input channels still fill
-  // the team.
-  const int units = g.channels * g.kernel_h;
+  // One unit per channel and kernel position, each a row of col: a few
+  // input channels still fill the team evenly.
+  const int units = g.channels * g.kernel_h * g.kernel_w;
 #pragma omp parallel for schedule(static)
   for (int u = 0; u < units; ++u) {
-    const int c = u / g.kernel_h, kh = u % g.kernel_h;
+    const int c = u / (g.kernel_h * g.kernel_w), kh = u / g.kernel_w % g.kernel_h,
+              kw = u % g.kernel_w;
     const T* in = im + c * plane;
-    T* out = col + c * per_channel + static_cast<int64_t>(kh) * g.kernel_w * oh * ow;
-    for (int kw = 0; kw < g.kernel_w; ++kw) {
-      // Output columns [lo, hi) read inside the row: 0 <= ox * kStep + off < width.
-      const int off = kw * g.dilation_w - g.pad_left;
-      int hi = g.width - off <= 0 ? 0 : (g.width - off + kStep - 1) / kStep;
-      hi = std::min(hi, ow);
-      const int lo = std::min(off >= 0 ? 0 : (-off + kStep - 1) / kStep, hi);
-      for (int oy = 0; oy < oh; ++oy, out += ow) {
-        const int iy = oy * g.stride_h - g.pad_top + kh * g.dilation_h;
-        if (iy < 0 || iy >= g.height) {
-          Zeros(out, ow);
-          continue;
-        }
-        Zeros(out, lo);
-        const int first = lo * kStep + off;
-        CopyRun<kStep>(in + static_cast<int64_t>(iy) * g.width + first, hi - lo, g.width - first,
-                       out + lo);
-        Zeros(out + hi, ow - hi);
+    T* out = col + c * per_channel + (static_cast<int64_t>(kh) * g.kernel_w + kw) * oh * ow;
+    // Output columns [lo, hi) read inside the row: 0 <= ox * kStep + off < width.
+    const int off = kw * g.dilation_w - g.pad_left;
+    int hi = g.width - off <= 0 ? 0 : (g.width - off + kStep - 1) / kStep;
+    hi = std::min(hi, ow);
+    const int lo = std::min(off >= 0 ? 0 : (-off + kStep - 1) / kStep, hi);
+    for (int oy = 0; oy < oh; ++oy, out += ow) {
+      const int iy = oy * g.stride_h - g.pad_top + kh * g.dilation_h;
+      if (iy < 0 || iy >= g.height) {
+        Zeros(out, ow);
+        continue;
       }
+      Zeros(out, lo);
+      const int first = lo * kStep + off;
+      CopyRun<kStep>(in + static_cast<int64_t>(iy) * g.width + first, hi - lo, g.width - first,
+                     out + lo);
+      Zeros(out + hi, ow - hi);
     }
   }
 }

@@ -268,13 +268,14 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
 }
 
 // The products of one group at one position for the output blocks
-// [j0, j1): prod holds 4 * (j1 - j0) * N floats per position.
+// [j0, j1), into a product area of all oc_4 blocks per position (4 * oc_4 *
+// N floats a position, block j at j * 4N).
 void ProductsOfPosition(const Shape& s, int nn_pos, const float* weights, const float* trans,
                         float* prod, int N, int j0, int j1) {
   const int64_t p = nn_pos;
   sgemm_prepack_c4(4 * (j1 - j0), N, s.ic4,
                    weights + (p * s.oc4 + 4 * static_cast<int64_t>(j0)) * s.ic4,
-                   trans + p * 4 * s.ic_4 * N, prod + p * 4 * (j1 - j0) * N);
+                   trans + p * 4 * s.ic_4 * N, prod + (p * s.oc_4 + j0) * 4 * N);
 }
 
 // The first pass of A^T M A for one tile of one block: the n x n products
@@ -358,7 +359,7 @@ void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float
 
 // Output transform and write-back of the tiles [tile0, tile0 + N), output
 // blocks [j0, j1); prod holds `blocks` output blocks per position (as
-// ProductsOfPosition leaves them), the first of them block j0.
+// ProductsOfPosition leaves them for blocks = oc_4), the first of them block j0.
 template <class F>
 void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, int j1,
                  const float* prod, int blocks, float* first, float* tile_buf, float* dout_b) {
@@ -403,6 +404,16 @@ int OcChunks(int oc_4, int threads) {
   return std::min(2 * threads, oc_4);
 }
 
+// Slices of the output blocks in a wave's product units: on a team, units
+// of about kProductUnitSize block products (output block x input block x
+// tile) for a full group, so that the last unit a thread takes is short.
+constexpr int64_t kProductUnitSize = 4096;
+int ProductSlices(const Shape& s, int threads) {
+  if (threads <= 1) return 1;
+  const int64_t size = static_cast<int64_t>(s.oc_4) * s.ic_4 * 8;
+  return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(s.oc_4, size / kProductUnitSize)));
+}
+
 // Groups a thread claims whole: while every thread of the team gets at least
 // this many, a thread's groups share the weights it reads; with fewer the
 // groups go in waves that split each step over the team.
@@ -424,16 +435,21 @@ int WholeGroups(const TileGrid& grid, int threads) {
 // The groups claimed whole, each's transforms and products on one thread in
 // that thread's area, then the rest in waves of up to one group per thread,
 // group w of a wave in the area of thread w, each wave in three steps:
-// - input blocks: a thread transforms its static share of the blocks for
-//   every group of the wave, having packed them itself when no group ran
-//   whole, so a block is read on the core that packed it;
-// - positions: a thread multiplies the positions it claims (its own share
-//   first, OwnedUnits) for every group of the wave, all output blocks at
-//   once, so a position's weights serve all the groups and stay with that
-//   thread from run to run;
-// - output transforms by group and chunk of output blocks; the next wave's
-//   input step follows without a barrier (it writes no product).
-// Every product is the whole group's call, so the sums are as on one thread.
+// - input blocks: a thread transforms the blocks it claims for every group
+//   of the wave, having packed them itself when no group ran whole, so a
+//   block is read on the core that packed it;
+// - products by position, slice of the output blocks and group, position-
+//   major, so a thread's own share takes each of its positions' weights for
+//   every group, and they stay with that thread from run to run;
+// - output transforms by chunk of output blocks and group, chunk-major, so
+//   a thread's own share writes the channels that its share of the next
+//   layer's input blocks (or of an element-wise pass over them) reads; the
+//   next wave's input step follows without a barrier (it writes no
+//   product).
+// Each step claims from owned shares (OwnedUnits): a thread's own share is
+// the static split's, and what a slower core leaves goes to the others.
+// Every product row is the group's call's (a slice of the output blocks
+// changes no sum), so the results are as on one thread.
 template <class F>
 void RunWinograd(const Conv& c, ARMContext* ctx) {
   constexpr int n = F::n, nn = n * n;
@@ -450,11 +466,16 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const ZeroRow zero(s.iw);
   const int chunks = OcChunks(s.oc_4, threads);
   const int whole = WholeGroups(grid, threads);
-  OwnedUnits positions(nn, threads);
   auto tiles_of = [&](int g) { return std::min(8, grid.tile_count - 8 * g); };
+  // Groups of the wave starting at group g0.
+  auto WaveSize = [&](int g0) { return std::max(0, std::min(threads, grid.group_count - g0)); };
+  const int slices = ProductSlices(s, threads);
+  OwnedUnits inputs(s.ic_4, threads), products(0, threads), outputs(0, threads);
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
+    inputs.Reset(s.ic_4, threads);
+    products.Reset(nn * slices * WaveSize(whole), threads);
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
@@ -476,33 +497,40 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
         }
       }
       for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
-        const int wave = std::min(threads, grid.group_count - g0);
-#pragma omp for schedule(static)
-        for (int j = 0; j < s.ic_4; ++j) {
+        const int wave = WaveSize(g0);
+        inputs.Run([&](int j) {
           if (whole == 0 && g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
           for (int w = 0; w < wave; ++w) {
             InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(g0 + w), j, j + 1,
                           groups + w * group_size, first, tile_buf);
           }
-        }
-        positions.Run([&](int p) {
-          for (int w = 0; w < wave; ++w) {
-            float* trans = groups + w * group_size;
-            ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w), 0,
-                               s.oc_4);
-          }
         });
 #pragma omp barrier
-        if (t == 0) positions.Reset(nn, threads);
-#pragma omp for schedule(dynamic) nowait
-        for (int u = 0; u < wave * chunks; ++u) {
-          const int w = u / chunks, chunk = u % chunks;
+        if (t == 0) {
+          // Every thread has left this wave's input step and the previous
+          // wave's output step; none starts the next input or output step
+          // before the barrier after the products.
+          inputs.Reset(s.ic_4, threads);
+          outputs.Reset(wave * chunks, threads);
+        }
+        products.Run([&](int u) {
+          const int p = u / (slices * wave), slice = u / wave % slices, w = u % wave;
+          float* trans = groups + w * group_size;
+          ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w),
+                             slice * s.oc_4 / slices, (slice + 1) * s.oc_4 / slices);
+        });
+#pragma omp barrier
+        if (t == 0 && g0 + threads < grid.group_count) {
+          products.Reset(nn * slices * WaveSize(g0 + threads), threads);
+        }
+        outputs.Run([&](int u) {
+          const int w = u % wave, chunk = u / wave;
           const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
           const int N = tiles_of(g0 + w);
           const float* prod = groups + w * group_size + trans_size;
           OutputGroup<F>(c, grid, 8 * (g0 + w), N, j0, j1, prod + j0 * 4 * N, s.oc_4, first,
                          tile_buf, dout_b);
-        }
+        });
       }
     }
   }
