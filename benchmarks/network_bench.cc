@@ -48,8 +48,10 @@
 //       iterations' mean one-thread time over their mean four-thread time,
 //       so cores of different speeds (a virtual machine's) count as in the
 //       team. Every thread is pinned to a CPU of its own, the calling
-//       thread to the CPU of the one-thread run. Counters also ms_t1_cpu<c>
-//       (medians per CPU), ms_t1 and ms_t4.
+//       thread to the CPU of the one-thread run. Each timed run follows an
+//       untimed run of the same thread count, so that neither is timed on
+//       CPUs that have just idled. Counters also ms_t1_cpu<c> (medians per
+//       CPU), ms_t1 and ms_t4.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -451,9 +453,15 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
       // spin for a while after a parallel region, each on a CPU of its own),
       // then the four threads.
       pin_team(c);
+      // Each timed run after an untimed one of its own thread count: the
+      // team's CPUs idle through a one-thread run, and a CPU that has just
+      // idled can run slower for a while (a virtual machine's vCPU does),
+      // which would count against the team.
+      one.predictor->Run();
       auto t0 = std::chrono::steady_clock::now();
       one.predictor->Run();
       const double a = Ms(t0);
+      four.predictor->Run();
       t0 = std::chrono::steady_clock::now();
       four.predictor->Run();
       const double b = Ms(t0);

@@ -9,12 +9,16 @@
 //
 // Each shim is a morvik_bench_shim of one build (compare_revisions.sh builds
 // them); networks by the names of tools/networks (float, one input).
+// MORVIK_COMPARE_IDLE_MS=<ms> in the environment sleeps that long before
+// each run, so that every run starts on CPUs that have idled.
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchmarks/paired_builds/predictor_shim.h"
@@ -89,14 +93,19 @@ int main(int argc, char** argv) {
     }
     for (int warm = 0; warm < 5; ++warm) b.run(b.predictor);
   }
+  const char* idle_text = std::getenv("MORVIK_COMPARE_IDLE_MS");
+  const int idle_ms = idle_text != nullptr ? std::max(0, std::atoi(idle_text)) : 0;
   const size_t n = builds.size();
   for (int r = 0; r < rounds; ++r) {
     for (size_t j = 0; j < n; ++j) {
       Build& b = builds[(j + static_cast<size_t>(r)) % n];
+      if (idle_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
       b.ms.push_back(b.run(b.predictor));
     }
   }
-  std::printf("%s, %d threads, %d rounds\n", argv[1], threads, rounds);
+  std::printf("%s, %d threads, %d rounds", argv[1], threads, rounds);
+  if (idle_ms > 0) std::printf(", %d ms idle before each run", idle_ms);
+  std::printf("\n");
   for (const Build& b : builds) {
     std::vector<double> ratio;
     int faster = 0;

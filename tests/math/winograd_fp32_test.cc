@@ -302,7 +302,8 @@ TEST(WinogradConvFp32, SameBitsAtOneThreeAndFourThreads) {
     // Groups in waves (one or several) with output blocks in uneven chunks;
     // a last wave of whole groups, the last of them short (25 tiles); groups
     // claimed whole, then a wave (100 tiles), or claimed whole only (96);
-    // a wave's products in two uneven slices of the output blocks (140 out).
+    // a wave's products in runs of positions (37 out: 25, 25 and 14 of F6)
+    // and in two uneven slices of the output blocks (140 out).
     for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10],
                               &kCases[11], &kCases[12], &kCases[13]}) {
       SCOPED_TRACE(std::string(r.name) + ": " + c->name);

@@ -414,6 +414,14 @@ int ProductSlices(const Shape& s, int threads) {
   return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(s.oc_4, size / kProductUnitSize)));
 }
 
+// Positions in a wave's product unit: as many of the nn as make about
+// kProductUnitSize block products of a full group's slice (one unless the
+// slice is smaller), so that small layers do not claim a unit per position.
+int ProductPositions(const Shape& s, int slices, int nn) {
+  const int64_t size = std::max<int64_t>(1, static_cast<int64_t>(s.oc_4) * s.ic_4 * 8 / slices);
+  return static_cast<int>(std::min<int64_t>(nn, std::max<int64_t>(1, kProductUnitSize / size)));
+}
+
 // Groups a thread claims whole: while every thread of the team gets at least
 // this many, a thread's groups share the weights it reads; with fewer the
 // groups go in waves that split each step over the team.
@@ -438,9 +446,9 @@ int WholeGroups(const TileGrid& grid, int threads) {
 // - input blocks: a thread transforms the blocks it claims for every group
 //   of the wave, having packed them itself when no group ran whole, so a
 //   block is read on the core that packed it;
-// - products by position, slice of the output blocks and group, position-
-//   major, so a thread's own share takes each of its positions' weights for
-//   every group, and they stay with that thread from run to run;
+// - products by run of positions, slice of the output blocks and group,
+//   position-major, so a thread's own share takes each of its positions'
+//   weights for every group, and they stay with that thread from run to run;
 // - output transforms by chunk of output blocks and group, chunk-major, so
 //   a thread's own share writes the channels that its share of the next
 //   layer's input blocks (or of an element-wise pass over them) reads; the
@@ -470,12 +478,13 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   // Groups of the wave starting at group g0.
   auto WaveSize = [&](int g0) { return std::max(0, std::min(threads, grid.group_count - g0)); };
   const int slices = ProductSlices(s, threads);
+  const int run = ProductPositions(s, slices, nn), runs = (nn + run - 1) / run;
   OwnedUnits inputs(s.ic_4, threads), products(0, threads), outputs(0, threads);
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
     inputs.Reset(s.ic_4, threads);
-    products.Reset(nn * slices * WaveSize(whole), threads);
+    products.Reset(runs * slices * WaveSize(whole), threads);
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
@@ -514,14 +523,16 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
           outputs.Reset(wave * chunks, threads);
         }
         products.Run([&](int u) {
-          const int p = u / (slices * wave), slice = u / wave % slices, w = u % wave;
+          const int r = u / (slices * wave), slice = u / wave % slices, w = u % wave;
           float* trans = groups + w * group_size;
-          ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w),
-                             slice * s.oc_4 / slices, (slice + 1) * s.oc_4 / slices);
+          for (int p = r * run; p < std::min(nn, (r + 1) * run); ++p) {
+            ProductsOfPosition(s, p, c.weights, trans, trans + trans_size, tiles_of(g0 + w),
+                               slice * s.oc_4 / slices, (slice + 1) * s.oc_4 / slices);
+          }
         });
 #pragma omp barrier
         if (t == 0 && g0 + threads < grid.group_count) {
-          products.Reset(nn * slices * WaveSize(g0 + threads), threads);
+          products.Reset(runs * slices * WaveSize(g0 + threads), threads);
         }
         outputs.Run([&](int u) {
           const int w = u % wave, chunk = u / wave;
