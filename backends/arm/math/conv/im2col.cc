@@ -1,7 +1,10 @@
 #include "backends/arm/math/conv/im2col.h"
 
+#include <omp.h>
+
 #include <algorithm>
 
+#include "backends/arm/math/common/owned_units.h"
 #include "backends/arm/math/neon.h"
 
 namespace morvik {
@@ -83,10 +86,12 @@ void Runs(const T* im, const Geometry& g, T* col) {
   const int64_t plane = static_cast<int64_t>(g.height) * g.width;
   const int64_t per_channel = static_cast<int64_t>(g.kernel_h) * g.kernel_w * oh * ow;
   // One unit per channel and kernel position, each a row of col: a few
-  // input channels still fill the team evenly.
+  // input channels still fill the team evenly; claimed, so that a slower
+  // core's rows go to the others.
   const int units = g.channels * g.kernel_h * g.kernel_w;
-#pragma omp parallel for schedule(static)
-  for (int u = 0; u < units; ++u) {
+  const int threads = std::max(1, std::min(omp_get_max_threads(), units));
+  OwnedUnits claims(units, threads);
+  const auto row = [&](int u) {
     const int c = u / (g.kernel_h * g.kernel_w), kh = u / g.kernel_w % g.kernel_h,
               kw = u % g.kernel_w;
     const T* in = im + c * plane;
@@ -108,7 +113,9 @@ void Runs(const T* im, const Geometry& g, T* col) {
                      out + lo);
       Zeros(out + hi, ow - hi);
     }
-  }
+  };
+#pragma omp parallel num_threads(threads)
+  claims.Run(row);
 }
 
 template <typename T>
