@@ -404,21 +404,25 @@ int OcChunks(int oc_4, int threads) {
   return std::min(2 * threads, oc_4);
 }
 
+// Block products (output block x input block x tile) of a full group at
+// one position.
+int64_t GroupBlockProducts(const Shape& s) { return static_cast<int64_t>(s.oc_4) * s.ic_4 * 8; }
+
 // Slices of the output blocks in a wave's product units: on a team, units
-// of about kProductUnitSize block products (output block x input block x
-// tile) for a full group, so that the last unit a thread takes is short.
+// of about kProductUnitSize block products for a full group, so that the
+// last unit a thread takes is short.
 constexpr int64_t kProductUnitSize = 4096;
 int ProductSlices(const Shape& s, int threads) {
   if (threads <= 1) return 1;
-  const int64_t size = static_cast<int64_t>(s.oc_4) * s.ic_4 * 8;
-  return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(s.oc_4, size / kProductUnitSize)));
+  return static_cast<int>(
+      std::max<int64_t>(1, std::min<int64_t>(s.oc_4, GroupBlockProducts(s) / kProductUnitSize)));
 }
 
 // Positions in a wave's product unit: as many of the nn as make about
 // kProductUnitSize block products of a full group's slice (one unless the
 // slice is smaller), so that small layers do not claim a unit per position.
 int ProductPositions(const Shape& s, int slices, int nn) {
-  const int64_t size = std::max<int64_t>(1, static_cast<int64_t>(s.oc_4) * s.ic_4 * 8 / slices);
+  const int64_t size = std::max<int64_t>(1, GroupBlockProducts(s) / slices);
   return static_cast<int>(std::min<int64_t>(nn, std::max<int64_t>(1, kProductUnitSize / size)));
 }
 
