@@ -51,7 +51,14 @@
 //       thread to the CPU of the one-thread run. Each timed run follows an
 //       untimed run of the same thread count, so that neither is timed on
 //       CPUs that have just idled. Counters also ms_t1_cpu<c> (medians per
-//       CPU), ms_t1 and ms_t4.
+//       CPU), ms_t1 and ms_t4. After each timed run the multiply-add probe
+//       (the peak probe's chains, no memory traffic) runs the same way: a
+//       share of work on that CPU alone, then split over the four at once;
+//       probe_speedup_t4 is the median of the iterations' mean one-CPU
+//       probe time over their mean four-CPU time, what the four CPUs give
+//       arithmetic that needs nothing from each other or from memory (a
+//       virtual machine's vCPUs that share the host's cores or power give
+//       less than 4), and share_of_probe is speedup_t4 over it.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -445,9 +452,25 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
     one.predictor->Run();
     four.predictor->Run();
   }
-  std::vector<double> t1[4], t4, ratio;
+  // The probe's share of work, about 3 ms on one CPU of this kind.
+  constexpr int64_t kProbeIterations = 1000000;
+  float sink = 0.f;
+  auto probe_alone = [&] {
+    const auto t0 = std::chrono::steady_clock::now();
+    FmaChains(kProbeIterations, &sink);
+    return Ms(t0);
+  };
+  auto probe_split = [&] {
+    float sinks[4] = {0.f, 0.f, 0.f, 0.f};
+    const auto t0 = std::chrono::steady_clock::now();
+#pragma omp parallel num_threads(4)
+    FmaChains(kProbeIterations / 4, &sinks[omp_get_thread_num()]);
+    sink += sinks[0] + sinks[1] + sinks[2] + sinks[3];
+    return Ms(t0);
+  };
+  std::vector<double> t1[4], t4, ratio, probe_ratio;
   for (auto _ : state) {
-    double sum1 = 0, sum4 = 0;
+    double sum1 = 0, sum4 = 0, probe1 = 0, probe4 = 0;
     for (int c = 0; c < 4; ++c) {
       // The calling thread alone on cpus[c] (the team's other threads, which
       // spin for a while after a parallel region, each on a CPU of its own),
@@ -461,16 +484,19 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
       auto t0 = std::chrono::steady_clock::now();
       one.predictor->Run();
       const double a = Ms(t0);
+      probe1 += probe_alone();
       four.predictor->Run();
       t0 = std::chrono::steady_clock::now();
       four.predictor->Run();
       const double b = Ms(t0);
+      probe4 += probe_split();
       t1[c].push_back(a);
       t4.push_back(b);
       sum1 += a;
       sum4 += b;
     }
     ratio.push_back(sum1 / sum4);
+    probe_ratio.push_back(probe1 / probe4);
     state.SetIterationTime((sum1 + sum4) * 1e-3);
   }
   auto median = [](std::vector<double> v) {
@@ -486,6 +512,9 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
   state.counters["ms_t1"] = mean1;
   state.counters["ms_t4"] = median(t4);
   state.counters["speedup_t4"] = median(ratio);
+  state.counters["probe_speedup_t4"] = median(probe_ratio);
+  state.counters["share_of_probe"] = median(ratio) / median(probe_ratio);
+  if (sink == 12345.f) state.SetLabel("");  // keeps the probe's sums live
   UnpinThreads();
 }
 

@@ -51,12 +51,14 @@ std::vector<int32_t> RefC8(int M, int N, int K, const std::vector<int32_t>& A,
   return R;
 }
 
-// N = 13 is a tile of 8, one of 4 and a single column.
-const std::vector<int> kNs = {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 16, 17};
+// Every width of the last columns (N mod 8) alone and after tiles of 8.
+const std::vector<int> kNs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 16, 17};
 
 TEST(SgemmPrepackC4, MatchesPlainLoopOnIntegersAndReals) {
   int index = 0;
-  for (int M : {4, 8, 12, 20}) {
+  // 7 and 9 row blocks: the last columns' tiles of several row blocks and
+  // the fewer after them.
+  for (int M : {4, 8, 12, 20, 28, 36}) {
     for (int K : {4, 8, 12, 36, 132}) {
       for (int N : kNs) {
         for (bool ints : {true, false}) {

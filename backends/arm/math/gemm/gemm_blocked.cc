@@ -47,6 +47,60 @@ inline void TileC4(const float* a, const float* b, float* r, int k_blocks, int N
   MORVIK_EACH_COLUMN vst1q_f32(r + 4 * t, acc[t]);
 }
 
+// The tile of 4 rows x NT columns for RB row blocks at once (block q at
+// a + q * 4K, its results at r + q * 4N): each column's accumulators take
+// exactly TileC4's steps, and the RB x NT independent chains keep the
+// multiply-add pipes busy where NT alone is too narrow.
+template <int NT, int RB>
+inline void TileC4Rows(const float* a, const float* b, float* r, int k_blocks, int N, int K) {
+  const int64_t a_step = static_cast<int64_t>(4) * K;
+  float32x4_t acc[RB][NT], bt[NT];
+  MORVIK_EACH_COLUMN bt[t] = vld1q_f32(b + 4 * t);
+  MORVIK_UNROLL(8)
+  for (int q = 0; q < RB; ++q) {
+    const float32x4_t a0 = vld1q_f32(a + q * a_step);
+    MORVIK_EACH_COLUMN acc[q][t] = vmulq_laneq_f32(a0, bt[t], 0);
+  }
+  // Lane l of the current k-block into every accumulator.
+#define MORVIK_ROWS_LANE(l)                                                  \
+  MORVIK_UNROLL(8)                                                           \
+  for (int q = 0; q < RB; ++q) {                                             \
+    const float32x4_t al = vld1q_f32(a + q * a_step + 4 * (l));              \
+    MORVIK_EACH_COLUMN acc[q][t] = vfmaq_laneq_f32(acc[q][t], al, bt[t], (l)); \
+  }
+  MORVIK_ROWS_LANE(1);
+  MORVIK_ROWS_LANE(2);
+  MORVIK_ROWS_LANE(3);
+  for (int j = 1; j < k_blocks; ++j) {
+    a += 16;
+    b += 4 * N;
+    MORVIK_EACH_COLUMN bt[t] = vld1q_f32(b + 4 * t);
+    MORVIK_ROWS_LANE(0);
+    MORVIK_ROWS_LANE(1);
+    MORVIK_ROWS_LANE(2);
+    MORVIK_ROWS_LANE(3);
+  }
+#undef MORVIK_ROWS_LANE
+  MORVIK_UNROLL(8)
+  for (int q = 0; q < RB; ++q) {
+    MORVIK_EACH_COLUMN vst1q_f32(r + q * 4 * N + 4 * t, acc[q][t]);
+  }
+}
+
+// Columns [n, n + NT) of row blocks [i, M / 4) in tiles of RB row blocks,
+// then of fewer for the rest.
+template <int NT, int RB>
+void TailColumns(int M, int N, int K, const float* A, const float* B, float* R, int n, int i) {
+  const int row_blocks = M / 4, k_blocks = K / 4;
+  for (; i + RB <= row_blocks; i += RB) {
+    TileC4Rows<NT, RB>(A + static_cast<int64_t>(i) * 4 * K, B + 4 * n,
+                       R + static_cast<int64_t>(i) * 4 * N + 4 * n, k_blocks, N, K);
+  }
+  if constexpr (RB > 1) {
+    if (i < row_blocks) TailColumns<NT, RB / 2>(M, N, K, A, B, R, n, i);
+  }
+}
+
 #define MORVIK_C8_LANE(k)                                                \
   do {                                                                   \
     const int16x8_t ak = vld1q_s16(a + 8 * (k));                         \
@@ -91,14 +145,22 @@ void sgemm_prepack_c4(int M, int N, int K, const float* A, const float* B, float
     std::memset(R, 0, sizeof(float) * static_cast<size_t>(M) * N);
     return;
   }
-  const int k_blocks = K / 4;
-  for (int i = 0; i < M / 4; ++i) {
+  const int k_blocks = K / 4, full = N / 8 * 8;
+  for (int i = 0; full > 0 && i < M / 4; ++i) {
     const float* a = A + static_cast<int64_t>(i) * 4 * K;
     float* r = R + static_cast<int64_t>(i) * 4 * N;
-    int n = 0;
-    for (; n + 8 <= N; n += 8) TileC4<8>(a, B + 4 * n, r + 4 * n, k_blocks, N);
-    for (; n + 4 <= N; n += 4) TileC4<4>(a, B + 4 * n, r + 4 * n, k_blocks, N);
-    for (; n < N; ++n) TileC4<1>(a, B + 4 * n, r + 4 * n, k_blocks, N);
+    for (int n = 0; n < full; n += 8) TileC4<8>(a, B + 4 * n, r + 4 * n, k_blocks, N);
+  }
+  // The last N mod 8 columns as one tile over several row blocks.
+  switch (N - full) {
+    case 1: TailColumns<1, 8>(M, N, K, A, B, R, full, 0); break;
+    case 2: TailColumns<2, 4>(M, N, K, A, B, R, full, 0); break;
+    case 3: TailColumns<3, 2>(M, N, K, A, B, R, full, 0); break;
+    case 4: TailColumns<4, 2>(M, N, K, A, B, R, full, 0); break;
+    case 5: TailColumns<5, 2>(M, N, K, A, B, R, full, 0); break;
+    case 6: TailColumns<6, 2>(M, N, K, A, B, R, full, 0); break;
+    case 7: TailColumns<7, 1>(M, N, K, A, B, R, full, 0); break;
+    default: break;
   }
 }
 
