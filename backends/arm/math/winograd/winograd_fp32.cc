@@ -444,8 +444,11 @@ int WholeGroups(const TileGrid& grid, int threads) {
   return whole;
 }
 
-// The groups claimed whole, each's transforms and products on one thread in
-// that thread's area, then the rest in waves of up to one group per thread,
+// The groups claimed whole from owned shares, each's transforms and products
+// on one thread in that thread's area (a thread's own share is a run of
+// neighbouring tiles, so the threads do not write the output rows' cache
+// lines at the same tile boundaries, as they do taking groups in turn),
+// then the rest in waves of up to one group per thread,
 // group w of a wave in the area of thread w, each wave in three steps:
 // - input blocks: a thread transforms the blocks it claims for every group
 //   of the wave, having packed them itself when no group ran whole, so a
@@ -483,12 +486,14 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   auto WaveSize = [&](int g0) { return std::max(0, std::min(threads, grid.group_count - g0)); };
   const int slices = ProductSlices(s, threads);
   const int run = ProductPositions(s, slices, nn), runs = (nn + run - 1) / run;
-  OwnedUnits inputs(s.ic_4, threads), products(0, threads), outputs(0, threads);
+  OwnedUnits inputs(s.ic_4, threads), products(0, threads), outputs(0, threads),
+      wholes(whole, threads);
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
     inputs.Reset(s.ic_4, threads);
     products.Reset(runs * slices * WaveSize(whole), threads);
+    wholes.Reset(whole, threads);
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
@@ -497,8 +502,7 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
       if (whole > 0) {
 #pragma omp for schedule(static)
         for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-#pragma omp for schedule(dynamic)
-        for (int g = 0; g < whole; ++g) {
+        wholes.Run([&](int g) {
           float* trans = groups + t * group_size;
           float* prod = trans + trans_size;
           const int N = tiles_of(g);
@@ -507,7 +511,9 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
             ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
           }
           OutputGroup<F>(c, grid, 8 * g, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
-        }
+        });
+        // The waves' input step writes every thread's group area.
+#pragma omp barrier
       }
       for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
         const int wave = WaveSize(g0);
