@@ -1,5 +1,6 @@
 #include "kernels/host/while_compute.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -63,8 +64,13 @@ bool DrawsRandomNumbers(const fbs::OpDescView& op) {
 // A model may ask for a loop of 2^63 passes that changes its state in each
 // (a counter stepping away from its bound until it wraps): no fault of the
 // library, and no repetition to find, but it would stop the fuzzer as a
-// hang. The fuzz build ends such a launch as a bad model.
-constexpr uint64_t kFuzzMaxPasses = uint64_t{1} << 16;
+// hang. The fuzz build ends such a run as a bad model after kFuzzMaxPasses
+// passes over all the loops of the process: nested loops multiply their
+// passes, and a pass can cost in proportion to the passes before it (an
+// array that grows by an element a pass has all its elements' shapes
+// checked before each operator that reads it).
+constexpr uint64_t kFuzzMaxPasses = uint64_t{1} << 10;
+std::atomic<uint64_t> fuzz_passes{0};
 #endif
 
 // The loop's condition, read before every pass since the body rewrites it:
@@ -121,14 +127,11 @@ void WhileCompute::Run() {
   CHECK(body_names_cond_) << "the loop of block " << param.block_idx
                           << " cannot end: its body never names the condition " << param.cond_name;
   progress_.Restart();
-#ifdef MORVIK_FUZZ_BUILD
-  uint64_t passes = 0;
-#endif
   do {
 #ifdef MORVIK_FUZZ_BUILD
-    CHECK(++passes <= kFuzzMaxPasses)
-        << "while: the loop of block " << param.block_idx << " runs more than " << kFuzzMaxPasses
-        << " passes (the fuzz build's bound)";
+    CHECK(fuzz_passes.fetch_add(1, std::memory_order_relaxed) < kFuzzMaxPasses)
+        << "while: the loop of block " << param.block_idx << " makes the loops run more than "
+        << kFuzzMaxPasses << " passes (the fuzz build's bound)";
 #endif
     program_->Run();
     if (!LoopCondition(cond, param.cond_name)) return;
