@@ -17,42 +17,14 @@ namespace {
 
 #define MORVIK_EACH_COLUMN MORVIK_UNROLL(8) for (int t = 0; t < NT; ++t)
 
-// One row block (a: 4 x K packed) times NT columns of B (b: the first
-// column of the tile in k-block 0; k-block j is 4 * N floats further on).
-// Within a k-block the NT accumulators are updated lane by lane, so
-// dependent multiply-adds lie NT instructions apart.
-template <int NT>
-inline void TileC4(const float* a, const float* b, float* r, int k_blocks, int N) {
-  float32x4_t acc[NT], bt[NT];
-  float32x4_t a0 = vld1q_f32(a), a1 = vld1q_f32(a + 4), a2 = vld1q_f32(a + 8),
-              a3 = vld1q_f32(a + 12);
-  MORVIK_EACH_COLUMN bt[t] = vld1q_f32(b + 4 * t);
-  MORVIK_EACH_COLUMN acc[t] = vmulq_laneq_f32(a0, bt[t], 0);
-  MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a1, bt[t], 1);
-  MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a2, bt[t], 2);
-  MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a3, bt[t], 3);
-  for (int j = 1; j < k_blocks; ++j) {
-    a += 16;
-    b += 4 * N;
-    a0 = vld1q_f32(a);
-    a1 = vld1q_f32(a + 4);
-    a2 = vld1q_f32(a + 8);
-    a3 = vld1q_f32(a + 12);
-    MORVIK_EACH_COLUMN bt[t] = vld1q_f32(b + 4 * t);
-    MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a0, bt[t], 0);
-    MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a1, bt[t], 1);
-    MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a2, bt[t], 2);
-    MORVIK_EACH_COLUMN acc[t] = vfmaq_laneq_f32(acc[t], a3, bt[t], 3);
-  }
-  MORVIK_EACH_COLUMN vst1q_f32(r + 4 * t, acc[t]);
-}
-
-// The tile of 4 rows x NT columns for RB row blocks at once (block q at
-// a + q * 4K, its results at r + q * 4N): each column's accumulators take
-// exactly TileC4's steps, and the RB x NT independent chains keep the
-// multiply-add pipes busy where NT alone is too narrow.
+// RB row blocks (a: the first, 4 x K packed; block q at a + q * 4K, its
+// results at r + q * 4N) times NT columns of B (b: the first column of the
+// tile in k-block 0; k-block j is 4 * N floats further on). Within a
+// k-block the accumulators are updated lane by lane, so dependent
+// multiply-adds lie RB x NT instructions apart: one row block fills the
+// pipes at 8 columns, narrower tiles take several.
 template <int NT, int RB>
-inline void TileC4Rows(const float* a, const float* b, float* r, int k_blocks, int N, int K) {
+inline void TileC4(const float* a, const float* b, float* r, int k_blocks, int N, int K) {
   const int64_t a_step = static_cast<int64_t>(4) * K;
   float32x4_t acc[RB][NT], bt[NT];
   MORVIK_EACH_COLUMN bt[t] = vld1q_f32(b + 4 * t);
@@ -93,8 +65,8 @@ template <int NT, int RB>
 void TailColumns(int M, int N, int K, const float* A, const float* B, float* R, int n, int i) {
   const int row_blocks = M / 4, k_blocks = K / 4;
   for (; i + RB <= row_blocks; i += RB) {
-    TileC4Rows<NT, RB>(A + static_cast<int64_t>(i) * 4 * K, B + 4 * n,
-                       R + static_cast<int64_t>(i) * 4 * N + 4 * n, k_blocks, N, K);
+    TileC4<NT, RB>(A + static_cast<int64_t>(i) * 4 * K, B + 4 * n,
+                   R + static_cast<int64_t>(i) * 4 * N + 4 * n, k_blocks, N, K);
   }
   if constexpr (RB > 1) {
     if (i < row_blocks) TailColumns<NT, RB / 2>(M, N, K, A, B, R, n, i);
@@ -149,7 +121,7 @@ void sgemm_prepack_c4(int M, int N, int K, const float* A, const float* B, float
   for (int i = 0; full > 0 && i < M / 4; ++i) {
     const float* a = A + static_cast<int64_t>(i) * 4 * K;
     float* r = R + static_cast<int64_t>(i) * 4 * N;
-    for (int n = 0; n < full; n += 8) TileC4<8>(a, B + 4 * n, r + 4 * n, k_blocks, N);
+    for (int n = 0; n < full; n += 8) TileC4<8, 1>(a, B + 4 * n, r + 4 * n, k_blocks, N, K);
   }
   // The last N mod 8 columns as one tile over several row blocks.
   switch (N - full) {
