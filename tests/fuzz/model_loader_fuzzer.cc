@@ -9,10 +9,12 @@
 // sanitizer report, a signal, a hang) makes this process abort and libFuzzer
 // keep the input. The child's coverage counters are copied back to this
 // process through shared memory before the next input.
+#include <dirent.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,7 +175,50 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
+// The system call a thread of this process is blocked in, or -1 (running,
+// or not readable).
+long BlockedSyscall(const char* tid) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/self/task/%s/syscall", tid);
+  FILE* f = std::fopen(path, "r");
+  if (f == nullptr) return -1;
+  long nr = -1;
+  if (std::fscanf(f, "%ld", &nr) != 1) nr = -1;
+  std::fclose(f);
+  return nr;
+}
+
+// Whether every other thread of this process sleeps (libFuzzer's RSS
+// thread, between its checks). True when the threads cannot be read.
+bool OtherThreadsSleep() {
+  DIR* dir = opendir("/proc/self/task");
+  if (dir == nullptr) return true;
+  const long self = syscall(SYS_gettid);
+  bool all = true;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.' || std::strtol(entry->d_name, nullptr, 10) == self) continue;
+    const long nr = BlockedSyscall(entry->d_name);
+    if (nr != SYS_nanosleep && nr != SYS_clock_nanosleep) all = false;
+  }
+  closedir(dir);
+  return all;
+}
+
+// A child holds only the thread that forks it, and the sanitizer's
+// allocator takes no lock around fork: a fork while another thread is in
+// the allocator (libFuzzer's RSS thread allocates as it starts) leaves the
+// child blocked in its first allocation. The first fork waits, at most a
+// second, until the other threads sleep; after that they only wake to
+// read the process's usage.
+void WaitForOtherThreadsToSleep() {
+  static bool waited = false;
+  if (waited) return;
+  waited = true;
+  for (int i = 0; i < 100 && !OtherThreadsSleep(); ++i) usleep(10000);
+}
+
 int RunInChild(const uint8_t* data, size_t size, bool show_output) {
+  WaitForOtherThreadsToSleep();
   const pid_t pid = fork();
   if (pid < 0) {
     std::perror("fork");
