@@ -189,7 +189,8 @@ long BlockedSyscall(const char* tid) {
 }
 
 // Whether every other thread of this process sleeps (libFuzzer's RSS
-// thread, between its checks). True when the threads cannot be read.
+// thread, between its checks). True when the task list cannot be read; a
+// thread whose system call cannot be read counts as awake.
 bool OtherThreadsSleep() {
   DIR* dir = opendir("/proc/self/task");
   if (dir == nullptr) return true;
