@@ -166,8 +166,9 @@ const std::vector<ConvCase> kCases = {
     {"9 in, 9 out", 1, 9, 9, 10, 10, {1, 1, 1, 1}, true},
     {"37 out over several tile groups", 1, 6, 37, 14, 13, {1, 1, 1, 0}, true},
     {"25 F2 tiles: four groups, the last of one", 1, 5, 13, 10, 10, {1, 1, 1, 1}, true},
-    {"100 F2 tiles: twelve whole groups, then one of four", 1, 4, 6, 19, 19, {1, 1, 1, 1}, true},
+    {"100 F2 tiles: 25 units of 4 claimed whole", 1, 4, 6, 19, 19, {1, 1, 1, 1}, true},
     {"96 F2 tiles: twelve full groups", 1, 3, 5, 24, 16, {1, 1, 1, 1}, false},
+    {"49 F6 tiles: 13 units, the last of one tile", 1, 3, 5, 38, 38, {1, 1, 1, 1}, true},
     {"132 in, 140 out: products in slices of output blocks", 1, 132, 140, 5, 5, {1, 1, 1, 1}, true},
 };
 
@@ -300,12 +301,13 @@ TEST(WinogradConvFp32, SameBitsAtOneThreeAndFourThreads) {
   const auto hard_swish = test::ActivationTable()[4].act;
   for (const Routine& r : kRoutines) {
     // Groups in waves (one or several) with output blocks in uneven chunks;
-    // a last wave of whole groups, the last of them short (25 tiles); groups
-    // claimed whole, then a wave (100 tiles), or claimed whole only (96);
-    // a wave's products in runs of positions (37 out: 25, 25 and 14 of F6)
-    // and in two uneven slices of the output blocks (140 out).
+    // a last wave of whole groups, the last of them short (25 tiles); runs
+    // of tiles claimed whole from shares of uneven length (100 tiles: 25
+    // units; 96: 24; 49 of F6: 13, the last of one tile); a wave's products
+    // in runs of positions (37 out: 25, 25 and 14 of F6) and in two uneven
+    // slices of the output blocks (140 out).
     for (const ConvCase* c : {&kCases[3], &kCases[4], &kCases[8], &kCases[9], &kCases[10],
-                              &kCases[11], &kCases[12], &kCases[13]}) {
+                              &kCases[11], &kCases[12], &kCases[13], &kCases[14]}) {
       SCOPED_TRACE(std::string(r.name) + ": " + c->name);
       const ConvData d = MakeData(*c, false, 31);
       const std::function<std::vector<float>()> run = [&] {

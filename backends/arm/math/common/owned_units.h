@@ -25,8 +25,8 @@ class OwnedUnits {
   void Reset(int count, int threads) {
     threads_ = threads < 1 ? 1 : threads > kMaxThreads ? kMaxThreads : threads;
     for (int t = 0; t < threads_; ++t) {
-      shares_[t].next.store(Split(count, t), std::memory_order_relaxed);
-      shares_[t].end = Split(count, t + 1);
+      shares_[t].range.store(Range(Split(count, t), Split(count, t + 1)),
+                             std::memory_order_relaxed);
     }
   }
 
@@ -38,18 +38,58 @@ class OwnedUnits {
     for (int k = 0; k < threads_; ++k) {
       Share& share = shares_[(own + k) % threads_];
       for (;;) {
-        const int unit = share.next.fetch_add(1, std::memory_order_relaxed);
-        if (unit >= share.end) break;
-        body(unit);
+        // The first free unit and the share's end, read at once; each
+        // failed claim moves the first one further past the end.
+        const uint64_t range = share.range.fetch_add(1, std::memory_order_relaxed);
+        if (First(range) >= End(range)) break;
+        body(First(range));
+      }
+    }
+  }
+
+  // body(first, last) for the runs of units [first, last) this thread
+  // claims: runs of up to `batch` units from the front of its own share,
+  // then single units from the back of the others' shares, so that an
+  // owner's runs stay whole until the others reach them. No barrier.
+  template <typename Body>
+  void RunBatches(int batch, const Body& body) {
+    const int own = omp_get_thread_num() % threads_;
+    std::atomic<uint64_t>& mine = shares_[own].range;
+    uint64_t range = mine.load(std::memory_order_relaxed);
+    for (;;) {
+      const int first = First(range), end = End(range);
+      if (first >= end) break;
+      const int last = end - first > batch ? first + batch : end;
+      if (mine.compare_exchange_weak(range, Range(last, end), std::memory_order_relaxed)) {
+        body(first, last);
+        range = mine.load(std::memory_order_relaxed);
+      }
+    }
+    for (int k = 1; k < threads_; ++k) {
+      std::atomic<uint64_t>& other = shares_[(own + k) % threads_].range;
+      range = other.load(std::memory_order_relaxed);
+      for (;;) {
+        const int first = First(range), end = End(range);
+        if (first >= end) break;
+        if (other.compare_exchange_weak(range, Range(first, end - 1), std::memory_order_relaxed)) {
+          body(end - 1, end);
+          range = other.load(std::memory_order_relaxed);
+        }
       }
     }
   }
 
  private:
+  // A share's first free unit in the low half of its range, its end in the
+  // high half.
   struct alignas(64) Share {
-    std::atomic<int> next;
-    int end;
+    std::atomic<uint64_t> range;
   };
+  static uint64_t Range(int first, int end) {
+    return static_cast<uint32_t>(first) | static_cast<uint64_t>(static_cast<uint32_t>(end)) << 32;
+  }
+  static int First(uint64_t range) { return static_cast<int>(static_cast<uint32_t>(range)); }
+  static int End(uint64_t range) { return static_cast<int>(range >> 32); }
 
   int Split(int count, int t) const {
     return static_cast<int>(static_cast<int64_t>(count) * t / threads_);

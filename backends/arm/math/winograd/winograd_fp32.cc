@@ -426,32 +426,32 @@ int ProductPositions(const Shape& s, int slices, int nn) {
   return static_cast<int>(std::min<int64_t>(nn, std::max<int64_t>(1, kProductUnitSize / size)));
 }
 
-// Groups a thread claims whole: while every thread of the team gets at least
-// this many, a thread's groups share the weights it reads; with fewer the
-// groups go in waves that split each step over the team.
-constexpr int kWholeGroupsPerThread = 3;
+// Runs of tiles claimed whole: units of kUnitTiles tiles, a group (8
+// tiles) being the longest run.
+constexpr int kUnitTiles = 4, kUnitsPerGroup = 8 / kUnitTiles;
 
-// Groups run whole, one per unit, before the waves: all of them on one
-// thread; none when a team would claim fewer than kWholeGroupsPerThread
-// each; else whole waves of a group per thread, where a team's last whole
-// wave whose last group is short (fewer than 8 tiles) goes to the waves, so
-// that no thread waits on the others' full groups.
-int WholeGroups(const TileGrid& grid, int threads) {
-  if (threads <= 1) return grid.group_count;
-  if (grid.group_count < kWholeGroupsPerThread * threads) return 0;
-  int whole = grid.group_count / threads * threads;
-  if (whole == grid.group_count && grid.tile_count % 8 != 0) whole -= threads;
-  return whole;
+// Units a thread claims whole: while every thread of the team gets at least
+// this many, a thread's runs share the weights it reads; with fewer the
+// groups go in waves that split each step over the team.
+constexpr int kWholeUnitsPerThread = 3;
+
+// Units of whole runs: all tiles on one thread (groups of 8 from the first
+// tile) or on a team that gets kWholeUnitsPerThread each, else none.
+int WholeUnits(const TileGrid& grid, int threads) {
+  const int units = (grid.tile_count + kUnitTiles - 1) / kUnitTiles;
+  return threads <= 1 || units >= kWholeUnitsPerThread * threads ? units : 0;
 }
 
-// The groups claimed whole from owned shares, each's transforms and products
-// on one thread in that thread's area (a thread's own share is a run of
-// neighbouring tiles, so the threads do not write the output rows' cache
-// lines at the same tile boundaries, as they do taking groups in turn),
-// then the rest in waves of up to one group per thread,
+// Groups run whole (WholeUnits) or in waves. Whole, a thread claims runs of
+// tiles from owned shares of units (OwnedUnits::RunBatches): groups of 8
+// tiles from the front of its own share, a run of neighbouring tiles, so
+// that the threads do not write the output rows' cache lines at the same
+// tile boundaries, then units of 4 from the back of the others', so that
+// the team balances to a unit; each run's transforms and products on that
+// thread in its area. In waves, up to one group per thread,
 // group w of a wave in the area of thread w, each wave in three steps:
 // - input blocks: a thread transforms the blocks it claims for every group
-//   of the wave, having packed them itself when no group ran whole, so a
+//   of the wave, having packed them itself for the first wave, so a
 //   block is read on the core that packed it;
 // - products by run of positions, slice of the output blocks and group,
 //   position-major, so a thread's own share takes each of its positions'
@@ -480,45 +480,44 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   float* tiles = firsts + threads * 4 * nn;
   const ZeroRow zero(s.iw);
   const int chunks = OcChunks(s.oc_4, threads);
-  const int whole = WholeGroups(grid, threads);
+  const int units = WholeUnits(grid, threads);
   auto tiles_of = [&](int g) { return std::min(8, grid.tile_count - 8 * g); };
   // Groups of the wave starting at group g0.
   auto WaveSize = [&](int g0) { return std::max(0, std::min(threads, grid.group_count - g0)); };
   const int slices = ProductSlices(s, threads);
   const int run = ProductPositions(s, slices, nn), runs = (nn + run - 1) / run;
   OwnedUnits inputs(s.ic_4, threads), products(0, threads), outputs(0, threads),
-      wholes(whole, threads);
+      wholes(units, threads);
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
     float* dout_b = c.dout + static_cast<int64_t>(b) * s.oc * s.oh * s.ow;
     inputs.Reset(s.ic_4, threads);
-    products.Reset(runs * slices * WaveSize(whole), threads);
-    wholes.Reset(whole, threads);
+    products.Reset(units > 0 ? 0 : runs * slices * WaveSize(0), threads);
+    wholes.Reset(units, threads);
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
       float* first = firsts + t * 4 * nn;
       float* tile_buf = tiles + t * 4 * nn;
-      if (whole > 0) {
+      if (units > 0) {
 #pragma omp for schedule(static)
         for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());
-        wholes.Run([&](int g) {
+        wholes.RunBatches(kUnitsPerGroup, [&](int u0, int u1) {
           float* trans = groups + t * group_size;
           float* prod = trans + trans_size;
-          const int N = tiles_of(g);
-          InputGroup<F>(padded, s, grid, 8 * g, N, 0, s.ic_4, trans, first, tile_buf);
+          const int tile0 = kUnitTiles * u0;
+          const int N = std::min(kUnitTiles * u1, grid.tile_count) - tile0;
+          InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
           for (int p = 0; p < nn; ++p) {
             ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
           }
-          OutputGroup<F>(c, grid, 8 * g, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
+          OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
         });
-        // The waves' input step writes every thread's group area.
-#pragma omp barrier
       }
-      for (int g0 = whole; g0 < grid.group_count; g0 += threads) {
+      for (int g0 = 0; units == 0 && g0 < grid.group_count; g0 += threads) {
         const int wave = WaveSize(g0);
         inputs.Run([&](int j) {
-          if (whole == 0 && g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
+          if (g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
           for (int w = 0; w < wave; ++w) {
             InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(g0 + w), j, j + 1,
                           groups + w * group_size, first, tile_buf);
