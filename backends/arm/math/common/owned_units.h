@@ -50,9 +50,11 @@ class OwnedUnits {
   // body(first, last) for the runs of units [first, last) this thread
   // claims: runs of up to `batch` units from the front of its own share,
   // then single units from the back of the others' shares, so that an
-  // owner's runs stay whole until the others reach them. No barrier.
+  // owner's runs stay whole until the others reach them (a batch below 1
+  // counts as 1). No barrier.
   template <typename Body>
   void RunBatches(int batch, const Body& body) {
+    if (batch < 1) batch = 1;
     const int own = omp_get_thread_num() % threads_;
     std::atomic<uint64_t>& mine = shares_[own].range;
     uint64_t range = mine.load(std::memory_order_relaxed);
