@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,10 +18,9 @@ struct Claim {
 };
 
 // The runs claimed by a team of `threads` from one RunBatches (batch > 0)
-// or Run (batch 0) over `count` units. `before_own`, when set, runs on
-// thread 0 before it claims anything.
-std::vector<Claim> ClaimsOf(int count, int threads, int batch,
-                            const std::function<void()>& before_own = nullptr) {
+// or Run (batch 0) over `count` units; with `late_first`, thread 0 claims
+// only after the others have returned.
+std::vector<Claim> ClaimsOf(int count, int threads, int batch, bool late_first = false) {
   OwnedUnits units(count, threads);
   std::vector<Claim> claims;
   std::mutex mu;
@@ -31,11 +29,10 @@ std::vector<Claim> ClaimsOf(int count, int threads, int batch,
   {
     const int t = omp_get_thread_num();
     std::vector<Claim> mine;
-    if (t == 0 && before_own) {
+    if (t == 0 && late_first) {
       // The others first empty every share, then thread 0 claims.
       while (done.load() < omp_get_num_threads() - 1) {
       }
-      before_own();
     }
     if (batch > 0) {
       units.RunBatches(batch, [&](int first, int last) { mine.push_back({first, last, t}); });
@@ -116,7 +113,7 @@ TEST(OwnedUnits, OneThreadTakesBatchesFromTheFirstUnit) {
 TEST(OwnedUnits, OthersTakeALateShareFromItsBack) {
   // Thread 0 claims only after the others have returned: they have taken
   // its share, one unit at a time from the back, as well as their own.
-  const std::vector<Claim> claims = ClaimsOf(25, 4, 2, [] {});
+  const std::vector<Claim> claims = ClaimsOf(25, 4, 2, /*late_first=*/true);
   ExpectSharesClaimed(claims, 25, 4, 2);
   int taken = 0;
   std::vector<int> last_taken(4, 6);
