@@ -110,6 +110,18 @@ TEST(OwnedUnits, OneThreadTakesBatchesFromTheFirstUnit) {
   }
 }
 
+TEST(OwnedUnits, BatchBelowOneTakesSingleUnits) {
+  for (int batch : {0, -3}) {
+    OwnedUnits units(5, 1);
+    std::vector<int> firsts;
+    units.RunBatches(batch, [&](int first, int last) {
+      EXPECT_EQ(last, first + 1);
+      firsts.push_back(first);
+    });
+    EXPECT_EQ(firsts, (std::vector<int>{0, 1, 2, 3, 4})) << "batch " << batch;
+  }
+}
+
 TEST(OwnedUnits, OthersTakeALateShareFromItsBack) {
   // Thread 0 claims only after the others have returned: they have taken
   // its share, one unit at a time from the back, as well as their own.
