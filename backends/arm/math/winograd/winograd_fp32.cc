@@ -238,6 +238,17 @@ void InputTile(const float* src, int64_t stride, float* first, float* dst, int64
   }
 }
 
+// Run r of `len` floats (a multiple of 4) from from + r * from_stride to
+// to + r * to_stride, for r in [0, runs).
+inline void CopyRuns(const float* from, int64_t from_stride, float* to, int64_t to_stride, int runs,
+                     int len) {
+  for (int r = 0; r < runs; ++r) {
+    for (int q = 0; q < len; q += 4) {
+      vst1q_f32(to + r * to_stride + q, vld1q_f32(from + r * from_stride + q));
+    }
+  }
+}
+
 // The transformed input of tiles [tile0, tile0 + N), blocks [j0, j1), into
 // the group's B operands: position p at trans + p * 4 * ic4 / 4 * N, block
 // j, tile k at j * 4N + 4k.
@@ -246,7 +257,13 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
                 int j1, float* trans, float* first, float* tile_buf) {
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
+  constexpr int nn = n * n;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
+  // A block's N tiles (N <= 8, a group) go first to a local stage,
+  // position-major, then to the group area position by position: the area's
+  // positions lie a power of two apart, so writing them tile by tile evicts
+  // a line from the first-level cache before its next tile fills it.
+  alignas(64) float stage[8 * 4 * nn];
   for (int j = j0; j < j1; ++j) {
     for (int k = 0; k < N; ++k) {
       const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
@@ -262,8 +279,9 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
         src = tile_buf;
         stride = 4 * n;
       }
-      InputTile<F>(src, stride, first, trans + j * 4 * N + 4 * k, pos_stride);
+      InputTile<F>(src, stride, first, stage + 4 * k, 4 * N);
     }
+    CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, 4 * N);
   }
 }
 
@@ -372,7 +390,12 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
   const bool direct = float_writers_fuse(&c.act);
   const ActVectors vact = MakeActVectors(direct ? MakeActCode(c.act) : ActCode());
   const int64_t plane = static_cast<int64_t>(s.oh) * s.ow;
+  // A block's products (N <= 8 tiles) are read through a local stage, as
+  // InputGroup writes them.
+  constexpr int nn = F::n * F::n;
+  alignas(64) float stage[8 * 4 * nn];
   for (int j = j0; j < j1; ++j) {
+    CopyRuns(prod + (j - j0) * 4 * N, pos_stride, stage, 4 * N, nn, 4 * N);
     float b[4] = {0.f, 0.f, 0.f, 0.f};
     if (c.bias != nullptr) {
       for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
@@ -385,12 +408,11 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
         for (int l = 0; l < 4; ++l) {
           out[l] = dout_b + (4 * j + l) * plane + static_cast<int64_t>(y) * s.ow + x;
         }
-        OutputTileToImage<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b),
-                             rows_valid, vact, out, s.ow);
+        OutputTileToImage<F>(stage + 4 * k, 4 * N, first, vld1q_f32(b), rows_valid, vact, out,
+                             s.ow);
         continue;
       }
-      OutputTile<F>(prod + (j - j0) * 4 * N + 4 * k, pos_stride, first, vld1q_f32(b), rows_valid,
-                    cols_valid, tile_buf);
+      OutputTile<F>(stage + 4 * k, 4 * N, first, vld1q_f32(b), rows_valid, cols_valid, tile_buf);
       write_to_output_c4_fp32(tile_buf, dout_b, 4 * j, 4 * j + 4, y, y + rows_valid, x,
                               x + cols_valid, s.oc, s.oh, s.ow, trash, &c.act, nullptr);
     }
