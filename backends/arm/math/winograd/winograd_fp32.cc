@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "backends/arm/math/activation/fused_activation.h"
@@ -249,6 +248,21 @@ inline void CopyRuns(const float* from, int64_t from_stride, float* to, int64_t 
   }
 }
 
+// The part of an n x n tile of c4 pixels that exists (rows x cols from src,
+// row stride `stride`) into tile, row stride 4n, the rest zero; in vector
+// moves, the rows being a few pixels.
+template <int n>
+inline void EdgeTile(const float* src, int64_t stride, int rows, int cols, float* tile) {
+  const float32x4_t zero = vdupq_n_f32(0.f);
+  for (int r = 0; r < n; ++r) {
+    const int valid = r < rows ? cols : 0;
+    for (int u = 0; u < valid; ++u) {
+      vst1q_f32(tile + (r * n + u) * 4, vld1q_f32(src + r * stride + 4 * u));
+    }
+    for (int u = valid; u < n; ++u) vst1q_f32(tile + (r * n + u) * 4, zero);
+  }
+}
+
 // The transformed input of tiles [tile0, tile0 + N), blocks [j0, j1), into
 // the group's B operands: position p at trans + p * 4 * ic4 / 4 * N, block
 // j, tile k at j * 4N + 4k.
@@ -272,10 +286,7 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
       const float* src = padded + j * block_size + (static_cast<int64_t>(y) * s.w_pad + x) * 4;
       int64_t stride = static_cast<int64_t>(4) * s.w_pad;
       if (!full) {
-        std::memset(tile_buf, 0, sizeof(float) * 4 * n * n);
-        for (int r = 0; r < rows; ++r) {
-          std::memcpy(tile_buf + r * 4 * n, src + r * stride, sizeof(float) * 4 * cols);
-        }
+        EdgeTile<n>(src, stride, rows, cols, tile_buf);
         src = tile_buf;
         stride = 4 * n;
       }
