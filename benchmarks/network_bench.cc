@@ -59,6 +59,12 @@
 //       arithmetic that needs nothing from each other or from memory (a
 //       virtual machine's vCPUs that share the host's cores or power give
 //       less than 4), and share_of_probe is speedup_t4 over it.
+//       line_round_trip_ns, the median of the iterations' mean, is how far
+//       apart the four cores are: a cache line written by the calling
+//       thread sent to each other thread of the team and back (tens of
+//       nanoseconds between cores that share a cache, several hundred
+//       across a virtual machine host's dies); data that changes hands
+//       between the team's threads pays it.
 //   MobileNetV1Layer/<index>.<kind>/threads:<n>
 //       one layer's model; label: its output shape.
 //   Ssd/<part>/threads:<n>
@@ -85,10 +91,11 @@
 #include <vector>
 
 #include "api/morvik_api.h"
+#include "backends/arm/math/detection/box_coder.h"
+#include "benchmarks/line_probe.h"
+#include "benchmarks/peak_probe.h"
 #include "core/cpu_probe.h"
 #include "core/device_info.h"
-#include "benchmarks/peak_probe.h"
-#include "backends/arm/math/detection/box_coder.h"
 #include "kernels/host/box_coder_host_compute.h"
 #include "tools/networks/networks.h"
 #include "tools/networks/weights.h"
@@ -468,9 +475,11 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
     sink += sinks[0] + sinks[1] + sinks[2] + sinks[3];
     return Ms(t0);
   };
-  std::vector<double> t1[4], t4, ratio, probe_ratio;
+  // About a millisecond per team across a host's dies.
+  constexpr int kLineRoundTrips = 1000;
+  std::vector<double> t1[4], t4, ratio, probe_ratio, line_round_trip;
   for (auto _ : state) {
-    double sum1 = 0, sum4 = 0, probe1 = 0, probe4 = 0;
+    double sum1 = 0, sum4 = 0, probe1 = 0, probe4 = 0, line_ns = 0;
     for (int c = 0; c < 4; ++c) {
       // The calling thread alone on cpus[c] (the team's other threads, which
       // spin for a while after a parallel region, each on a CPU of its own),
@@ -490,6 +499,7 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
       four.predictor->Run();
       const double b = Ms(t0);
       probe4 += probe_split();
+      line_ns += TeamLineRoundTripNs(4, kLineRoundTrips) / 4;
       t1[c].push_back(a);
       t4.push_back(b);
       sum1 += a;
@@ -497,6 +507,7 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
     }
     ratio.push_back(sum1 / sum4);
     probe_ratio.push_back(probe1 / probe4);
+    line_round_trip.push_back(line_ns);
     state.SetIterationTime((sum1 + sum4) * 1e-3);
   }
   auto median = [](std::vector<double> v) {
@@ -514,6 +525,7 @@ void BM_NetworkScalingOnCores(benchmark::State& state, const std::string& name) 
   state.counters["speedup_t4"] = median(ratio);
   state.counters["probe_speedup_t4"] = median(probe_ratio);
   state.counters["share_of_probe"] = median(ratio) / median(probe_ratio);
+  state.counters["line_round_trip_ns"] = median(line_round_trip);
   if (sink == 12345.f) state.SetLabel("");  // keeps the probe's sums live
   UnpinThreads();
 }
