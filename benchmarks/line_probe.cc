@@ -16,10 +16,12 @@ double TeamLineRoundTripNs(int threads, int round_trips) {
     std::atomic<int> value{0};
   } line;
   double total_ns = 0.0;
+  int partners = 0;
 #pragma omp parallel num_threads(threads)
   {
     const int t = omp_get_thread_num();
     const int team = omp_get_num_threads();
+    if (t == 0) partners = team - 1;
     for (int k = 1; k < team; ++k) {
 #pragma omp barrier
       if (t == 0) {
@@ -42,7 +44,7 @@ double TeamLineRoundTripNs(int threads, int round_trips) {
       if (t == 0) line.value.store(0, std::memory_order_relaxed);
     }
   }
-  return total_ns / (threads - 1);
+  return partners > 0 ? total_ns / partners : 0.0;
 }
 
 }  // namespace bench
