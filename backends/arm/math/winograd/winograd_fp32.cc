@@ -509,8 +509,6 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
   const int64_t group_size = static_cast<int64_t>(s.ic_4 + s.oc_4) * 32 * nn;
   const int64_t trans_size = static_cast<int64_t>(s.ic_4) * 32 * nn;
   float* groups = padded + static_cast<int64_t>(s.ic4) * s.h_pad * s.w_pad;
-  float* firsts = groups + threads * group_size;
-  float* tiles = firsts + threads * 4 * nn;
   const ZeroRow zero(s.iw);
   const int chunks = OcChunks(s.oc_4, threads);
   const int units = WholeUnits(grid, threads);
@@ -530,8 +528,13 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
-      float* first = firsts + t * 4 * nn;
-      float* tile_buf = tiles + t * 4 * nn;
+      // The two scratch tiles, rewritten for every tile and block, on the
+      // thread's own stack: side by side in the workspace, one thread's
+      // stream through its tile runs on into the next thread's lines (the
+      // hardware prefetchers), which then move between the cores all the
+      // time.
+      alignas(64) float first[4 * nn];
+      alignas(64) float tile_buf[4 * nn];
       if (units > 0) {
 #pragma omp for schedule(static)
         for (int j = 0; j < s.ic_4; ++j) PackInputBlock(din_b, padded, s, j, zero.data());

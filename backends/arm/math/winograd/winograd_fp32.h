@@ -31,7 +31,10 @@
 //   first-pass tiles   T * 4 * n * n
 //   scratch tiles      T * 4 * n * n
 // The small routine uses the padded input, one tile-group area and two
-// 64-float tiles, which the tile-4 size covers at any T.
+// 64-float tiles, which the tile-4 size covers at any T. The other routines
+// keep each thread's first-pass and scratch tile on that thread's stack
+// instead (side by side here, one thread's stream through its tiles would
+// run on into the next thread's lines); the size still counts them.
 #pragma once
 
 #include <cstdint>

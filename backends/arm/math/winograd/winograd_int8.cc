@@ -250,16 +250,15 @@ void WinogradInt8(const int8_t* din, T* dout, int num, int oc, int oh, int ow, i
       int8_t* group = base + a.groups + t * a.group_bytes;
       int16_t* gin = reinterpret_cast<int16_t*>(group);
       int32_t* gout = reinterpret_cast<int32_t*>(group + a.group_products);
-      int8_t* scratch = base + a.scratch + t * a.s.total;
-      // n = 4 keeps its first passes on the stack (its scratch has none).
-      int16_t first_in_4[N * N * 8];
-      int32_t first_out_4[M * N * 8];
-      int16_t* first_in =
-          N == 6 ? reinterpret_cast<int16_t*>(scratch + a.s.first_in) : first_in_4;
-      int8_t* in_tile = scratch + a.s.in_tile;
-      int32_t* first_out =
-          N == 6 ? reinterpret_cast<int32_t*>(scratch + a.s.first_out) : first_out_4;
-      int32_t* out_tile = reinterpret_cast<int32_t*>(scratch + a.s.out_tile);
+      // The scratch tiles, rewritten for every tile and block, on the
+      // thread's own stack: side by side in the workspace, one thread's
+      // stream through its tiles runs on into the next thread's lines (the
+      // hardware prefetchers), which then move between the cores all the
+      // time.
+      alignas(64) int16_t first_in[N * N * 8];
+      alignas(64) int8_t in_tile[N * N * 8];
+      alignas(64) int32_t first_out[M * N * 8];
+      alignas(64) int32_t out_tile[M * M * 8];
       const int s0 = 8 * gi;
       const int count = std::min(8, tiles - s0);
       const int64_t in_pos = static_cast<int64_t>(8) * a.ic_8 * count;

@@ -31,7 +31,10 @@
 //   scratch        per thread: n = 4 the 4x4x8 int8 input tile and the 2x2x8
 //                  int32 output tile; n = 6 the 6x6x8 int16 first pass, the
 //                  6x6x8 int8 input tile, the 4x6x8 int32 first pass and the
-//                  4x4x8 int32 output tile
+//                  4x4x8 int32 output tile; the routines keep these tiles on
+//                  each thread's own stack instead (side by side here, one
+//                  thread's stream through its tiles would run on into the
+//                  next thread's lines), the size still counts them
 // Threads select their areas by OpenMP thread number; the final writes run on
 // the calling thread.
 #pragma once
