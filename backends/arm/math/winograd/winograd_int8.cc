@@ -19,25 +19,13 @@ namespace {
 int RoundUp8(int v) { return (v + 7) / 8 * 8; }
 int64_t Align16(int64_t bytes) { return (bytes + 15) / 16 * 16; }
 
-// Scratch bytes of one thread: the int8 input tile and the int32 output
-// tile, and for n = 6 the two first-pass tiles.
-struct Scratch {
-  int64_t first_in;   // int16, n x n x 8 (n = 6)
-  int64_t in_tile;    // int8, n x n x 8
-  int64_t first_out;  // int32, m x n x 8 (n = 6)
-  int64_t out_tile;   // int32, m x m x 8
-  int64_t total;
-};
-
-Scratch ScratchOf(int n) {
+// Scratch bytes of one thread, which the size counts (the routine keeps
+// these tiles on each thread's stack): the int8 input tile and the int32
+// output tile, and for n = 6 the int16 and int32 first-pass tiles.
+int64_t ScratchBytes(int n) {
   const int m = n - 2;
-  Scratch s;
-  s.first_in = 0;
-  s.in_tile = n == 6 ? n * n * 8 * 2 : 0;
-  s.first_out = s.in_tile + n * n * 8;
-  s.out_tile = s.first_out + (n == 6 ? m * n * 8 * 4 : 0);
-  s.total = Align16(s.out_tile + m * m * 8 * 4);
-  return s;
+  const int64_t first_passes = n == 6 ? n * n * 8 * 2 + m * n * 8 * 4 : 0;
+  return Align16(first_passes + n * n * 8 + m * m * 8 * 4);
 }
 
 // Byte offsets of the areas after llc_size.
@@ -46,7 +34,6 @@ struct Areas {
   int64_t input, acc, groups, scratch, total;
   int64_t group_bytes;  // one thread's tile-group buffers
   int64_t group_products;  // offset of the products inside them
-  Scratch s;
 };
 
 Areas AreasOf(int ic, int oc, int ih, int iw, int oh, int ow, int pt, int pb, int pl, int pr,
@@ -63,8 +50,7 @@ Areas AreasOf(int ic, int oc, int ih, int iw, int oh, int ow, int pt, int pb, in
   a.group_products = a.ic_8 * 64 * nn * 2;
   a.group_bytes = a.group_products + a.oc_8 * 64 * nn * 4;
   a.scratch = a.groups + threads * a.group_bytes;
-  a.s = ScratchOf(n);
-  a.total = a.scratch + threads * a.s.total;
+  a.total = a.scratch + threads * ScratchBytes(n);
   return a;
 }
 
