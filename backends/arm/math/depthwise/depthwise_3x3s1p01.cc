@@ -177,13 +177,13 @@ void Narrow(float* dout, const float* din, const float* weights, const float* bi
             ARMContext* ctx) {
   constexpr int kBandW = 8;
   const int band_h = (oh + 1) / 2 * 2 + 2;
-  const int64_t band_size = static_cast<int64_t>(kBandW) * band_h;
-  const int64_t bands_size = dw::Threads(ctx) * band_size;
+  const int64_t band_stride = dw::SliceStride<float>(static_cast<int64_t>(kBandW) * band_h);
+  const int64_t bands_size = dw::Threads(ctx) * band_stride;
   float* bands = dw::ZeroRow(bands_size, ctx);
   dw::ForEachPlainChannel<9>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = bands + omp_get_thread_num() * band_size;
+        float* band = bands + omp_get_thread_num() * band_stride;
         dw::CopyPlane(in, std::min(ih, band_h - P), std::min(iw, kBandW - P), iw,
                       band + P * kBandW + P, kBandW);
         for (int i = 0; i < oh; i += 2) {

@@ -5,8 +5,8 @@
 // the last, partial channel block writes it), then one slice per thread:
 // the packed input band, (H + 4) rows of W + 4 pixels, and the c4 results
 // of one row pair, 2 rows of W pixels (W = ow rounded up to 4, H the
-// row-block height). The routine reserves exactly that, whatever H the
-// cache budget gives.
+// row-block height), the slices SliceStride apart. The routine reserves
+// exactly that, whatever H the cache budget gives.
 #include <omp.h>
 
 #include <algorithm>
@@ -188,7 +188,7 @@ void conv_depthwise_5x5s1_fp32(const float* din, float* dout, int num, int oc, i
   const int W = dw::RoundUp4(ow);
   const int H = RowBlock(DeviceInfo::Global().llc_size(), threads, W, oh);
   const int64_t in_size = 4 * static_cast<int64_t>(W + 4) * (H + 4);
-  const int64_t slice = in_size + 8 * static_cast<int64_t>(W);
+  const int64_t slice = dw::SliceStride<float>(in_size + 8 * static_cast<int64_t>(W));
   float* zero = dw::ReserveFloats(W + 4 + W + threads * slice, ctx);
   std::memset(zero, 0, sizeof(float) * (W + 4));
   float* discard = zero + W + 4;

@@ -106,9 +106,9 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
                  ARMContext* ctx) {
   const int half = dw::RoundUp4(ow + 3), band_w = 2 * half, band_h = 2 * oh + 3;
   // Each band with its 3 leading floats, rounded up to 16 bytes.
-  const int64_t band_size = static_cast<int64_t>(band_w) * band_h + 4;
+  const int64_t band_stride = dw::SliceStride<float>(static_cast<int64_t>(band_w) * band_h + 4);
   // The bands, their borders zero for every channel.
-  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_size, ctx);
+  float* bands = dw::ZeroRow(dw::Threads(ctx) * band_stride, ctx);
   // Column plan: the left-edge block gives outputs 0 to 7, B steady blocks
   // the next 8 B, a final block [ow - 8, ow) the rest.
   int B = ow / 8 - 2;
@@ -118,7 +118,7 @@ void Conv5x5s2p2(float* dout, const float* din, const float* weights, const floa
   dw::ForEachPlainChannel<25>(
       din, dout, num, ic, ih, iw, oh, ow, weights, bias, flag_bias, ctx,
       [&](const float* in, float* out, const float32x4_t* k, float32x4_t b) {
-        float* band = bands + omp_get_thread_num() * band_size + 3;
+        float* band = bands + omp_get_thread_num() * band_stride + 3;
         CopyPlaneSplit(in, std::min(ih, band_h - 2), std::min(iw, 2 * ow + 2), iw,
                        band + 2 * band_w, band_w, half);
         // rows[j]: the even half of band row 2 i + j (input row 2 i - 2 + j).

@@ -7,8 +7,8 @@
 //
 // Workspace, in floats from its start: a zero row of band_w floats (the
 // packer's source for missing channels), then one band of
-// 4 * band_h * band_w floats per thread of the team. The routine reserves
-// exactly that before taking it. band_w must cover Stride * (ow - 1) + K
+// 4 * band_h * band_w floats per thread of the team, SliceStride apart. The
+// routine reserves exactly that before taking it. band_w must cover Stride * (ow - 1) + K
 // pixels and band_h Stride * (oh - 1) + K rows, so that no tap of a stored
 // output leaves the band; outputs past ow are not computed.
 #pragma once
@@ -27,7 +27,7 @@ namespace zent {
 namespace dw {
 
 inline int64_t BandWorkspaceFloats(const BandShape& s, int threads) {
-  return s.band_w + static_cast<int64_t>(threads) * 4 * s.band_h * s.band_w;
+  return s.band_w + threads * SliceStride<float>(4 * static_cast<int64_t>(s.band_h) * s.band_w);
 }
 
 // Output rows i .. i + kRows - 1 (kRows 1 or 2) of a channel block, ow
@@ -72,7 +72,7 @@ void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, in
   float* zero = ReserveFloats(BandWorkspaceFloats(s, threads), ctx);
   std::memset(zero, 0, sizeof(float) * s.band_w);
   float* bands = zero + s.band_w;
-  const int64_t band_size = 4 * static_cast<int64_t>(s.band_h) * s.band_w;
+  const int64_t band_stride = SliceStride<float>(4 * static_cast<int64_t>(s.band_h) * s.band_w);
   const int64_t row_stride = 4 * static_cast<int64_t>(s.band_w);
   const int64_t in_plane = static_cast<int64_t>(ih) * iw;
   const int64_t out_plane = static_cast<int64_t>(oh) * ow;
@@ -85,7 +85,7 @@ void BandConv(const float* din, float* dout, int num, int oc, int oh, int ow, in
     {
       // The thread's band: its border zeroed with its first block, kept
       // for the others.
-      float* band = bands + omp_get_thread_num() * band_size;
+      float* band = bands + omp_get_thread_num() * band_stride;
       bool cleared = false;
 #pragma omp for schedule(dynamic)
       for (int g = 0; g < blocks; ++g) {

@@ -34,6 +34,16 @@ float32x4_t ActConstant(const FusedActivation& act, int code);
 // (reserved beyond llc_size) and returns that start.
 float* ReserveFloats(int64_t floats, ARMContext* ctx);
 
+// Elements from one thread's workspace slice of `elements` T to the next
+// one's: the slice and 1 KB left unused. The routines rewrite their slices
+// for every channel block; side by side, one thread's stream through its
+// slice runs on into the next thread's lines (the hardware prefetchers),
+// which then move between the cores.
+template <typename T>
+constexpr int64_t SliceStride(int64_t elements) {
+  return elements + static_cast<int64_t>(1024 / sizeof(T));
+}
+
 // ReserveFloats of `floats` floats, all set to zero: the zero row of the
 // routines that read rows outside the image from it.
 inline float* ZeroRow(int64_t floats, ARMContext* ctx) {

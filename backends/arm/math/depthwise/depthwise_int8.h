@@ -67,8 +67,9 @@ struct DwInt8C8Plan {
 
 // Workspace bytes of a general form with this plan: one slice per thread
 // (the band, (S * (H - 1) + K) rows of S * (W - 1) + K pixels of 8 bytes,
-// then 8 * W * H int32 of results; W = ow rounded up to 4, H the row-block
-// height of the cache budget) and a trash row of W elements of out_bytes.
+// then 8 * W * H int32 of results, and 1 KB between the threads' slices;
+// W = ow rounded up to 4, H the row-block height of the cache budget) and
+// a trash row of W elements of out_bytes.
 int64_t depthwise_int8_c8_workspace(const DwInt8C8Plan& plan, int ow, int oh, int threads,
                                     int64_t llc, int out_bytes);
 // Makes the calling thread's workspace hold `bytes` bytes from its start

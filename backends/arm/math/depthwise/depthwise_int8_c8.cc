@@ -1,15 +1,16 @@
 // The general int8 depthwise forms: c8 bands per row block.
 //
-// Workspace, in bytes from its start: one slice per thread, the packed
-// band followed by the int32 result block, then the trash row of the
-// writer (lanes of channels past ic; only the thread of the last, partial
-// channel block writes it). Reserved exactly before it is taken, whatever
+// Workspace, in bytes from its start: one slice per thread (SliceStride
+// apart), the packed band followed by the int32 result block, then the
+// trash row of the writer (lanes of channels past ic; only the thread of
+// the last, partial channel block writes it). Reserved exactly before it is taken, whatever
 // row-block height the cache budget gives.
 #include <omp.h>
 
 #include <algorithm>
 
 #include "backends/arm/math/conv/block_layout.h"
+#include "backends/arm/math/depthwise/depthwise_helpers.h"
 #include "backends/arm/math/depthwise/depthwise_int8.h"
 #include "backends/arm/math/neon.h"
 #include "core/device_info.h"
@@ -42,7 +43,7 @@ C8Sizes SizesOf(const DwInt8C8Plan& p, int ow, int oh, int threads, int64_t llc)
   const int64_t den = static_cast<int64_t>(threads) * (8 * p.S * s.band_w + 32 * s.W);
   s.H = static_cast<int>(std::max<int64_t>(std::min<int64_t>(num / den, oh), 1));
   s.band_bytes = 8 * static_cast<int64_t>(s.band_w) * BandRows(p, s.H);
-  s.slice = s.band_bytes + 32 * static_cast<int64_t>(s.W) * s.H;
+  s.slice = dw::SliceStride<int8_t>(s.band_bytes + 32 * static_cast<int64_t>(s.W) * s.H);
   return s;
 }
 
