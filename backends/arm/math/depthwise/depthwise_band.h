@@ -7,10 +7,11 @@
 //
 // Workspace, in floats from its start: a zero row of band_w floats (the
 // packer's source for missing channels), then one band of
-// 4 * band_h * band_w floats per thread of the team, SliceStride apart. The
-// routine reserves exactly that before taking it. band_w must cover Stride * (ow - 1) + K
-// pixels and band_h Stride * (oh - 1) + K rows, so that no tap of a stored
-// output leaves the band; outputs past ow are not computed.
+// 4 * band_h * band_w floats per thread of the team, SliceStride apart.
+// The routine reserves exactly that before taking it. band_w must cover
+// Stride * (ow - 1) + K pixels and band_h Stride * (oh - 1) + K rows, so
+// that no tap of a stored output leaves the band; outputs past ow are not
+// computed.
 #pragma once
 
 #include <omp.h>
