@@ -1,6 +1,6 @@
-// Winograd fp32 on the 3x3 stride-1 layers of ResNet-18 (C in and out
-// channels at H x H, padding 1), next to the GEMM of the im2col road on
-// the same layer.
+// Winograd fp32 on the 3x3 stride-1 layers of ResNet-18 and of
+// resnet34_face's 38x38 and 19x19 stages (C in and out channels at H x H,
+// padding 1), next to the GEMM of the im2col road on the same layer.
 //
 //   BM_Winograd/tile/C/H/threads   winograd_conv_f{6,4,2}x3_fp32 (tile 8, 6, 4),
 //                                  weights transformed beforehand
@@ -133,13 +133,17 @@ void BM_FaceIm2colGemm(benchmark::State& state) {
 // ResNet-18's 3x3 stride-1 layers: channels and size.
 const std::vector<std::vector<int64_t>> kLayers = {{64, 56}, {128, 28}, {256, 14}, {512, 7}};
 
+// resnet34_face's 38x38 and 19x19 stride-1 layers: channels and size.
+const std::vector<std::vector<int64_t>> kFaceEmbeddingLayers = {{32, 38}, {64, 19}};
+
 // yolo_face's 3x3 stride-1 layers (416 x 416 input): ic, oc, size.
 const std::vector<std::vector<int64_t>> kFaceLayers = {{3, 16, 416}, {16, 32, 208}, {128, 256, 13}};
 
 void WinogradArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
-    for (const auto& l : kLayers)
-      for (int tile : {8, 6, 4}) b->Args({tile, l[0], l[1], threads});
+    for (const auto* layers : {&kLayers, &kFaceEmbeddingLayers})
+      for (const auto& l : *layers)
+        for (int tile : {8, 6, 4}) b->Args({tile, l[0], l[1], threads});
 }
 void GemmArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 4})
