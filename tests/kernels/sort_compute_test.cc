@@ -163,6 +163,19 @@ TEST(TopkCompute, RandomRowsMatchASortedCopy) {
   }
 }
 
+// An empty X whose selected axis has the largest extent: no line to select
+// from, so no list of that extent either (16 GB).
+TEST(TopkCompute, EmptyXWithALongAxisSelectsNothing) {
+  const int64_t longest = std::numeric_limits<int32_t>::max();
+  const TopkResult rows = RunTopk({0, longest}, {}, 2);
+  EXPECT_TRUE(rows.values.empty() && rows.indices.empty());
+  for (const std::vector<int64_t>& empty :
+       std::vector<std::vector<int64_t>>{{0, longest}, {longest, 0}}) {
+    const TopkResult none = RunTopkV2(empty, {}, empty[0] == 0 ? 1 : 0, 2);
+    EXPECT_TRUE(none.values.empty() && none.indices.empty());
+  }
+}
+
 TEST(TopkCompute, V2SelectsAlongAnyAxisAndReadsKAtEveryRun) {
   const TopkResult known = RunTopkV2({3, 2}, {1, 6, 5, 2, 3, 4}, 0, 2);
   EXPECT_EQ(known.values, (std::vector<float>{5, 6, 3, 4}));

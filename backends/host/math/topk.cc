@@ -54,7 +54,8 @@ void topk_func(const float* src, float* values, int64_t* indices, int32_t m, int
                int32_t k) {
   CHECK(m >= 0 && n >= 0 && k >= 0 && k <= n) << "top-k of " << k << " from " << m
                                                  << " rows of " << n;
-  if (k == 0) return;
+  // No row, no list: an empty X may still give its rows any length.
+  if (k == 0 || m == 0) return;
   std::vector<TopkPair> list(static_cast<size_t>(n));
   for (int32_t row = 0; row < m; ++row) {
     const float* line = src + static_cast<int64_t>(row) * n;
