@@ -63,8 +63,9 @@ void TopkV2Compute::Run() {
   int64_t* indices = param.Indices->mutable_data<int64_t>();
   CHECK(param.Out->numel() == outer * k * inner && param.Indices->numel() == outer * k * inner)
       << "top_k_v2 outputs must hold " << outer << " x " << k << " x " << inner;
-  // No line, no list: an empty X may still give its axis any extent.
-  if (k == 0 || outer == 0 || inner == 0) return;
+  // Nothing to select, and no list: an empty X may still give its axis any
+  // extent.
+  if (k == 0 || x->numel() == 0) return;
   const float* src = x->data<float>();
   std::vector<zent::host::math::TopkPair> list(static_cast<size_t>(len));
   for (int64_t i = 0; i < outer; ++i) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,25 @@ TEST(OrderingModel, RunsThroughThePredictorAndMatchesPlainLoops) {
     EXPECT_EQ(o.ki, ki);
     EXPECT_EQ(o.rev, rev);
   }
+}
+
+// A batch of no rows whose rows are as long as an axis may be: every
+// operator selects nothing, and none sizes a list by that length.
+TEST(OrderingModel, AnEmptyBatchOfLongRowsSelectsNothing) {
+  DizirPredictor predictor(networks::OrderingModel(kN), true);
+  test::ScopedDevice dev;
+  const int64_t longest = std::numeric_limits<int32_t>::max();
+  predictor.GetInput(0)->Resize({0, longest});
+  predictor.GetInput(0)->mutable_data<float>();
+  TensorZent* k = predictor.GetInput(1);
+  k->Resize({1});
+  k->mutable_data<int32_t>()[0] = 2;
+  predictor.GetInput(2)->Resize({0});
+  predictor.GetInput(2)->mutable_data<float>();
+  predictor.Run();
+  EXPECT_EQ(predictor.GetOutput(0)->dims(), DDim({0, 2}));
+  EXPECT_EQ(predictor.GetOutput(6)->dims(), DDim({0, 2}));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(predictor.GetOutput(i)->numel(), 0) << "output " << i;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 // Workspace, in bytes from its start: one slice per thread (SliceStride
 // apart), the packed band followed by the int32 result block, then the
 // trash row of the writer (lanes of channels past ic; only the thread of
-// the last, partial channel block writes it). Reserved exactly before it is taken, whatever
-// row-block height the cache budget gives.
+// the last, partial channel block writes it). Reserved exactly before it
+// is taken, whatever row-block height the cache budget gives.
 #include <omp.h>
 
 #include <algorithm>
