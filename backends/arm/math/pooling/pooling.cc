@@ -84,10 +84,6 @@ inline float32x4_t Ext(float32x4_t a, float32x4_t b) {
   return vextq_f32(a, b, j);
 }
 template <>
-inline float32x4_t Ext<0>(float32x4_t a, float32x4_t) {
-  return a;
-}
-template <>
 inline float32x4_t Ext<4>(float32x4_t, float32x4_t b) {
   return b;
 }
