@@ -237,9 +237,18 @@ void CheckBlockDataFlow(const fbs::ProgramDescView& program, int block_idx, cons
 void CheckInPlace(const fbs::OpDescView& op_desc, const KernelBase& kernel) {
   const std::string type = op_desc.Type();
   if (RunsSubBlocks(type)) return;
-  std::set<std::string> outputs;
+  // Each output variable and the argument that names it first: two outputs
+  // in one variable leave it with the shape of whichever the operator sizes
+  // last, so the other's values go past its buffer or are lost.
+  std::map<std::string, std::string> outputs;
   for (const std::string& param : op_desc.OutputArgumentNames()) {
-    for (const std::string& name : op_desc.Output(param)) outputs.insert(name);
+    for (const std::string& name : op_desc.Output(param)) {
+      const auto seen = outputs.emplace(name, param);
+      CHECK(seen.second) << "operator " << type << " writes " << name << " as "
+                         << (seen.first->second == param
+                                 ? "two of its " + param
+                                 : "both " + seen.first->second + " and " + param);
+    }
   }
   for (const std::string& param : op_desc.InputArgumentNames()) {
     for (const std::string& name : op_desc.Input(param)) {

@@ -64,8 +64,9 @@ std::set<std::string> BlockWrites(const fbs::ProgramDescView& program, int block
 std::set<std::string> LoopState(const fbs::ProgramDescView& program, int block_idx,
                                 const std::string& cond);
 
-// Fatal when an output of the operator is one of its inputs, unless the
-// shared input is "X" and the kernel computes in place
+// Fatal when the operator names one variable for two of its outputs (under
+// two arguments or twice under one), or when an output is one of its
+// inputs, unless the shared input is "X" and the kernel computes in place
 // (KernelBase::ComputesInPlace). Operators that run sub-blocks are exempt.
 void CheckInPlace(const fbs::OpDescView& op_desc, const KernelBase& kernel);
 

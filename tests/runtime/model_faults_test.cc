@@ -162,6 +162,28 @@ TEST(ModelFaultsDeathTest, EachFaultEndsInTheLibrarysFatalMessage) {
       {"concat writes one of its inputs",
        [](Net* n) { n->op("concat").outputs[0].arguments = {"r"}; },
        "operator concat writes its input X = r in place, which its kernel"},
+      // Two outputs in one variable: the one sized last would leave the
+      // other's kernel writing past the buffer.
+      {"one variable as two outputs",
+       [](Net* n) {
+         mw::OpDef& flatten = n->op("flatten");
+         flatten.type = "flatten2";
+         flatten.Output("XShape", {"f"});
+       },
+       "operator flatten2 writes f as both Out and XShape"},
+      {"one variable twice in one output list",
+       [](Net* n) {
+         n->block().AddTensorVar("s", mw::var_type::kFP32, {1, 1, 4, 4});
+         n->block()
+             .AddOp("split")
+             .Input("X", {"c"})
+             .Output("Out", {"s", "s"})
+             .SetInt("axis", 1)
+             .SetInts("sections", {1, 3})
+             .SetInt("num", 0)
+             .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
+       },
+       "operator split writes s as two of its Out"},
       // Variables no operator writes, weights no parameter holds.
       {"a fetched variable nobody writes",
        [](Net* n) {
