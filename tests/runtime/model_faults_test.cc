@@ -162,8 +162,8 @@ TEST(ModelFaultsDeathTest, EachFaultEndsInTheLibrarysFatalMessage) {
       {"concat writes one of its inputs",
        [](Net* n) { n->op("concat").outputs[0].arguments = {"r"}; },
        "operator concat writes its input X = r in place, which its kernel"},
-      // Two outputs in one variable: the one sized last would leave the
-      // other's kernel writing past the buffer.
+      // Two outputs in one variable: it keeps the shape sized last, and the
+      // other output's values would go past its buffer or be lost.
       {"one variable as two outputs",
        [](Net* n) {
          mw::OpDef& flatten = n->op("flatten");
