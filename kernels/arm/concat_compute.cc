@@ -71,6 +71,34 @@ template void ConcatFunc<int32_t>(std::vector<TensorZent*>, int, TensorZent*);
 template void ConcatFunc<int64_t>(std::vector<TensorZent*>, int, TensorZent*);
 template void ConcatFunc<bool>(std::vector<TensorZent*>, int, TensorZent*);
 
+namespace {
+
+// The inputs joined along axis must fit the output: each of its rank, with
+// no negative extent (a reshape of an empty tensor leaves -1, which the
+// shape inference adds into the output's extent), its other extents the
+// output's, and their extents along axis together at most the output's.
+void CheckJoinFits(const std::vector<TensorZent*>& inputs, int axis, const DDim& out) {
+  const int rank = static_cast<int>(out.size());
+  CHECK(axis >= 0 && axis < rank) << "concat axis " << axis << " is outside the output " << out;
+  int64_t joined = 0;
+  for (const TensorZent* input : inputs) {
+    const DDim& d = input->dims();
+    CHECK(static_cast<int>(d.size()) == rank)
+        << "concat input " << d << " differs in rank from the output " << out;
+    for (int j = 0; j < rank; ++j) {
+      CHECK(d[j] >= 0) << "concat input " << d << " has a negative extent";
+      CHECK(j == axis || d[j] == out[j])
+          << "concat input " << d << " does not match the output " << out << " off axis " << axis;
+    }
+    CHECK(!__builtin_add_overflow(joined, d[axis], &joined))
+        << "concat inputs' extents along axis " << axis << " overflow";
+  }
+  CHECK(joined <= out[axis]) << "concat inputs join " << joined << " along axis " << axis
+                             << ", more than the output " << out << " holds";
+}
+
+}  // namespace
+
 void ConcatCompute::Run() {
   operators::ConcatParam& param = Param();
   const std::vector<TensorZent*> inputs = param.x;
@@ -79,6 +107,7 @@ void ConcatCompute::Run() {
                  ? operators::ReadFirstInt32(param.axis_tensor, "AxisTensor")
                  : param.axis;
   if (axis < 0) axis += static_cast<int>(inputs.front()->dims().size());
+  CheckJoinFits(inputs, axis, param.output->dims());
 
   PrecisionType type = PrecisionType::kUnk;
   for (const TensorZent* tensor : inputs) {

@@ -164,6 +164,24 @@ TEST(ConcatComputeDeathTest, FatalCases) {
       test::LiteralPattern("concat input {1,2} holds fewer bytes than its elements of 4 bytes"));
 }
 
+// A reshape of an empty tensor leaves an extent of -1, which the shape
+// inference adds into the output's: the join would overrun the output.
+TEST(ConcatComputeDeathTest, InputsThatDoNotFitTheOutput) {
+  test::ScopedDevice dev;
+  for (int axis : {0, 1}) {
+    ConcatFixture<float> f({{6, 4}, {6, 4}}, axis);
+    f.tensors[1].Resize(axis == 0 ? DDim({-1, 4}) : DDim({6, -1}));
+    f.out.Resize(axis == 0 ? DDim({5, 4}) : DDim({6, 3}));
+    EXPECT_DEATH(f.Run(), test::LiteralPattern("has a negative extent")) << axis;
+  }
+  ConcatFixture<float> wide({{2, 3}, {2, 3}}, 0);
+  wide.out.Resize({3, 3});
+  EXPECT_DEATH(wide.Run(), test::LiteralPattern("concat inputs join 4 along axis 0, more than"));
+  ConcatFixture<float> off({{2, 3}, {2, 3}}, 1);
+  off.out.Resize({1, 6});
+  EXPECT_DEATH(off.Run(), test::LiteralPattern("does not match the output {1,6} off axis 1"));
+}
+
 TEST(ConcatCompute, StrideNumel) {
   EXPECT_EQ(kernels::arm::stride_numel(DDim({2, 3, 4})), (std::vector<int64_t>{24, 12, 4}));
   EXPECT_EQ(kernels::arm::stride_numel(DDim({5})), (std::vector<int64_t>{5}));
