@@ -1,18 +1,21 @@
 // Every registered kernel on operands with a zero extent: it does nothing
 // (its outputs keep zero elements), or, where Refusals() lists it, stops
-// with its own fatal message; it never reads or writes memory it does not
-// have. The kernels come from the registry's listing, so a new op type
-// fails here until it has its row in Descriptions() (an "op/alias" row
-// serves one kernel whose operands differ).
+// with its own fatal message; with a -1 extent in their place, it stops or
+// ends. It never reads or writes memory it does not have. The kernels come
+// from the registry's listing, so a new op type fails here until it has its
+// row in Descriptions() (an "op/alias" row serves one kernel whose operands
+// differ).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,18 +24,17 @@
 #include "core/op_registry.h"
 #include "operators/params/activation.h"
 #include "operators/params/assign.h"
-#include "operators/params/tensor_array.h"
 #include "operators/params/concat_split.h"
 #include "operators/params/control_flow.h"
 #include "operators/params/detection.h"
 #include "operators/params/fill.h"
 #include "operators/params/framework.h"
 #include "operators/params/grid.h"
+#include "operators/params/norm.h"
 #include "operators/params/reduce.h"
 #include "operators/params/sort.h"
-#include "operators/params/norm.h"
+#include "operators/params/tensor_array.h"
 #include "operators/params/tensor_info.h"
-
 #include "tests/model/model_fixtures.h"
 #include "tests/support/op_harness.h"
 #include "tests/support/registry_kernel.h"
@@ -201,7 +203,8 @@ std::map<std::string, CaseFn> Descriptions() {
                         .SetString("print_phase", "BOTH")
                         .SetBool("is_forward", true),
                     {Empty("x", {0, 3, 4}, p), Out("y")}};
-  };  d["pow"] = Unary([](mw::OpDef op) { return op.SetFloat("factor", 2.f); });
+  };
+  d["pow"] = Unary([](mw::OpDef op) { return op.SetFloat("factor", 2.f); });
   d["sign"] = Unary(Same);
   d["shape"] = [](PrecisionType p) {
     ZeroCase c{MakeOp(""), {Empty("x", {0, 3, 4}, p), Empty("y", {3}, PrecisionType::kInt32)}};
@@ -1415,10 +1418,11 @@ PrecisionType Indices(const KernelKey& key) {
 }
 
 // Exits 3 when the output `name` holds elements, else 0 after printing a
-// marker.
-[[noreturn]] void ExitEmpty(test::OpHarness& h, const std::string& name) {
+// marker; with `any_result` the result is not looked at.
+[[noreturn]] void ExitEmpty(test::OpHarness& h, const std::string& name, bool any_result) {
   Variable* var = h.scope()->FindVar(name);
-  if (var != nullptr && var->IsType<TensorZent>() && var->Get<TensorZent>().numel() != 0) {
+  if (!any_result && var != nullptr && var->IsType<TensorZent>() &&
+      var->Get<TensorZent>().numel() != 0) {
     std::fprintf(stderr, "output %s holds %lld elements\n", name.c_str(),
                  static_cast<long long>(var->Get<TensorZent>().numel()));
     std::exit(3);
@@ -1427,11 +1431,49 @@ PrecisionType Indices(const KernelKey& key) {
   std::exit(0);
 }
 
+// The operands of a case without values that have a zero extent.
+std::vector<TensorSpec*> EmptyOperands(ZeroCase* c) {
+  std::vector<TensorSpec*> empty;
+  for (TensorSpec& t : c->tensors) {
+    if (t.values.empty() && std::count(t.dims.begin(), t.dims.end(), 0) > 0) empty.push_back(&t);
+  }
+  return empty;
+}
+
+// The empty operand `n.operand` gets -1 for its extent `n.axis` (the
+// unknown extent a reshape of an empty tensor keeps) and 2 for its zero
+// extents elsewhere; the other empty operands get 2 for their zero extents
+// and hold values of 1 without a LoD, so that a kernel may join or
+// broadcast the -1 with data.
+struct Negative {
+  size_t operand;
+  size_t axis;
+};
+void MakeNegative(ZeroCase* c, const Negative& n) {
+  std::vector<TensorSpec*> empty = EmptyOperands(c);
+  for (size_t i = 0; i < empty.size(); ++i) {
+    TensorSpec* t = empty[i];
+    for (int64_t& d : t->dims) d = d == 0 ? 2 : d;
+    if (i == n.operand) {
+      t->dims[n.axis] = -1;
+      continue;
+    }
+    int64_t count = 1;
+    for (int64_t d : t->dims) count *= d;
+    t->values.assign(static_cast<size_t>(count), 1.0);
+    t->lod = {};
+  }
+}
+
 // In a child process: attach, infer, launch; then the result still has zero
 // elements. A kernel without an operator is bound to its record directly.
-void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
+// With `negative`, an empty operand has a -1 extent instead (MakeNegative),
+// the entry a feed reads has -1 rows, and the kernel only has to end.
+void RunZeroExtent(const KernelKey& key, const CaseFn& fn,
+                   std::optional<Negative> negative = std::nullopt) {
   ZeroCase c = fn(Elements(key));
   c.op.type = key.op_type;
+  if (negative) MakeNegative(&c, *negative);
   if (Indices(key) != PrecisionType::kUnk) {
     for (TensorSpec& t : c.tensors) {
       if (t.name == c.index) t.precision = Indices(key);
@@ -1445,11 +1487,11 @@ void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
     if (kernel == nullptr) std::abort();
     c.bind(&h, kernel.get());
     kernel->Launch();
-    ExitEmpty(h, c.result);
+    ExitEmpty(h, c.result, negative.has_value());
   }
   for (const std::string& a : c.arrays) {
     if (a == "feed") {
-      h.AddTensorArray(a, {Empty("entry", {0, 3}, Elements(key))});
+      h.AddTensorArray(a, {Empty("entry", {negative ? -1 : 0, 3}, Elements(key))});
     } else {
       h.AddTensorArray(a);
     }
@@ -1465,7 +1507,7 @@ void RunZeroExtent(const KernelKey& key, const CaseFn& fn) {
   h.op()->BindParamToKernel(kernel.get());
   kernel->Launch();
   // The result (the first output) has no elements either.
-  ExitEmpty(h, c.op.outputs.front().arguments->front());
+  ExitEmpty(h, c.op.outputs.front().arguments->front(), negative.has_value());
 }
 
 // The kernels (op type, "op/alias" or "op/alias place") whose text refuses
@@ -1534,6 +1576,55 @@ TEST(ZeroExtentDeathTest, EveryRegisteredKernelDoesNothingOrStops) {
   EXPECT_GT(kernels, 40);
   for (const auto& row : Refusals()) {
     EXPECT_EQ(used.count(row.first), 1u) << row.first << " names no registered kernel";
+  }
+}
+
+#if defined(__aarch64__)
+// Under qemu every child costs far more: sample the runs.
+constexpr size_t kNegativeStride = 4;
+#else
+constexpr size_t kNegativeStride = 1;
+#endif
+
+// The same cases with a -1 extent, on each axis of each empty operand in
+// turn: every kernel stops with the library's fatal message or ends; none
+// reads or writes past an operand (the address sanitizer's suite runs this).
+TEST(ZeroExtentDeathTest, EveryRegisteredKernelStopsOrEndsOnANegativeExtent) {
+  const KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
+  const std::map<std::string, CaseFn> descriptions = Descriptions();
+  size_t runs = 0;
+  auto stopped_or_ended = [](int status) {
+    return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+           (WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+  };
+  for (const std::string& op_type : registry.OpTypes()) {
+    if (descriptions.count(op_type) == 0) continue;  // the test above fails
+    for (const KernelKey& key : registry.Keys(op_type)) {
+      if (key.test_only) continue;
+      SCOPED_TRACE(op_type + "/" + key.alias + " " + key.place.DebugString());
+      auto own = descriptions.find(op_type + "/" + key.alias);
+      const CaseFn& fn = own != descriptions.end() ? own->second : descriptions.at(op_type);
+      ZeroCase c = fn(Elements(key));
+      const std::vector<TensorSpec*> empty = EmptyOperands(&c);
+      // A -1 meets data on any axis where the case has operands beside it;
+      // alone, its numel is negative on every axis, and one run tells. Cases
+      // without empty operands (a feed's array, the bound records) run once.
+      const bool alone = std::none_of(c.tensors.begin(), c.tensors.end(),
+                                      [](const TensorSpec& t) { return !t.values.empty(); }) &&
+                         empty.size() == 1;
+      std::vector<Negative> negatives;
+      for (size_t i = 0; i < empty.size(); ++i) {
+        const size_t axes = alone ? 1 : empty[i]->dims.size();
+        for (size_t axis = 0; axis < axes; ++axis) negatives.push_back({i, axis});
+      }
+      if (negatives.empty()) negatives.push_back({0, 0});
+      for (const Negative& n : negatives) {
+        if (++runs % kNegativeStride != 0) continue;
+        SCOPED_TRACE("-1 on axis " + std::to_string(n.axis) + " of empty operand " +
+                     std::to_string(n.operand));
+        EXPECT_EXIT(RunZeroExtent(key, fn, n), stopped_or_ended, "nothing done|\\[F ");
+      }
+    }
   }
 }
 

@@ -184,6 +184,36 @@ TEST(ModelFaultsDeathTest, EachFaultEndsInTheLibrarysFatalMessage) {
              .KernelType("def", TARGET(kHost), PRECISION(kFloat), DATALAYOUT(kNCHW));
        },
        "operator split writes s as two of its Out"},
+      // A reshape keeps an empty tensor's unknown extent at -1; joined with
+      // data along it, concat's output is one image short of its inputs.
+      {"an empty tensor's unknown extent joined with data",
+       [](Net* n) {
+         mw::BlockDef& b = n->block();
+         b.AddTensorVar("e", mw::var_type::kFP32, {0, 2, 4, 4});
+         b.AddTensorVar("u", mw::var_type::kFP32, {-1, 2, 4, 4});
+         b.AddTensorVar("us", mw::var_type::kFP32, {0});
+         mw::OpDef fill = test::MakeOp("fill_constant")
+                              .Output("Out", {"e"})
+                              .SetInt("dtype", 5)
+                              .SetInts("shape", {0, 2, 4, 4})
+                              .SetFloat("value", 1.f)
+                              .SetBool("force_cpu", false)
+                              .KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kNCHW));
+         mw::OpDef reshape =
+             test::MakeOp("reshape2")
+                 .Input("X", {"e"})
+                 .Output("Out", {"u"})
+                 .Output("XShape", {"us"})
+                 .SetInts("shape", {-1, 2, 4, 4})
+                 .KernelType("def", TARGET(kHost), PRECISION(kAny), DATALAYOUT(kAny));
+         n->op("concat").inputs[0].arguments = {"r", "y", "u"};
+         n->op("concat").SetInt("axis", 0);
+         auto& ops = b.ops;
+         auto at = std::find_if(ops.begin(), ops.end(),
+                                [](const mw::OpDef& o) { return o.type == "concat"; });
+         ops.insert(at, {fill, reshape});
+       },
+       "concat input {-1,2,4,4} has a negative extent"},
       // Variables no operator writes, weights no parameter holds.
       {"a fetched variable nobody writes",
        [](Net* n) {
