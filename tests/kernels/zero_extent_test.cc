@@ -1431,33 +1431,39 @@ PrecisionType Indices(const KernelKey& key) {
   std::exit(0);
 }
 
-// The operands of a case without values that have a zero extent.
-std::vector<TensorSpec*> EmptyOperands(ZeroCase* c) {
-  std::vector<TensorSpec*> empty;
+// The operands of a case: the tensors that hold values or have a zero
+// extent (outputs have neither).
+std::vector<TensorSpec*> Operands(ZeroCase* c) {
+  std::vector<TensorSpec*> operands;
   for (TensorSpec& t : c->tensors) {
-    if (t.values.empty() && std::count(t.dims.begin(), t.dims.end(), 0) > 0) empty.push_back(&t);
+    if (!t.values.empty() || std::count(t.dims.begin(), t.dims.end(), 0) > 0) {
+      operands.push_back(&t);
+    }
   }
-  return empty;
+  return operands;
 }
 
-// The empty operand `n.operand` gets -1 for its extent `n.axis` (the
-// unknown extent a reshape of an empty tensor keeps) and 2 for its zero
-// extents elsewhere; the other empty operands get 2 for their zero extents
-// and hold values of 1 without a LoD, so that a kernel may join or
-// broadcast the -1 with data.
+// Operand `n.operand` gets -1 for its extent `n.axis` (the unknown extent a
+// reshape of an empty tensor keeps), 2 for its zero extents elsewhere, and
+// no values; every other operand holds data: the empty ones get 2 for
+// their zero extents and values of 1 without a LoD. So a kernel may join,
+// broadcast or index the -1 with data.
 struct Negative {
   size_t operand;
   size_t axis;
 };
 void MakeNegative(ZeroCase* c, const Negative& n) {
-  std::vector<TensorSpec*> empty = EmptyOperands(c);
-  for (size_t i = 0; i < empty.size(); ++i) {
-    TensorSpec* t = empty[i];
+  std::vector<TensorSpec*> operands = Operands(c);
+  for (size_t i = 0; i < operands.size(); ++i) {
+    TensorSpec* t = operands[i];
+    const bool empty = t->values.empty();
     for (int64_t& d : t->dims) d = d == 0 ? 2 : d;
     if (i == n.operand) {
       t->dims[n.axis] = -1;
+      t->values.clear();
       continue;
     }
+    if (!empty) continue;
     int64_t count = 1;
     for (int64_t d : t->dims) count *= d;
     t->values.assign(static_cast<size_t>(count), 1.0);
@@ -1467,7 +1473,7 @@ void MakeNegative(ZeroCase* c, const Negative& n) {
 
 // In a child process: attach, infer, launch; then the result still has zero
 // elements. A kernel without an operator is bound to its record directly.
-// With `negative`, an empty operand has a -1 extent instead (MakeNegative),
+// With `negative`, an operand has a -1 extent instead (MakeNegative),
 // the entry a feed reads has -1 rows, and the kernel only has to end.
 void RunZeroExtent(const KernelKey& key, const CaseFn& fn,
                    std::optional<Negative> negative = std::nullopt) {
@@ -1586,9 +1592,9 @@ constexpr size_t kNegativeStride = 4;
 constexpr size_t kNegativeStride = 1;
 #endif
 
-// The same cases with a -1 extent, on each axis of each empty operand in
-// turn: every kernel stops with the library's fatal message or ends; none
-// reads or writes past an operand (the address sanitizer's suite runs this).
+// The same cases with a -1 extent, on each axis of each operand in turn:
+// every kernel stops with the library's fatal message or ends; none reads
+// or writes past an operand (the address sanitizer's suite runs this).
 TEST(ZeroExtentDeathTest, EveryRegisteredKernelStopsOrEndsOnANegativeExtent) {
   const KernelCreatorRegistry& registry = KernelCreatorRegistry::Global();
   const std::map<std::string, CaseFn> descriptions = Descriptions();
@@ -1605,22 +1611,20 @@ TEST(ZeroExtentDeathTest, EveryRegisteredKernelStopsOrEndsOnANegativeExtent) {
       auto own = descriptions.find(op_type + "/" + key.alias);
       const CaseFn& fn = own != descriptions.end() ? own->second : descriptions.at(op_type);
       ZeroCase c = fn(Elements(key));
-      const std::vector<TensorSpec*> empty = EmptyOperands(&c);
+      const std::vector<TensorSpec*> operands = Operands(&c);
       // A -1 meets data on any axis where the case has operands beside it;
       // alone, its numel is negative on every axis, and one run tells. Cases
-      // without empty operands (a feed's array, the bound records) run once.
-      const bool alone = std::none_of(c.tensors.begin(), c.tensors.end(),
-                                      [](const TensorSpec& t) { return !t.values.empty(); }) &&
-                         empty.size() == 1;
+      // without operands (a feed's array, the bound records) run once.
+      const bool alone = operands.size() == 1;
       std::vector<Negative> negatives;
-      for (size_t i = 0; i < empty.size(); ++i) {
-        const size_t axes = alone ? 1 : empty[i]->dims.size();
+      for (size_t i = 0; i < operands.size(); ++i) {
+        const size_t axes = alone ? 1 : operands[i]->dims.size();
         for (size_t axis = 0; axis < axes; ++axis) negatives.push_back({i, axis});
       }
       if (negatives.empty()) negatives.push_back({0, 0});
       for (const Negative& n : negatives) {
         if (++runs % kNegativeStride != 0) continue;
-        SCOPED_TRACE("-1 on axis " + std::to_string(n.axis) + " of empty operand " +
+        SCOPED_TRACE("-1 on axis " + std::to_string(n.axis) + " of operand " +
                      std::to_string(n.operand));
         EXPECT_EXIT(RunZeroExtent(key, fn, n), stopped_or_ended, "nothing done|\\[F ");
       }
