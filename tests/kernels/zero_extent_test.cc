@@ -1618,7 +1618,8 @@ TEST(ZeroExtentDeathTest, EveryRegisteredKernelStopsOrEndsOnANegativeExtent) {
       const bool alone = operands.size() == 1;
       std::vector<Negative> negatives;
       for (size_t i = 0; i < operands.size(); ++i) {
-        const size_t axes = alone ? 1 : operands[i]->dims.size();
+        const size_t rank = operands[i]->dims.size();
+        const size_t axes = alone ? std::min<size_t>(rank, 1) : rank;
         for (size_t axis = 0; axis < axes; ++axis) negatives.push_back({i, axis});
       }
       if (negatives.empty()) negatives.push_back({0, 0});
