@@ -1463,11 +1463,7 @@ void MakeNegative(ZeroCase* c, const Negative& n) {
       t->values.clear();
       continue;
     }
-    if (!empty) continue;
-    int64_t count = 1;
-    for (int64_t d : t->dims) count *= d;
-    t->values.assign(static_cast<size_t>(count), 1.0);
-    t->lod = {};
+    if (empty) *t = Values(t->name, t->dims, t->precision);
   }
 }
 
