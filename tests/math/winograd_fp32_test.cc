@@ -170,6 +170,7 @@ const std::vector<ConvCase> kCases = {
     {"96 F2 tiles: twelve full groups", 1, 3, 5, 24, 16, {1, 1, 1, 1}, false},
     {"49 F6 tiles: 13 units, the last of one tile", 1, 3, 5, 38, 38, {1, 1, 1, 1}, true},
     {"132 in, 140 out: products in slices of output blocks", 1, 132, 140, 5, 5, {1, 1, 1, 1}, true},
+    {"128 in, 128 out: a group's F2 positions 4 KiB apart", 1, 128, 128, 4, 8, {1, 1, 1, 1}, false},
 };
 
 using test::ConvData;

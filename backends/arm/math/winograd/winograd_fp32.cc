@@ -217,20 +217,21 @@ struct TileGrid {
 
 // Both passes of B^T d B for one tile of one block: source rows of n
 // points at row stride `stride`; result position p at dst + p * pos_stride.
+// The rows' results stay in registers where they fit (F(2x2)).
 template <class F>
-void InputTile(const float* src, int64_t stride, float* first, float* dst, int64_t pos_stride) {
+void InputTile(const float* src, int64_t stride, float* dst, int64_t pos_stride) {
   constexpr int n = F::n;
-  float32x4_t d[n], t[n];
+  float32x4_t rows[n][n];
   for (int r = 0; r < n; ++r) {
+    float32x4_t d[n];
     MORVIK_UNROLL(8)
     for (int u = 0; u < n; ++u) d[u] = vld1q_f32(src + r * stride + 4 * u);
-    F::Input(d, t);
-    MORVIK_UNROLL(8)
-    for (int u = 0; u < n; ++u) vst1q_f32(first + (u * n + r) * 4, t[u]);
+    F::Input(d, rows[r]);
   }
   for (int u = 0; u < n; ++u) {
+    float32x4_t d[n], t[n];
     MORVIK_UNROLL(8)
-    for (int v = 0; v < n; ++v) d[v] = vld1q_f32(first + (u * n + v) * 4);
+    for (int v = 0; v < n; ++v) d[v] = rows[v][u];
     F::Input(d, t);
     MORVIK_UNROLL(8)
     for (int v = 0; v < n; ++v) vst1q_f32(dst + (n * u + v) * pos_stride, t[v]);
@@ -263,21 +264,35 @@ inline void EdgeTile(const float* src, int64_t stride, int rows, int cols, float
   }
 }
 
+// Whether the positions of a tile, pos_stride floats apart in a group's
+// area, are written and read there tile by tile. Positions a multiple of
+// 4 KiB apart share a set of the first-level cache, and the 64 of F(6x6) and
+// the 36 of F(4x4) take more lines of a few sets than those have ways at any
+// stride: a line that one tile writes is evicted before the next tiles fill
+// it. Those go through a position-major local stage; the 16 of F(2x2) at
+// other strides go direct.
+template <class F>
+bool DirectPositions(int64_t pos_stride) {
+  return F::n == 4 && pos_stride * static_cast<int64_t>(sizeof(float)) % 4096 != 0;
+}
+
 // The transformed input of tiles [tile0, tile0 + N), blocks [j0, j1), into
 // the group's B operands: position p at trans + p * 4 * ic4 / 4 * N, block
 // j, tile k at j * 4N + 4k.
 template <class F>
 void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int tile0, int N, int j0,
-                int j1, float* trans, float* first, float* tile_buf) {
+                int j1, float* trans, float* tile_buf) {
   constexpr int n = F::n;
   const int64_t block_size = static_cast<int64_t>(4) * s.h_pad * s.w_pad;
   constexpr int nn = n * n;
   const int64_t pos_stride = static_cast<int64_t>(4) * s.ic_4 * N;
-  // A block's N tiles (N <= 8, a group) go first to a local stage,
-  // position-major, then to the group area position by position: the area's
-  // positions lie a power of two apart, so writing them tile by tile evicts
-  // a line from the first-level cache before its next tile fills it.
+  // Unless it is direct (DirectPositions), a block's N tiles (N <= 8, a
+  // group) go first to a local stage, position-major, then to the group
+  // area position by position.
+  const bool direct = DirectPositions<F>(pos_stride);
   alignas(64) float stage[8 * 4 * nn];
+  float* const to = direct ? trans : stage;
+  const int64_t to_stride = direct ? pos_stride : 4 * N;
   for (int j = j0; j < j1; ++j) {
     for (int k = 0; k < N; ++k) {
       const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
@@ -290,9 +305,9 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
         src = tile_buf;
         stride = 4 * n;
       }
-      InputTile<F>(src, stride, first, stage + 4 * k, 4 * N);
+      InputTile<F>(src, stride, to + (direct ? j * 4 * N : 0) + 4 * k, to_stride);
     }
-    CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, 4 * N);
+    if (!direct) CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, 4 * N);
   }
 }
 
@@ -308,9 +323,9 @@ void ProductsOfPosition(const Shape& s, int nn_pos, const float* weights, const 
 }
 
 // The first pass of A^T M A for one tile of one block: the n x n products
-// at src (position stride pos_stride) to the m x n values at first.
+// at src (position stride pos_stride) to the m x n values f.
 template <class F>
-inline void OutputFirstPass(const float* src, int64_t pos_stride, float* first) {
+inline void OutputFirstPass(const float* src, int64_t pos_stride, float32x4_t (*f)[F::n]) {
   constexpr int n = F::n, m = F::m;
   float32x4_t d[n], y[m];
   for (int u = 0; u < n; ++u) {
@@ -318,21 +333,21 @@ inline void OutputFirstPass(const float* src, int64_t pos_stride, float* first) 
     for (int v = 0; v < n; ++v) d[v] = vld1q_f32(src + (n * u + v) * pos_stride);
     F::Output(d, y);
     MORVIK_UNROLL(8)
-    for (int i = 0; i < m; ++i) vst1q_f32(first + (i * n + u) * 4, y[i]);
+    for (int i = 0; i < m; ++i) f[i][u] = y[i];
   }
 }
 
 // Both passes of A^T M A for one tile of one block, plus the bias: the
 // rows_valid x cols_valid pixels to out, row stride 4 * cols_valid.
 template <class F>
-void OutputTile(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
-                int rows_valid, int cols_valid, float* out) {
+void OutputTile(const float* src, int64_t pos_stride, float32x4_t vbias, int rows_valid,
+                int cols_valid, float* out) {
   constexpr int n = F::n, m = F::m;
-  float32x4_t d[n], y[m];
-  OutputFirstPass<F>(src, pos_stride, first);
+  float32x4_t f[m][n], d[n], y[m];
+  OutputFirstPass<F>(src, pos_stride, f);
   for (int i = 0; i < rows_valid; ++i) {
     MORVIK_UNROLL(8)
-    for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
+    for (int u = 0; u < n; ++u) d[u] = f[i][u];
     F::Output(d, y);
     MORVIK_UNROLL(8)
     for (int x = 0; x < m; ++x) {
@@ -366,15 +381,15 @@ inline void StoreRowC4(float32x4_t* v, float* const* dst) {
 // as that pair computes them, go from the registers to the channel rows
 // out[k] + i * ow.
 template <class F>
-void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float32x4_t vbias,
-                       int rows_valid, const ActVectors& vact, float* const* out, int ow) {
+void OutputTileToImage(const float* src, int64_t pos_stride, float32x4_t vbias, int rows_valid,
+                       const ActVectors& vact, float* const* out, int ow) {
   constexpr int n = F::n, m = F::m;
-  float32x4_t d[n], y[m];
-  OutputFirstPass<F>(src, pos_stride, first);
+  float32x4_t f[m][n], d[n], y[m];
+  OutputFirstPass<F>(src, pos_stride, f);
   const float32x4_t zero = vdupq_n_f32(0.f);
   for (int i = 0; i < rows_valid; ++i) {
     MORVIK_UNROLL(8)
-    for (int u = 0; u < n; ++u) d[u] = vld1q_f32(first + (i * n + u) * 4);
+    for (int u = 0; u < n; ++u) d[u] = f[i][u];
     F::Output(d, y);
     MORVIK_UNROLL(8)
     for (int x = 0; x < m; ++x) y[x] = ActVector(vaddq_f32(vaddq_f32(y[x], vbias), zero), vact);
@@ -391,7 +406,7 @@ void OutputTileToImage(const float* src, int64_t pos_stride, float* first, float
 // ProductsOfPosition leaves them for blocks = oc_4), the first of them block j0.
 template <class F>
 void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, int j1,
-                 const float* prod, int blocks, float* first, float* tile_buf, float* dout_b) {
+                 const float* prod, int blocks, float* tile_buf, float* dout_b) {
   constexpr int m = F::m;
   const Shape& s = c.s;
   const int64_t pos_stride = static_cast<int64_t>(4) * blocks * N;
@@ -401,12 +416,18 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
   const bool direct = float_writers_fuse(&c.act);
   const ActVectors vact = MakeActVectors(direct ? MakeActCode(c.act) : ActCode());
   const int64_t plane = static_cast<int64_t>(s.oh) * s.ow;
-  // A block's products (N <= 8 tiles) are read through a local stage, as
-  // InputGroup writes them.
+  // A block's products (N <= 8 tiles) are read in place or through a
+  // local stage, as InputGroup writes them.
   constexpr int nn = F::n * F::n;
+  const bool in_place = DirectPositions<F>(pos_stride);
   alignas(64) float stage[8 * 4 * nn];
+  const int64_t src_stride = in_place ? pos_stride : 4 * N;
   for (int j = j0; j < j1; ++j) {
-    CopyRuns(prod + (j - j0) * 4 * N, pos_stride, stage, 4 * N, nn, 4 * N);
+    const float* src = prod + (j - j0) * 4 * N;
+    if (!in_place) {
+      CopyRuns(src, pos_stride, stage, 4 * N, nn, 4 * N);
+      src = stage;
+    }
     float b[4] = {0.f, 0.f, 0.f, 0.f};
     if (c.bias != nullptr) {
       for (int l = 0; l < 4 && 4 * j + l < s.oc; ++l) b[l] = c.bias[4 * j + l];
@@ -419,11 +440,10 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
         for (int l = 0; l < 4; ++l) {
           out[l] = dout_b + (4 * j + l) * plane + static_cast<int64_t>(y) * s.ow + x;
         }
-        OutputTileToImage<F>(stage + 4 * k, 4 * N, first, vld1q_f32(b), rows_valid, vact, out,
-                             s.ow);
+        OutputTileToImage<F>(src + 4 * k, src_stride, vld1q_f32(b), rows_valid, vact, out, s.ow);
         continue;
       }
-      OutputTile<F>(stage + 4 * k, 4 * N, first, vld1q_f32(b), rows_valid, cols_valid, tile_buf);
+      OutputTile<F>(src + 4 * k, src_stride, vld1q_f32(b), rows_valid, cols_valid, tile_buf);
       write_to_output_c4_fp32(tile_buf, dout_b, 4 * j, 4 * j + 4, y, y + rows_valid, x,
                               x + cols_valid, s.oc, s.oh, s.ow, trash, &c.act, nullptr);
     }
@@ -528,12 +548,11 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
 #pragma omp parallel num_threads(threads)
     {
       const int t = omp_get_thread_num();
-      // The two scratch tiles, rewritten for every tile and block, on the
+      // The scratch tile, rewritten for every edge tile and block, on the
       // thread's own stack: side by side in the workspace, one thread's
       // stream through its tile runs on into the next thread's lines (the
       // hardware prefetchers), which then move between the cores all the
       // time.
-      alignas(64) float first[4 * nn];
       alignas(64) float tile_buf[4 * nn];
       if (units > 0) {
 #pragma omp for schedule(static)
@@ -543,11 +562,11 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
           float* prod = trans + trans_size;
           const int tile0 = kUnitTiles * u0;
           const int N = std::min(kUnitTiles * u1, grid.tile_count) - tile0;
-          InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
+          InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, tile_buf);
           for (int p = 0; p < nn; ++p) {
             ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
           }
-          OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
+          OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, tile_buf, dout_b);
         });
       }
       for (int g0 = 0; units == 0 && g0 < grid.group_count; g0 += threads) {
@@ -556,7 +575,7 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
           if (g0 == 0) PackInputBlock(din_b, padded, s, j, zero.data());
           for (int w = 0; w < wave; ++w) {
             InputGroup<F>(padded, s, grid, 8 * (g0 + w), tiles_of(g0 + w), j, j + 1,
-                          groups + w * group_size, first, tile_buf);
+                          groups + w * group_size, tile_buf);
           }
         });
 #pragma omp barrier
@@ -584,8 +603,8 @@ void RunWinograd(const Conv& c, ARMContext* ctx) {
           const int j0 = chunk * s.oc_4 / chunks, j1 = (chunk + 1) * s.oc_4 / chunks;
           const int N = tiles_of(g0 + w);
           const float* prod = groups + w * group_size + trans_size;
-          OutputGroup<F>(c, grid, 8 * (g0 + w), N, j0, j1, prod + j0 * 4 * N, s.oc_4, first,
-                         tile_buf, dout_b);
+          OutputGroup<F>(c, grid, 8 * (g0 + w), N, j0, j1, prod + j0 * 4 * N, s.oc_4, tile_buf,
+                         dout_b);
         });
       }
     }
@@ -602,8 +621,7 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
   float* padded = WinogradWorkspace(ctx);
   float* trans = padded + static_cast<int64_t>(s.ic4) * s.h_pad * s.w_pad;
   float* prod = trans + static_cast<int64_t>(s.ic_4) * 32 * nn;
-  float* first = prod + static_cast<int64_t>(s.oc_4) * 32 * nn;
-  float* tile_buf = first + 4 * nn;
+  float* tile_buf = prod + static_cast<int64_t>(s.oc_4) * 32 * nn;
   const ZeroRow zero(s.iw);
   for (int b = 0; b < s.num; ++b) {
     const float* din_b = c.din + static_cast<int64_t>(b) * s.ic * s.ih * s.iw;
@@ -612,10 +630,10 @@ void RunWinogradSmall(const Conv& c, ARMContext* ctx) {
     for (int g = 0; g < grid.group_count; ++g) {
       const int tile0 = 8 * g;
       const int N = std::min(8, grid.tile_count - tile0);
-      InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, first, tile_buf);
+      InputGroup<F>(padded, s, grid, tile0, N, 0, s.ic_4, trans, tile_buf);
 #pragma omp parallel for schedule(static) num_threads(threads)
       for (int p = 0; p < nn; ++p) ProductsOfPosition(s, p, c.weights, trans, prod, N, 0, s.oc_4);
-      OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, first, tile_buf, dout_b);
+      OutputGroup<F>(c, grid, tile0, N, 0, s.oc_4, prod, s.oc_4, tile_buf, dout_b);
     }
   }
 }
