@@ -171,6 +171,8 @@ const std::vector<ConvCase> kCases = {
     {"49 F6 tiles: 13 units, the last of one tile", 1, 3, 5, 38, 38, {1, 1, 1, 1}, true},
     {"132 in, 140 out: products in slices of output blocks", 1, 132, 140, 5, 5, {1, 1, 1, 1}, true},
     {"128 in, 128 out: a group's F2 positions 4 KiB apart", 1, 128, 128, 4, 8, {1, 1, 1, 1}, false},
+    {"one tile row of 42: F6 7 tiles, F4 8 and 3", 1, 5, 6, 2, 42, {1, 1, 1, 1}, true},
+    {"one tile row of 18: F6 3 tiles, F4 5", 1, 5, 6, 2, 18, {1, 1, 1, 1}, false},
 };
 
 using test::ConvData;

@@ -238,15 +238,30 @@ void InputTile(const float* src, int64_t stride, float* dst, int64_t pos_stride)
   }
 }
 
-// Run r of `len` floats (a multiple of 4) from from + r * from_stride to
+// Run r of kLen floats (a multiple of 4) from from + r * from_stride to
 // to + r * to_stride, for r in [0, runs).
-inline void CopyRuns(const float* from, int64_t from_stride, float* to, int64_t to_stride, int runs,
-                     int len) {
+template <int kLen>
+inline void CopyRunsOf(const float* from, int64_t from_stride, float* to, int64_t to_stride,
+                       int runs) {
   for (int r = 0; r < runs; ++r) {
-    for (int q = 0; q < len; q += 4) {
-      vst1q_f32(to + r * to_stride + q, vld1q_f32(from + r * from_stride + q));
-    }
+    float32x4_t v[kLen / 4];
+    MORVIK_UNROLL(8)
+    for (int q = 0; q < kLen / 4; ++q) v[q] = vld1q_f32(from + r * from_stride + 4 * q);
+    MORVIK_UNROLL(8)
+    for (int q = 0; q < kLen / 4; ++q) vst1q_f32(to + r * to_stride + 4 * q, v[q]);
   }
+}
+
+// The same for runs of one c4 value per tile of a group (N in [1, 8]), of
+// a length known to the compiler: of a length it does not know, it makes
+// each run a call to the C library's copy.
+template <int kTiles = 8>
+inline void CopyRuns(const float* from, int64_t from_stride, float* to, int64_t to_stride, int runs,
+                     int N) {
+  if constexpr (kTiles > 1) {
+    if (N < kTiles) return CopyRuns<kTiles - 1>(from, from_stride, to, to_stride, runs, N);
+  }
+  CopyRunsOf<4 * kTiles>(from, from_stride, to, to_stride, runs);
 }
 
 // The part of an n x n tile of c4 pixels that exists (rows x cols from src,
@@ -307,7 +322,7 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
       }
       InputTile<F>(src, stride, to + (direct ? j * 4 * N : 0) + 4 * k, to_stride);
     }
-    if (!direct) CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, 4 * N);
+    if (!direct) CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, N);
   }
 }
 
@@ -425,7 +440,7 @@ void OutputGroup(const Conv& c, const TileGrid& grid, int tile0, int N, int j0, 
   for (int j = j0; j < j1; ++j) {
     const float* src = prod + (j - j0) * 4 * N;
     if (!in_place) {
-      CopyRuns(src, pos_stride, stage, 4 * N, nn, 4 * N);
+      CopyRuns(src, pos_stride, stage, 4 * N, nn, N);
       src = stage;
     }
     float b[4] = {0.f, 0.f, 0.f, 0.f};
