@@ -306,9 +306,9 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
   // area position by position.
   const bool direct = DirectPositions<F>(pos_stride);
   alignas(64) float stage[8 * 4 * nn];
-  float* const to = direct ? trans : stage;
   const int64_t to_stride = direct ? pos_stride : 4 * N;
   for (int j = j0; j < j1; ++j) {
+    float* const to = direct ? trans + j * 4 * N : stage;
     for (int k = 0; k < N; ++k) {
       const int y = grid.y(tile0 + k), x = grid.x(tile0 + k);
       const bool full = x + n <= s.w_pad && y + n <= s.h_pad;
@@ -320,7 +320,7 @@ void InputGroup(const float* padded, const Shape& s, const TileGrid& grid, int t
         src = tile_buf;
         stride = 4 * n;
       }
-      InputTile<F>(src, stride, to + (direct ? j * 4 * N : 0) + 4 * k, to_stride);
+      InputTile<F>(src, stride, to + 4 * k, to_stride);
     }
     if (!direct) CopyRuns(stage, 4 * N, trans + j * 4 * N, pos_stride, nn, N);
   }
